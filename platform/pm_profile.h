@@ -1,0 +1,24 @@
+// Settings profiles: string values under an application name and a key, kept in
+// a plain INI text file that a person can read and edit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/pm_types.h"
+
+struct ProfileObject;
+using HINI = ProfileObject*;
+
+// Opens the profile file, creating it when it does not exist; null when neither works.
+HINI PrfOpenProfile(HAB hab, std::string_view fileName);
+// Size of the stored value including its terminator; false and 0 when absent.
+bool PrfQueryProfileSize(HINI ini, std::string_view app, std::string_view key, ULONG* size);
+// Copies the value (or defaultText when absent) into text, at most maxChars - 1
+// characters; returns the length copied.
+ULONG PrfQueryProfileString(HINI ini, std::string_view app, std::string_view key,
+                            std::string_view defaultText, std::string& text, ULONG maxChars);
+// Stores the value and writes the file at once.
+bool PrfWriteProfileString(HINI ini, std::string_view app, std::string_view key,
+                           std::string_view value);
+bool PrfCloseProfile(HINI ini);
