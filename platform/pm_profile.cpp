@@ -4,6 +4,7 @@
 #include "platform/pm_profile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -86,6 +87,8 @@ bool WriteFile(const ProfileObject& ini) {
 HINI PrfOpenProfile(HAB, std::string_view fileName) {
     auto ini = std::make_unique<ProfileObject>();
     ini->path = std::string(fileName);
+    std::error_code error;
+    if (std::filesystem::is_directory(ini->path, error)) return nullptr;
     std::ifstream in(ini->path);
     if (in) {
         std::string line;
