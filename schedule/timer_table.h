@@ -1,0 +1,51 @@
+// The controller's timer schedule held in memory: 128 entries, each the
+// complete 28-byte frame that downloads that event to the controller.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <type_traits>
+
+#include "link/encodings.h"
+
+inline constexpr int TimerEventCount = 128;
+inline constexpr int TimerFrameSize = 28;
+
+// The 8 event bytes, in the order the controller reports them.
+struct EventRecord {
+    Byte mode;
+    Byte days;
+    Byte hour;
+    Byte minute;
+    Byte unitsLow;
+    Byte unitsHigh;
+    Byte house;
+    Byte levelFunction;
+    bool operator==(const EventRecord&) const = default;
+};
+
+struct TimerFrame {
+    std::array<Byte, 16> sync;
+    Byte command;  // 3 marks a set entry; 0 an empty one
+    Byte addressLow;
+    Byte addressHigh;
+    EventRecord event;
+    Byte checksum;
+    bool operator==(const TimerFrame&) const = default;
+};
+
+static_assert(sizeof(EventRecord) == 8);
+static_assert(sizeof(TimerFrame) == TimerFrameSize, "a timer frame is a file record, byte for byte");
+static_assert(std::is_trivially_copyable_v<TimerFrame>);
+
+using TimerFrameBytes = std::array<Byte, TimerFrameSize>;
+
+TimerFrameBytes ToBytes(const TimerFrame& frame);
+TimerFrame FrameFromBytes(const TimerFrameBytes& bytes);
+std::array<Byte, 8> ToBytes(const EventRecord& record);
+Byte EventChecksum(const EventRecord& record);
+
+// Indexed by event number; all zero at start.
+extern std::array<TimerFrame, TimerEventCount> TimerTable;
+// Set when the table was refilled from the controller after it was last saved.
+extern bool EventsChanged;

@@ -1,0 +1,32 @@
+// The program's two settings, the base house code letter and the serial port
+// name, and the profile "mivra.ini" in the current folder that keeps them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/pm_profile.h"
+#include "platform/pm_types.h"
+
+inline constexpr std::string_view ProfileFileName = "mivra.ini";
+inline constexpr std::string_view ProfileApplication = "mivra";
+inline constexpr std::string_view KeyBaseHouse = "BaseHouse";
+inline constexpr std::string_view KeyBaseComm = "BaseComm";
+
+// Room for each value, in characters. The port name may be a device path such
+// as /dev/serial/by-id/..., so its room is a path's.
+inline constexpr std::size_t BaseHouseRoom = 1;
+inline constexpr std::size_t BaseCommRoom = 4095;
+
+inline constexpr std::string_view DefaultBaseHouse = "A";
+inline constexpr std::string_view DefaultBaseComm = "COM1";
+
+extern std::string BaseHouse;
+extern std::string BaseComm;
+extern HINI ProfileHandle;
+
+// Opens the profile (creating it when absent) and fills both settings; a
+// profile that cannot be opened or created is said in a box and the defaults stay.
+void LoadSettings(HAB hab);
+void CloseSettings();
