@@ -1,0 +1,10 @@
+// The main client window: its creation and destruction, command routing and scrolling.
+#pragma once
+
+#include "platform/pm_types.h"
+
+inline constexpr const char* MainWindowClass = "Mivra";
+
+MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Sets the frame's title: the program title, " - " and TitleFileName.
+void UpdateTitle(HWND frame);

@@ -1,0 +1,35 @@
+// The main client window's record and the program-wide handles and title.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/pm_types.h"
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// An open C stream that closes itself.
+using FileStream = std::unique_ptr<std::FILE, FileCloser>;
+
+struct WindowData {
+    LONG linesPerPage = 0;      // whole rows that fit; set by every paint
+    FileStream logFile;         // the activity log, or none
+    std::string logFileName;    // "mivra.log"
+    FileStream timerFile;       // the current timer file, or none
+    std::string timerFileName;  // "untitled.tmr" at start
+    LONG lineCount = 0;         // texts appended that ended with a newline
+};
+
+// The record that the main client window keeps in its window words.
+WindowData* WindowDataOf(HWND client);
+
+// The timer file name that the title bar shows.
+extern std::string TitleFileName;
+
+// Program-wide handles, set once during start-up.
+extern HAB hab;
+extern HMQ hmq;
+extern HWND hwndFrame;
+extern HWND hwndClient;

@@ -1,0 +1,6 @@
+// The Direct Actions dialog (template 3100): On, Off and Dim sent at once.
+#pragma once
+
+#include "platform/pm_types.h"
+
+MRESULT DirectActionsDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -1,0 +1,23 @@
+// Timer files (*.tmr): the TimerTable's image, 128 records of 28 bytes, no
+// header. One file is current at a time and its name shows in the title bar.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/window_data.h"
+#include "platform/pm_types.h"
+
+inline constexpr const char* InitialTimerFileName = "untitled.tmr";
+
+// Main window creation: "untitled.tmr" becomes current, opened or created, not read.
+void InitTimerFile(WindowData& data);
+// Main window destruction: the current stream is closed.
+void CloseTimerFile(WindowData& data);
+
+// The file dialog that Open and Save As share; the chosen full path, or nothing.
+std::optional<std::string> RunTimerFileDialog(HWND client);
+
+void OpenTimerFile(HWND client);    // File > Open
+void SaveTimerFile(HWND client);    // File > Save
+void SaveTimerFileAs(HWND client);  // File > SaveAs
