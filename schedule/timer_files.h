@@ -7,6 +7,7 @@
 
 #include "app/window_data.h"
 #include "platform/pm_types.h"
+#include "schedule/timer_file_records.h"
 
 inline constexpr const char* InitialTimerFileName = "untitled.tmr";
 
