@@ -1,0 +1,58 @@
+// Settings > Set Base House Code: the dialog sends the chosen letter to the
+// controller at once; the main window's step then reports and stores it.
+#include <string>
+
+#include "app/activity_log.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/settings_dialogs.h"
+#include "dialogs/spin_texts.h"
+#include "link/exchange.h"
+#include "platform/pm_win.h"
+#include "resources/resource_ids.h"
+#include "settings/settings.h"
+
+namespace {
+
+// The dialog's own request, kept for the life of the program.
+Cp290Request request;
+
+// The setting changes before the frame goes out, whatever the exchange brings.
+void ChooseBaseHouse(HWND dialog) {
+    const std::string letter = QuerySpinText(dialog, IDC_HOUSE, 2);
+    BaseHouse = letter;
+    request.houseLetter = {letter[0], '\0'};
+    request.command = CommandSetBaseHouse;
+    SendCommand(request, KindSetBaseHouse);
+    WinDismissDlg(dialog, 1);
+}
+
+}  // namespace
+
+MRESULT BaseHouseDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_INITDLG:
+            // Opens on "A", not on the current setting.
+            SetSpinArray(dialog, IDC_HOUSE, HouseLetters);
+            return 0;
+        case WM_CONTROL:
+            return 0;
+        case WM_COMMAND:
+            switch (SHORT1FROMMP(mp1)) {
+                case IDC_OK:
+                    ChooseBaseHouse(dialog);
+                    return 0;
+                case IDC_CANCEL:
+                    WinDismissDlg(dialog, 0);
+                    return 0;
+            }
+            break;
+    }
+    return WinDefDlgProc(dialog, msg, mp1, mp2);
+}
+
+void SetBaseHouseCode(HWND client) {
+    if (WinDlgBox(HWND_DESKTOP, client, BaseHouseDialog, NULLHANDLE, DLG_BASEHOUSE, nullptr) == 0)
+        return;
+    AppendLog(client, FormatText("Base house code = %s\n", BaseHouse.c_str()));
+    PrfWriteProfileString(ProfileHandle, ProfileApplication, KeyBaseHouse, BaseHouse);
+}

@@ -1,0 +1,46 @@
+// Settings > Set Communication port: the port is closed while the dialog is
+// up and opened again after it, on the chosen port or on the same one.
+#include "app/activity_log.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/port_report.h"
+#include "dialogs/settings_dialogs.h"
+#include "dialogs/spin_texts.h"
+#include "link/serial_port.h"
+#include "platform/pm_win.h"
+#include "resources/resource_ids.h"
+#include "settings/settings.h"
+
+MRESULT CommPortDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_INITDLG:
+            // Opens on "COM1", not on the current setting.
+            SetSpinArray(dialog, IDC_COMMPORT, PortNames);
+            return 0;
+        case WM_CONTROL:
+            return 0;
+        case WM_COMMAND:
+            switch (SHORT1FROMMP(mp1)) {
+                case IDC_OK:
+                    // The whole name is replaced: the setting may have held a
+                    // device path, of which no tail may survive.
+                    BaseComm = QuerySpinText(dialog, IDC_COMMPORT, 5);
+                    WinDismissDlg(dialog, 1);
+                    return 0;
+                case IDC_CANCEL:
+                    WinDismissDlg(dialog, 0);
+                    return 0;
+            }
+            break;
+    }
+    return WinDefDlgProc(dialog, msg, mp1, mp2);
+}
+
+void SetCommPort(HWND client) {
+    ClosePort();
+    if (WinDlgBox(HWND_DESKTOP, client, CommPortDialog, NULLHANDLE, DLG_COMMPORT, nullptr) != 0) {
+        AppendLog(client, FormatText("Communications port = %s\n", BaseComm.c_str()));
+        PrfWriteProfileString(ProfileHandle, ProfileApplication, KeyBaseComm, BaseComm);
+    }
+    // After Cancel the same port opens again, so the controller stays reachable.
+    OpenPortAndReport(client);
+}
