@@ -1,0 +1,109 @@
+#include "schedule/events_reply.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Event = std::array<Byte, 8>;
+
+// A reply as the controller sends it: six sync bytes and a status byte, then per
+// event 0xFF or its 8 bytes, then a checksum byte that the walk never reaches.
+struct ReplyBuilder {
+    std::vector<Byte> bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01};
+    std::size_t walkEnd = 0;  // bytes the walk over all 128 events needs
+    explicit ReplyBuilder(const std::array<std::optional<Event>, TimerEventCount>& events) {
+        for (const auto& event : events) {
+            if (event) bytes.insert(bytes.end(), event->begin(), event->end());
+            else bytes.push_back(0xFF);
+        }
+        walkEnd = bytes.size();
+        bytes.push_back(0x5A);
+    }
+};
+
+Event EventFor(int n) {
+    return {ModeNormal, DayEveryday, static_cast<Byte>(n % 24), static_cast<Byte>(n % 60),
+            0x80, 0x00, HouseCode('A'), FunctionOn};
+}
+
+TimerFrame ExpectedSet(int n, const Event& event) {
+    TimerFrame frame{};
+    frame.sync.fill(0xFF);
+    frame.command = 3;
+    frame.addressLow = EventAddress(n).addressLow;
+    frame.addressHigh = EventAddress(n).addressHigh;
+    frame.event = {event[0], event[1], event[2], event[3], event[4], event[5], event[6], event[7]};
+    frame.checksum = Checksum(event);
+    return frame;
+}
+
+TimerFrame ExpectedEmpty(int n) {
+    TimerFrame frame{};
+    frame.sync.fill(0xFF);
+    frame.addressLow = static_cast<Byte>(n);  // the number itself, not its address
+    return frame;
+}
+
+struct WalkCase {
+    const char* name;
+    std::vector<int> setEvents;
+};
+
+TEST(EventsReply, WalkBuildsEveryEntry) {
+    const WalkCase cases[] = {
+        {"all empty", {}},
+        {"all set", [] {
+             std::vector<int> all;
+             for (int n = 0; n < TimerEventCount; ++n) all.push_back(n);
+             return all;
+         }()},
+        {"0 and 2 set, 1 empty", {0, 2}},
+        {"only event 127 set", {127}},
+        {"events 31, 32, 95 and 96 set", {31, 32, 95, 96}},
+    };
+    for (const WalkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<std::optional<Event>, TimerEventCount> events{};
+        for (int n : c.setEvents) events[static_cast<std::size_t>(n)] = EventFor(n);
+        const ReplyBuilder reply(events);
+        const std::optional<TimerTableImage> table = DecodeEventsReply(reply.bytes);
+        ASSERT_TRUE(table.has_value());
+        for (int n = 0; n < TimerEventCount; ++n) {
+            const auto& event = events[static_cast<std::size_t>(n)];
+            const TimerFrame expected = event ? ExpectedSet(n, *event) : ExpectedEmpty(n);
+            ASSERT_EQ((*table)[static_cast<std::size_t>(n)], expected) << "event " << n;
+        }
+    }
+}
+
+TEST(EventsReply, RecordsSitWhereTheWalkFindsThem) {
+    std::array<std::optional<Event>, TimerEventCount> events{};
+    events[0] = Event{0x08, 0x01, 1, 2, 3, 4, 5, 6};
+    events[2] = Event{0x09, 0x02, 7, 8, 9, 10, 11, 12};
+    const ReplyBuilder reply(events);
+    EXPECT_EQ(reply.bytes[7], 0x08);    // event 0 at 7..14
+    EXPECT_EQ(reply.bytes[15], 0xFF);   // event 1 at 15
+    EXPECT_EQ(reply.bytes[16], 0x09);   // event 2 at 16..23
+    const auto table = DecodeEventsReply(reply.bytes);
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ((*table)[2].event.levelFunction, 12);
+    EXPECT_EQ((*table)[127].addressLow, 0x7F);
+    EXPECT_EQ((*table)[127].addressHigh, 0);
+}
+
+TEST(EventsReply, ReplyThatStopsBeforeTheWalkEndsGivesNothing) {
+    std::array<std::optional<Event>, TimerEventCount> events{};
+    events[0] = EventFor(0);
+    events[64] = EventFor(64);
+    events[127] = EventFor(127);
+    const ReplyBuilder reply(events);
+    const std::span<const Byte> all(reply.bytes);
+    for (std::size_t length = 0; length < reply.walkEnd; ++length)
+        ASSERT_FALSE(DecodeEventsReply(all.first(length)).has_value()) << "length " << length;
+    // The checksum byte after the last event is not needed.
+    EXPECT_TRUE(DecodeEventsReply(all.first(reply.walkEnd)).has_value());
+}
+
+}  // namespace
