@@ -1,6 +1,7 @@
 #include "pty_device.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,6 +46,13 @@ PtyDevice::PtyDevice() {
 }
 
 PtyDevice::~PtyDevice() { close(); }
+
+int PtyDevice::unreadBytes() const {
+    int count = 0;
+    // The held slave shares the slave's input queue, so it sees what the program has not read.
+    if (heldSlave_ < 0 || ::ioctl(heldSlave_, TIOCINQ, &count) != 0) return 0;
+    return count;
+}
 
 void PtyDevice::close() {
     if (master_ >= 0) ::close(master_);

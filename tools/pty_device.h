@@ -19,7 +19,11 @@ public:
     const std::string& slavePath() const { return slavePath_; }
     bool isOpen() const { return master_ >= 0; }
 
+    // Bytes sent to the program that it has not read yet.
+    int unreadBytes() const;
+
     // Hangs up the line: the program holding the slave sees the hang-up.
+    // Bytes it has not read yet are lost.
     void close();
 
 private:

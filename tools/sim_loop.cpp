@@ -22,6 +22,12 @@ constexpr std::chrono::nanoseconds kByteTime{1'000'000'000 / 60};
 constexpr auto kStallTime = 2s;
 // After the master reports a hang-up, wait this long before looking again.
 constexpr auto kHangupBackoff = 100ms;
+// Before hanging up, give the program this long to read what was sent: bytes
+// still unread in the slave's queue are thrown away when the master closes.
+// The short wait first lets the kernel move written bytes into that queue.
+constexpr auto kHangupSettle = 50ms;
+constexpr auto kHangupDrainLimit = 2s;
+constexpr auto kHangupDrainPoll = 10ms;
 // Replies beyond this backlog are dropped instead of queued without bound.
 constexpr std::size_t kMaxBacklog = 64 * 1024;
 
@@ -58,6 +64,7 @@ void SimLoop::run(const volatile std::sig_atomic_t& stopRequested, const sigset_
         pressKeyIfDue(now);
         abandonStalledFrame(now);
         writeOutput(now);
+        hangUpWhenDrained(now);
         if (!pty_.isOpen()) break;
         waitForWork(now, waitMask);
     }
@@ -137,7 +144,8 @@ void SimLoop::queueReply(Bytes reply, const char* kind) {
 }
 
 void SimLoop::writeOutput(TimePoint now) {
-    if (output_.markSent(0)) return hangUp();  // an empty reply may carry the hang-up
+    if (hangUpEarliest_) return;  // the line is about to go down: nothing more goes out
+    if (output_.markSent(0)) return startHangUp(now);  // an empty reply may carry the hang-up
     while (!output_.empty() && !waitingForWritable_) {
         if (options_.pacing && now < nextByteAt_) return;
         const auto chunk = output_.next();
@@ -158,7 +166,7 @@ void SimLoop::writeOutput(TimePoint now) {
             const TimePoint base = now - nextByteAt_ > kByteTime ? now : nextByteAt_;
             nextByteAt_ = base + kByteTime;
         }
-        if (output_.markSent(static_cast<std::size_t>(n))) return hangUp();
+        if (output_.markSent(static_cast<std::size_t>(n))) return startHangUp(now);
     }
 }
 
@@ -208,6 +216,7 @@ std::optional<SimLoop::TimePoint> SimLoop::nextDeadline() const {
     if (nextKeyPressAt_) consider(*nextKeyPressAt_);
     if (parser_.midFrame()) consider(lastInputAt_ + kStallTime);
     if (options_.pacing && !output_.empty() && !waitingForWritable_) consider(nextByteAt_);
+    if (hangUpEarliest_) consider(std::max(*hangUpEarliest_, Clock::now() + kHangupDrainPoll));
     return deadline;
 }
 
@@ -238,8 +247,17 @@ void SimLoop::waitForWork(TimePoint now, const sigset_t& waitMask) {
     }
 }
 
-void SimLoop::hangUp() {
-    log_.line("fault hang-up: closing the line");
+void SimLoop::startHangUp(TimePoint now) {
+    hangUpEarliest_ = now + kHangupSettle;
+    hangUpLatest_ = now + kHangupDrainLimit;
+}
+
+void SimLoop::hangUpWhenDrained(TimePoint now) {
+    if (!hangUpEarliest_ || now < *hangUpEarliest_) return;
+    const int unread = pty_.unreadBytes();
+    if (unread > 0 && now < hangUpLatest_) return;
+    log_.line("fault hang-up: closing the line" +
+              (unread > 0 ? " (" + std::to_string(unread) + " bytes unread)" : std::string()));
     pty_.close();
 }
 

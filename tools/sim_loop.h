@@ -54,7 +54,8 @@ private:
     void takeParseEvents(std::vector<ParseEvent> events, TimePoint due);
     void waitForWork(TimePoint now, const sigset_t& waitMask);
     std::optional<TimePoint> nextDeadline() const;
-    void hangUp();
+    void startHangUp(TimePoint now);
+    void hangUpWhenDrained(TimePoint now);
 
     const SimOptions& options_;
     PtyDevice& pty_;
@@ -75,6 +76,10 @@ private:
     bool waitingForWritable_ = false;
     bool firstReplyQueued_ = false;
     bool lineDownLogged_ = false;
+    // Set once the hang-up fault's reply is out: the line goes down as soon
+    // as the program has read it, or at the latest time.
+    std::optional<TimePoint> hangUpEarliest_;
+    TimePoint hangUpLatest_{};
 };
 
 }  // namespace cp290sim
