@@ -6,5 +6,3 @@
 inline constexpr const char* MainWindowClass = "Mivra";
 
 MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2);
-// Sets the frame's title: the program title, " - " and TitleFileName.
-void UpdateTitle(HWND frame);

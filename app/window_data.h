@@ -27,6 +27,8 @@ WindowData* WindowDataOf(HWND client);
 
 // The timer file name that the title bar shows.
 extern std::string TitleFileName;
+// Sets the frame's title: the program title, " - " and TitleFileName.
+void UpdateTitle(HWND frame);
 
 // Program-wide handles, set once during start-up.
 extern HAB hab;

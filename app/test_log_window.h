@@ -1,0 +1,29 @@
+// For tests of the report-writing handlers: a frame with a vertical scroll bar
+// and a client window that keeps a WindowData and an activity log, in a fresh
+// temporary folder that becomes the current one while the fixture lives.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/pm_types.h"
+
+class TestLogWindow {
+public:
+    TestLogWindow();
+    ~TestLogWindow();
+    TestLogWindow(const TestLogWindow&) = delete;
+    TestLogWindow& operator=(const TestLogWindow&) = delete;
+
+    HWND client() const { return client_; }
+    HWND frame() const { return frame_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    // Everything appended so far, as the log file holds it.
+    std::string LogText() const;
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path folder_;
+    HWND frame_ = nullptr;
+    HWND client_ = nullptr;
+};

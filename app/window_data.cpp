@@ -1,0 +1,24 @@
+#include "app/window_data.h"
+
+#include "platform/pm_win.h"
+#include "resources/resource_ids.h"
+
+std::string TitleFileName;
+HAB hab = nullptr;
+HMQ hmq = nullptr;
+HWND hwndFrame = nullptr;
+HWND hwndClient = nullptr;
+
+WindowData* WindowDataOf(HWND client) {
+    return static_cast<WindowData*>(WinQueryWindowPtr(client, QWL_USER));
+}
+
+void UpdateTitle(HWND frame) {
+    std::string title;
+    std::string separator;
+    WinLoadString(hab, NULLHANDLE, IDS_TITLE, 60, title);
+    WinLoadString(hab, NULLHANDLE, IDS_SEPARATOR, 4, separator);
+    title += separator;
+    title += TitleFileName;
+    WinSetWindowText(WinWindowFromID(frame, FID_TITLEBAR), title);
+}
