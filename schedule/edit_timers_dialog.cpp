@@ -4,64 +4,44 @@
 #include "schedule/edit_timers_dialog.h"
 
 #include <array>
-#include <cstring>
+#include <string>
 
+#include "dialogs/dialog_controls.h"
+#include "dialogs/spin_texts.h"
 #include "platform/pm.h"
 #include "resources/resource_ids.h"
 #include "schedule/timer_table.h"
 
 namespace {
 
-constexpr std::array<const char*, 17> HouseItems = {" ", "A", "B", "C", "D", "E", "F", "G", "H",
-                                                    "I", "J", "K", "L", "M", "N", "O", "P"};
-constexpr std::array<const char*, 11> DayItems = {
-    " ",        "Sunday", "Monday",   "Tuesday", "Wednesday", "Thursday",
-    "Friday",   "Saturday", "Everyday", "Today", "Tomorrow"};
-constexpr std::array<const char*, 4> FunctionItems = {" ", "On", "Off", "Dim"};
-constexpr std::array<const char*, 3> ModeItems = {" ", "Normal", "Security"};
+// The dialog's lists start with a blank item: index 0 means "not chosen".
+template <std::size_t N>
+constexpr std::array<const char*, N + 1> WithBlank(const std::array<const char*, N>& items) {
+    std::array<const char*, N + 1> list{" "};
+    for (std::size_t i = 0; i < N; ++i) list[i + 1] = items[i];
+    return list;
+}
 
-// Day bits of the day items 1..8 (Sunday .. Everyday); Today and Tomorrow are mode flags.
-constexpr std::array<Byte, 8> DayItemBits = {DaySunday,   DayMonday, DayTuesday,  DayWednesday,
-                                             DayThursday, DayFriday, DaySaturday, DayEveryday};
-constexpr LONG DayToday = 9;
-constexpr LONG DayTomorrow = 10;
+constexpr auto HouseItems = WithBlank(HouseLetters);
+constexpr auto DayItems = WithBlank(DayTexts);
+constexpr auto FunctionItems = WithBlank(FunctionTexts);
+constexpr auto ModeItems = WithBlank(ModeTexts);
+
+constexpr LONG FunctionOnItem = 1;
+constexpr LONG FunctionOffItem = 2;
+constexpr LONG FunctionDimItem = 3;
+constexpr LONG NormalItem = 1;
+constexpr LONG SecurityItem = 2;
 constexpr Byte OneTimeFlags = ModeToday | ModeTomorrow;
 
 // Buffer sizes of the text queries: the house letter, and the longest day text.
 constexpr USHORT HouseTextSize = 2;
 constexpr USHORT ItemTextSize = 10;
 
-constexpr USHORT SliderTickSize = 5;
-
-template <std::size_t N>
-void SetItems(HWND dialog, ULONG id, const std::array<const char*, N>& items) {
-    WinSendDlgItemMsg(dialog, id, SPBM_SETARRAY, MPFROMP(items.data()),
-                      MPFROMLONG(static_cast<LONG>(N)));
-}
+constexpr std::array<ScaleText, 3> SliderScale = {{{0, "0"}, {5, "5"}, {10, "10"}}};
 
 void SetValue(HWND dialog, ULONG id, LONG value) {
-    WinSendDlgItemMsg(dialog, id, SPBM_SETCURRENTVALUE, MPFROMLONG(value), 0);
-}
-
-LONG QueryNumber(HWND dialog, ULONG id) {
-    LONG value = 0;
-    WinSendDlgItemMsg(dialog, id, SPBM_QUERYVALUE, MPFROMP(&value),
-                      MPFROM2SHORT(0, SPBQ_UPDATEIFVALID));
-    return value;
-}
-
-template <std::size_t Size>
-void QueryText(HWND dialog, ULONG id, std::array<char, Size>& text) {
-    text.fill(0);
-    WinSendDlgItemMsg(dialog, id, SPBM_QUERYVALUE, MPFROMP(text.data()),
-                      MPFROM2SHORT(static_cast<USHORT>(Size), SPBQ_UPDATEIFVALID));
-}
-
-LONG QuerySlider(HWND dialog) {
-    const MRESULT position =
-        WinSendDlgItemMsg(dialog, IDC_SLIDER, SLM_QUERYSLIDERINFO,
-                          MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), 0);
-    return SHORT1FROMMR(position);
+    WinSendDlgItemMsg(dialog, id, SPBM_SETCURRENTVALUE, MPFROMLONG(value), MPVOID);
 }
 
 void SetSlider(HWND dialog, LONG position) {
@@ -72,7 +52,7 @@ void SetSlider(HWND dialog, LONG position) {
 
 // The dialog keeps no event number of its own: the spin button holds it.
 int EventNumberShown(HWND dialog) {
-    const LONG n = QueryNumber(dialog, IDC_EVENTNUMBER);
+    const LONG n = QuerySpinNumber(dialog, IDC_EVENTNUMBER);
     return n >= 0 && n < TimerEventCount ? static_cast<int>(n) : 0;  // its limits keep it in range
 }
 
@@ -94,25 +74,27 @@ void ShowHouse(HWND dialog, Byte house) {
 // The day item an entry shows: its single day or Everyday; for a one-time
 // event (no day bits) Today or Tomorrow by its mode flag; otherwise blank.
 LONG DayItemOf(const EventRecord& event) {
-    for (std::size_t i = 0; i < DayItemBits.size(); ++i)
-        if (event.days == DayItemBits[i]) return static_cast<LONG>(i + 1);
-    if (event.days == 0 && (event.mode & ModeToday) != 0) return DayToday;
-    if (event.days == 0 && (event.mode & ModeTomorrow) != 0) return DayTomorrow;
+    for (std::size_t i = 0; i < DayChoices.size(); ++i) {
+        const DayChoice& choice = DayChoices[i];
+        const bool matches = choice.modeFlag == 0 ? event.days == choice.days
+                                                  : event.days == 0 && (event.mode & choice.modeFlag) != 0;
+        if (matches) return static_cast<LONG>(i + 1);
+    }
     return 0;
 }
 
 // Normal or Security by the low bit; the one-time flags are shown in the day field.
 void ShowMode(HWND dialog, Byte mode) {
     const int kind = (mode & 0x0F) & ~OneTimeFlags;
-    if (kind == ModeNormal) SetValue(dialog, IDC_MODE, 1);
-    if (kind == ModeSecurity) SetValue(dialog, IDC_MODE, 2);
+    if (kind == ModeNormal) SetValue(dialog, IDC_MODE, NormalItem);
+    if (kind == ModeSecurity) SetValue(dialog, IDC_MODE, SecurityItem);
 }
 
 void ShowFunction(HWND dialog, Byte levelFunction) {
     const int function = levelFunction & 0x0F;
-    if (function == FunctionOn) SetValue(dialog, IDC_FUNCTION, 1);
-    if (function == FunctionOff) SetValue(dialog, IDC_FUNCTION, 2);
-    if (function == FunctionDim) SetValue(dialog, IDC_FUNCTION, 3);
+    if (function == FunctionOn) SetValue(dialog, IDC_FUNCTION, FunctionOnItem);
+    if (function == FunctionOff) SetValue(dialog, IDC_FUNCTION, FunctionOffItem);
+    if (function == FunctionDim) SetValue(dialog, IDC_FUNCTION, FunctionDimItem);
 }
 
 void ShowEntry(HWND dialog, const TimerFrame& entry) {
@@ -138,52 +120,44 @@ void BlankFields(HWND dialog) {
     SetValue(dialog, IDC_FUNCTION, 0);
 }
 
+// The day field into `days` and the one-time flags of `mode`; blank leaves both.
+void StoreDay(const std::string& text, EventRecord& event) {
+    for (const DayChoice& choice : DayChoices) {
+        if (text != choice.text) continue;
+        event.days = choice.days;
+        // One day at a time: a weekday drops a one-time flag, Today replaces Tomorrow.
+        event.mode = static_cast<Byte>((event.mode & ~OneTimeFlags) | choice.modeFlag);
+    }
+}
+
 // The fields into the entry. A blank house, mode or day leaves the entry's byte
 // as it was, so only what the user chose is changed.
 void StoreFields(HWND dialog, TimerFrame& entry, int eventNumber) {
     EventRecord& event = entry.event;
     entry.sync.fill(0xFF);
 
-    std::array<char, HouseTextSize> house;
-    QueryText(dialog, IDC_HOUSE, house);
-    if (house[0] >= 'A' && house[0] <= 'P') event.house = HouseCode(house[0]);
+    const std::string house = QuerySpinText(dialog, IDC_HOUSE, HouseTextSize);
+    if (house.size() == 1 && house[0] >= 'A' && house[0] <= 'P') event.house = HouseCode(house[0]);
 
-    const UnitPair units = UnitBytes(static_cast<int>(QueryNumber(dialog, IDC_UNIT)));
+    const UnitPair units = UnitBytes(static_cast<int>(QuerySpinNumber(dialog, IDC_UNIT)));
     event.unitsLow = units.unitsLow;
     event.unitsHigh = units.unitsHigh;
 
-    std::array<char, ItemTextSize> text;
-    QueryText(dialog, IDC_MODE, text);
-    if (std::strcmp(text.data(), ModeItems[1]) == 0) event.mode = ModeNormal;
-    if (std::strcmp(text.data(), ModeItems[2]) == 0) event.mode = ModeSecurity;
+    const std::string mode = QuerySpinText(dialog, IDC_MODE, ItemTextSize);
+    if (mode == ModeItems[NormalItem]) event.mode = ModeNormal;
+    if (mode == ModeItems[SecurityItem]) event.mode = ModeSecurity;
 
-    QueryText(dialog, IDC_DAY, text);
-    for (std::size_t i = 0; i < DayItemBits.size(); ++i) {
-        if (std::strcmp(text.data(), DayItems[i + 1]) == 0) {
-            event.days = DayItemBits[i];
-            // A day of the week replaces a one-time day.
-            event.mode = static_cast<Byte>(event.mode & ~OneTimeFlags);
-        }
-    }
-    // One flag at a time: Today replaces Tomorrow and the other way round.
-    if (std::strcmp(text.data(), DayItems[DayToday]) == 0) {
-        event.days = 0;
-        event.mode = static_cast<Byte>((event.mode & ~OneTimeFlags) | ModeToday);
-    }
-    if (std::strcmp(text.data(), DayItems[DayTomorrow]) == 0) {
-        event.days = 0;
-        event.mode = static_cast<Byte>((event.mode & ~OneTimeFlags) | ModeTomorrow);
-    }
+    StoreDay(QuerySpinText(dialog, IDC_DAY, ItemTextSize), event);
 
-    event.hour = static_cast<Byte>(QueryNumber(dialog, IDC_HOUR));
-    event.minute = static_cast<Byte>(QueryNumber(dialog, IDC_MINUTE));
+    event.hour = static_cast<Byte>(QuerySpinNumber(dialog, IDC_HOUR));
+    event.minute = static_cast<Byte>(QuerySpinNumber(dialog, IDC_MINUTE));
 
-    QueryText(dialog, IDC_FUNCTION, text);
-    Byte function = FunctionDim;
-    if (std::strcmp(text.data(), FunctionItems[1]) == 0) function = FunctionOn;
-    if (std::strcmp(text.data(), FunctionItems[2]) == 0) function = FunctionOff;
-    const int level = LevelFromSlider(static_cast<int>(QuerySlider(dialog)));
-    event.levelFunction = static_cast<Byte>(level * 16 + function);
+    const std::string function = QuerySpinText(dialog, IDC_FUNCTION, ItemTextSize);
+    Byte code = FunctionDim;  // "Dim", and a blank field
+    if (function == FunctionItems[FunctionOnItem]) code = FunctionOn;
+    if (function == FunctionItems[FunctionOffItem]) code = FunctionOff;
+    const int level = LevelFromSlider(QuerySliderPosition(dialog, IDC_SLIDER));
+    event.levelFunction = static_cast<Byte>(level * 16 + code);
 
     entry.command = CommandSetEvent;
     const AddressPair address = EventAddress(eventNumber);
@@ -200,25 +174,22 @@ void ClearEntry(TimerFrame& entry) {
 }
 
 MRESULT InitDialog(HWND dialog) {
-    WinSendDlgItemMsg(dialog, IDC_SLIDER, SLM_SETTICKSIZE,
-                      MPFROM2SHORT(SMA_SETALLTICKS, SliderTickSize), 0);
-    WinSendDlgItemMsg(dialog, IDC_SLIDER, SLM_SETSCALETEXT, MPFROMSHORT(0), MPFROMP("0"));
-    WinSendDlgItemMsg(dialog, IDC_SLIDER, SLM_SETSCALETEXT, MPFROMSHORT(5), MPFROMP("5"));
-    WinSendDlgItemMsg(dialog, IDC_SLIDER, SLM_SETSCALETEXT, MPFROMSHORT(10), MPFROMP("10"));
-
-    SetItems(dialog, IDC_HOUSE, HouseItems);
+    SetUpSliderScale(dialog, IDC_SLIDER, SliderScale);
+    SetSpinArray(dialog, IDC_HOUSE, HouseItems);
     const TimerFrame& first = TimerTable[0];
     ShowHouse(dialog, first.event.house);
-    WinSendDlgItemMsg(dialog, IDC_UNIT, SPBM_SETLIMITS, MPFROMLONG(16), MPFROMLONG(0));
-    WinSendDlgItemMsg(dialog, IDC_HOUR, SPBM_SETLIMITS, MPFROMLONG(23), MPFROMLONG(0));
+    SetSpinLimits(dialog, IDC_UNIT, 16, 0);
+    SetSpinLimits(dialog, IDC_HOUR, 23, 0);
     SetValue(dialog, IDC_HOUR, first.event.hour);
-    WinSendDlgItemMsg(dialog, IDC_MINUTE, SPBM_SETLIMITS, MPFROMLONG(59), MPFROMLONG(0));
+    SetSpinLimits(dialog, IDC_MINUTE, 59, 0);
     SetValue(dialog, IDC_MINUTE, first.event.minute);
-    SetItems(dialog, IDC_DAY, DayItems);
-    SetItems(dialog, IDC_FUNCTION, FunctionItems);
-    SetItems(dialog, IDC_MODE, ModeItems);
-    WinSendDlgItemMsg(dialog, IDC_EVENTNUMBER, SPBM_SETLIMITS,
-                      MPFROMLONG(TimerEventCount - 1), MPFROMLONG(0));
+    SetSpinArray(dialog, IDC_DAY, DayItems);
+    SetSpinArray(dialog, IDC_FUNCTION, FunctionItems);
+    SetSpinArray(dialog, IDC_MODE, ModeItems);
+    // Only the limits: the number starts at 0 without a change notice, so the
+    // fields keep entry 0's house, hour and minute.
+    WinSendDlgItemMsg(dialog, IDC_EVENTNUMBER, SPBM_SETLIMITS, MPFROMLONG(TimerEventCount - 1),
+                      MPFROMLONG(0));
     return 0;
 }
 
