@@ -1,0 +1,117 @@
+#include "app/main_window.h"
+
+#include "app/activity_log.h"
+#include "app/window_data.h"
+#include "dialogs/direct_actions_dialog.h"
+#include "dialogs/port_report.h"
+#include "dialogs/settings_dialogs.h"
+#include "dialogs/timers_dialog.h"
+#include "help/help.h"
+#include "link/queries.h"
+#include "link/serial_port.h"
+#include "platform/pm.h"
+#include "resources/resource_ids.h"
+#include "schedule/edit_timers_dialog.h"
+#include "schedule/timer_files.h"
+#include "schedule/upload_download.h"
+
+namespace {
+
+HWND ScrollBarOf(HWND client) {
+    return WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_VERTSCROLL);
+}
+
+MRESULT Create(HWND client) {
+    auto* data = new WindowData;
+    WinSetWindowPtr(client, QWL_USER, data);
+    data->logFileName = LogFileName;
+    data->logFile.reset(std::fopen(data->logFileName.c_str(), "w"));
+    InitTimerFile(*data);
+    TitleFileName = data->timerFileName;
+    UpdateTitle(WinQueryWindow(client, QW_PARENT));
+    OpenPortAndReport(client);
+    return 0;
+}
+
+MRESULT Destroy(HWND client) {
+    WindowData* data = WindowDataOf(client);
+    if (data != nullptr) {
+        data->logFile.reset();
+        CloseTimerFile(*data);
+        WinSetWindowPtr(client, QWL_USER, nullptr);
+        delete data;
+    }
+    ClosePort();
+    return 0;
+}
+
+void RunDialog(HWND client, PFNWP dialogProc, ULONG templateId) {
+    WinDlgBox(HWND_DESKTOP, client, dialogProc, NULLHANDLE, templateId, nullptr);
+}
+
+MRESULT Command(HWND client, USHORT command) {
+    switch (command) {
+        case IDM_OPEN: OpenTimerFile(client); break;
+        case IDM_SAVE: SaveTimerFile(client); break;
+        case IDM_SAVEAS: SaveTimerFileAs(client); break;
+        case IDM_EXIT: WinPostMsg(client, WM_CLOSE, 0, 0); break;
+        case IDM_SETBASEHOUSE: SetBaseHouseCode(client); break;
+        case IDM_SETCOMMPORT: SetCommPort(client); break;
+        case IDM_SETCLOCK: SetClock(client); break;
+        case IDM_DIRECT: RunDialog(client, DirectActionsDialog, DLG_DIRECT); break;
+        case IDM_EVENTS: RunDialog(client, TimersDialog, DLG_TIMERS); break;
+        case IDM_QUERYTIME: QueryTime(client); break;
+        case IDM_QUERYEVENTS: QueryEvents(client); break;
+        case IDM_QUERYCP290: QueryBaseHouse(client); break;
+        case IDM_QUERYPROFILE: ReportProfile(client); break;
+        case IDM_UPLOAD: UploadTimers(client); break;
+        case IDM_DOWNLOAD: DownloadTimers(client); break;
+        case IDM_EDITTIMERS: RunDialog(client, EditTimersDialog, DLG_EDITTIMERS); break;
+        case IDM_USINGHELP: ShowUsingHelp(); break;
+        case IDM_HELPINDEX: ShowHelpIndex(); break;
+        case IDM_PRODUCTINFO: ShowProductInfo(); break;
+        default: break;  // Page Up, Page Down, F7, F8 and Ctrl+h lead nowhere
+    }
+    return 0;
+}
+
+// The view moves only when an arrow or page area is used or the slider is released.
+MRESULT Scroll(HWND client, MPARAM mp2) {
+    const HWND scrollBar = ScrollBarOf(client);
+    const LONG current = LONGFROMMR(WinSendMsg(scrollBar, SBM_QUERYPOS, 0, 0));
+    const LONG page = WindowDataOf(client)->linesPerPage;
+    LONG next = current;
+    switch (SCROLLCMDFROMMP(mp2)) {
+        case SB_LINEUP: next = current - 1; break;
+        case SB_LINEDOWN: next = current + 1; break;
+        case SB_PAGEUP: next = current - page; break;
+        case SB_PAGEDOWN: next = current + page; break;
+        case SB_SLIDERPOSITION: next = SCROLLPOSFROMMP(mp2); break;
+        default: return 0;
+    }
+    WinSendMsg(scrollBar, SBM_SETPOS, MPFROMLONG(next), 0);
+    WinInvalidateRect(client, nullptr, true);
+    return 0;
+}
+
+}  // namespace
+
+MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_CREATE:
+            return Create(client);
+        case WM_DESTROY:
+            return Destroy(client);
+        case WM_SIZE:
+            return 0;
+        case WM_COMMAND:
+            return Command(client, SHORT1FROMMP(mp1));
+        case WM_PAINT:
+            if (WindowData* data = WindowDataOf(client); data->logFile)
+                std::fflush(data->logFile.get());
+            return PaintLog(client);
+        case WM_VSCROLL:
+            return Scroll(client, mp2);
+    }
+    return WinDefWindowProc(client, msg, mp1, mp2);
+}

@@ -1,0 +1,63 @@
+#include "app/program.h"
+
+#include "app/activity_log.h"
+#include "app/main_window.h"
+#include "app/window_data.h"
+#include "help/help.h"
+#include "link/exchange.h"
+#include "platform/pm.h"
+#include "resources/resource_ids.h"
+#include "resources/resources.h"
+#include "schedule/timer_table.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr ULONG MainFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER |
+                                 FCF_MINBUTTON | FCF_MAXBUTTON | FCF_VERTSCROLL |
+                                 FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON | FCF_ACCELTABLE;
+
+void ReportToLog(std::string_view text) { AppendLog(hwndClient, text); }
+
+// Asked after WM_QUIT, while every window is still there and usable.
+bool UserAgreesToQuit() {
+    if (!EventsChanged) return true;
+    return WinMessageBox(HWND_DESKTOP, hwndClient,
+                         "Changes have been made to the events. Do you want to quit?", "Mivra", 0,
+                         MB_OKCANCEL | MB_ICONQUESTION) == MBID_OK;
+}
+
+}  // namespace
+
+void RunMessageLoop() {
+    for (;;) {
+        QMSG qmsg;
+        while (WinGetMsg(hab, &qmsg, nullptr, 0, 0)) WinDispatchMsg(hab, &qmsg);
+        if (UserAgreesToQuit()) return;
+        WinCancelShutdown(hmq, false);
+    }
+}
+
+int RunMivra() {
+    WinSetProgramModule(&MivraResources());
+    hab = WinInitialize(0);
+    hmq = WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, MainWindowClass, MainWindowProc, CS_SIZEREDRAW, sizeof(void*));
+    LoadSettings(hab);
+    SetLinkReporter(&ReportToLog);
+    ULONG flags = MainFrameFlags;
+    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, MainWindowClass, "", 0,
+                                   NULLHANDLE, ID_RESOURCE, &hwndClient);
+    StartHelp();
+    PrimeReplyBuffer();
+    RunMessageLoop();
+
+    CloseSettings();
+    SetLinkReporter(nullptr);
+    WinDestroyWindow(hwndFrame);
+    hwndFrame = nullptr;
+    hwndClient = nullptr;
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    return 0;
+}

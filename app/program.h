@@ -1,0 +1,9 @@
+// The program's life: start-up, the message loop with its quit question, teardown.
+#pragma once
+
+// Runs the whole program; always returns 0.
+int RunMivra();
+
+// The message loop: returns once WM_QUIT arrives and the user does not keep the
+// program running because of unsaved events.
+void RunMessageLoop();
