@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,29 @@ private:
     fs::path path_;
 };
 
+// Starts simulators for a test and, at its end, stops them and checks they
+// exit cleanly: a sanitizer finding inside the simulator shows as a non-zero
+// exit code.
+class Cp290Sim : public ::testing::Test {
+protected:
+    SimProcess& start(SimProcess::Options options) {
+        sims_.push_back(std::make_unique<SimProcess>(std::move(options)));
+        return *sims_.back();
+    }
+    SimProcess& start(std::vector<std::string> args) {
+        SimProcess::Options options;
+        options.args = std::move(args);
+        return start(std::move(options));
+    }
+
+    void TearDown() override {
+        for (const auto& sim : sims_) EXPECT_EQ(sim->stop(), 0) << "simulator exit code";
+    }
+
+private:
+    std::vector<std::unique_ptr<SimProcess>> sims_;
+};
+
 struct Step {
     const char* what;
     Bytes send;
@@ -79,8 +103,8 @@ void runSteps(SimPort& port, const std::vector<Step>& steps) {
     }
 }
 
-TEST(Cp290Sim, AnswersEachCommandExactly) {
-    SimProcess sim(withFiles({"--no-pacing"}));
+TEST_F(Cp290Sim, AnswersEachCommandExactly) {
+    SimProcess& sim = start(withFiles({"--no-pacing"}));
     SimPort port(sim.path());
     runSteps(port, {
         {"clock before it is set", requestClockFrame(),
@@ -105,8 +129,8 @@ TEST(Cp290Sim, AnswersEachCommandExactly) {
     EXPECT_EQ(sim.logText().find("bad frame"), std::string::npos) << sim.logText();
 }
 
-TEST(Cp290Sim, DirectCommandIsAcknowledgedThenReportedAndRecorded) {
-    SimProcess sim(withFiles({"--no-pacing", "--line-delay", "150", "--base-house", "B"}));
+TEST_F(Cp290Sim, DirectCommandIsAcknowledgedThenReportedAndRecorded) {
+    SimProcess& sim = start(withFiles({"--no-pacing", "--line-delay", "150", "--base-house", "B"}));
     const SimState initial = sim.state();
     EXPECT_FALSE(initial.clockSet);
     EXPECT_EQ(initial.baseHouse, 'B');
@@ -126,7 +150,7 @@ TEST(Cp290Sim, DirectCommandIsAcknowledgedThenReportedAndRecorded) {
     EXPECT_EQ(sim.state().modules, expected) << sim.stateText();
 }
 
-TEST(Cp290Sim, StartsFromTimerFileAndOptions) {
+TEST_F(Cp290Sim, StartsFromTimerFileAndOptions) {
     TempDir dir;
     const fs::path timerFile = dir.path() / "events.tmr";
     {
@@ -140,7 +164,7 @@ TEST(Cp290Sim, StartsFromTimerFileAndOptions) {
                       static_cast<std::streamsize>(written.size()));
         }
     }
-    SimProcess sim({"--no-pacing", "--events", timerFile.string(), "--clock-set",
+    SimProcess& sim = start({"--no-pacing", "--events", timerFile.string(), "--clock-set",
                     "--base-house", "G"});
     SimPort port(sim.path());
     Bytes entries = kEvent0 + Bytes(36, 0xFF) + kEvent37 + Bytes(90, 0xFF);
@@ -152,7 +176,7 @@ TEST(Cp290Sim, StartsFromTimerFileAndOptions) {
     });
 }
 
-TEST(Cp290Sim, SurvivesBadFramesAndKeepsAnswering) {
+TEST_F(Cp290Sim, SurvivesBadFramesAndKeepsAnswering) {
     const std::vector<std::pair<const char*, Bytes>> badInputs = {
         {"bad checksum", syncRun() + Bytes{1, 0x02, 0x60, 0x80, 0x80, 0x00}},
         {"unknown command", syncRun() + Bytes{0x09}},
@@ -162,7 +186,7 @@ TEST(Cp290Sim, SurvivesBadFramesAndKeepsAnswering) {
         {"event address between slots", withSum(syncRun() + Bytes{3, 0x03, 0x00}, kEvent0)},
         {"truncated frame before a retry", syncRun() + Bytes{1, 0x05}},
     };
-    SimProcess sim(withFiles({"--no-pacing"}));
+    SimProcess& sim = start(withFiles({"--no-pacing"}));
     SimPort port(sim.path());
     for (const auto& [what, input] : badInputs) {
         SCOPED_TRACE(what);
@@ -179,8 +203,8 @@ TEST(Cp290Sim, SurvivesBadFramesAndKeepsAnswering) {
     }
 }
 
-TEST(Cp290Sim, PortCanBeClosedAndReopened) {
-    SimProcess sim({"--no-pacing"});
+TEST_F(Cp290Sim, PortCanBeClosedAndReopened) {
+    SimProcess& sim = start({"--no-pacing"});
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         SimPort port(sim.path());
@@ -189,8 +213,8 @@ TEST(Cp290Sim, PortCanBeClosedAndReopened) {
     }
 }
 
-TEST(Cp290Sim, PacedRepliesArriveWholeAndInOrder) {
-    SimProcess sim;
+TEST_F(Cp290Sim, PacedRepliesArriveWholeAndInOrder) {
+    SimProcess& sim = start(std::vector<std::string>{});
     SimPort port(sim.path());
     port.write(requestEventsFrame());
     // A second request while the 136-byte reply is still going out queues behind it.
@@ -200,11 +224,11 @@ TEST(Cp290Sim, PacedRepliesArriveWholeAndInOrder) {
     EXPECT_EQ(got, (emptyEventsReply(0) + replyHeader(0) + Bytes{0x00, 0x00, 0x01, 0x60, 0x61}));
 }
 
-TEST(Cp290Sim, LinkPointsAtPortUntilStopped) {
+TEST_F(Cp290Sim, LinkPointsAtPortUntilStopped) {
     TempDir dir;
     const fs::path link = dir.path() / "cp290";
     fs::create_symlink("/nonexistent", link);  // a stale link is replaced
-    SimProcess sim({"--no-pacing", "--link", link.string()});
+    SimProcess& sim = start({"--no-pacing", "--link", link.string()});
     EXPECT_EQ(fs::read_symlink(link), sim.path());
     {
         SimPort port(link.string());
@@ -215,8 +239,8 @@ TEST(Cp290Sim, LinkPointsAtPortUntilStopped) {
     EXPECT_FALSE(fs::is_symlink(link));
 }
 
-TEST(Cp290Sim, CutStopsEveryReplyShort) {
-    SimProcess sim({"--no-pacing", "--cut", "3", "--line-delay", "50"});
+TEST_F(Cp290Sim, CutStopsEveryReplyShort) {
+    SimProcess& sim = start({"--no-pacing", "--cut", "3", "--line-delay", "50"});
     SimPort port(sim.path());
     port.write(requestClockFrame());
     EXPECT_EQ(port.read(3, kReplyTimeout), Bytes(3, 0xFF));
@@ -227,8 +251,8 @@ TEST(Cp290Sim, CutStopsEveryReplyShort) {
     EXPECT_TRUE(port.readFor(kQuietWindow).empty());
 }
 
-TEST(Cp290Sim, NoiseReplacesRepliesWithoutSyncBytes) {
-    SimProcess sim({"--no-pacing", "--noise", "40"});
+TEST_F(Cp290Sim, NoiseReplacesRepliesWithoutSyncBytes) {
+    SimProcess& sim = start({"--no-pacing", "--noise", "40"});
     SimPort port(sim.path());
     port.write(requestClockFrame());
     const Bytes got = port.read(40, kReplyTimeout);
@@ -237,8 +261,8 @@ TEST(Cp290Sim, NoiseReplacesRepliesWithoutSyncBytes) {
     EXPECT_TRUE(port.readFor(kQuietWindow).empty());
 }
 
-TEST(Cp290Sim, SilentUnitNeverAnswersButLogs) {
-    SimProcess sim(withFiles({"--no-pacing", "--silent"}));
+TEST_F(Cp290Sim, SilentUnitNeverAnswersButLogs) {
+    SimProcess& sim = start(withFiles({"--no-pacing", "--silent"}));
     SimPort port(sim.path());
     port.write(directFrame(0x02, 0x60, 0x00, 0x80));
     port.write(requestClockFrame());
@@ -249,8 +273,8 @@ TEST(Cp290Sim, SilentUnitNeverAnswersButLogs) {
     EXPECT_TRUE(sim.state().modules.empty()) << "a silent unit does not act on commands";
 }
 
-TEST(Cp290Sim, SilentAfterAnswersOnlyTheFirstFrames) {
-    SimProcess sim({"--no-pacing", "--silent-after", "2"});
+TEST_F(Cp290Sim, SilentAfterAnswersOnlyTheFirstFrames) {
+    SimProcess& sim = start({"--no-pacing", "--silent-after", "2"});
     SimPort port(sim.path());
     runSteps(port, {{"first", clockFrame(8, 0, 0x01), replyHeader(1)},
                     {"second", requestClockFrame(), replyHeader(1) + Bytes{0, 8, 1, 0x60, 0x69}}});
@@ -258,10 +282,10 @@ TEST(Cp290Sim, SilentAfterAnswersOnlyTheFirstFrames) {
     EXPECT_TRUE(port.readFor(kQuietWindow).empty());
 }
 
-TEST(Cp290Sim, HangupAfterBytesOfFirstReply) {
+TEST_F(Cp290Sim, HangupAfterBytesOfFirstReply) {
     TempDir dir;
     const fs::path link = dir.path() / "cp290";
-    SimProcess sim({"--no-pacing", "--hangup-after", "3", "--link", link.string()});
+    SimProcess& sim = start({"--no-pacing", "--hangup-after", "3", "--link", link.string()});
     SimPort port(sim.path());
     port.write(requestClockFrame());
     EXPECT_EQ(port.read(3, kReplyTimeout), Bytes(3, 0xFF));
@@ -270,8 +294,8 @@ TEST(Cp290Sim, HangupAfterBytesOfFirstReply) {
     EXPECT_FALSE(fs::is_symlink(link));
 }
 
-TEST(Cp290Sim, UnsolicitedReportsArriveUnasked) {
-    SimProcess sim(withFiles({"--no-pacing", "--reports", "0.2", "--clock-set"}));
+TEST_F(Cp290Sim, UnsolicitedReportsArriveUnasked) {
+    SimProcess& sim = start(withFiles({"--no-pacing", "--reports", "0.2", "--clock-set"}));
     SimPort port(sim.path());
     const Bytes report = port.read(12, kReplyTimeout);
     ASSERT_EQ(report.size(), 12u);
