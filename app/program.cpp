@@ -38,7 +38,7 @@ void RunMessageLoop() {
     }
 }
 
-int RunMivra() {
+void StartUp() {
     WinSetProgramModule(&MivraResources());
     hab = WinInitialize(0);
     hmq = WinCreateMsgQueue(hab, 0);
@@ -50,8 +50,9 @@ int RunMivra() {
                                    NULLHANDLE, ID_RESOURCE, &hwndClient);
     StartHelp();
     PrimeReplyBuffer();
-    RunMessageLoop();
+}
 
+void TearDown() {
     CloseSettings();
     SetLinkReporter(nullptr);
     WinDestroyWindow(hwndFrame);
@@ -59,5 +60,11 @@ int RunMivra() {
     hwndClient = nullptr;
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
+}
+
+int RunMivra() {
+    StartUp();
+    RunMessageLoop();
+    TearDown();
     return 0;
 }

@@ -40,6 +40,11 @@ const std::vector<DrawnText>& PmLastPaint(HWND hwnd);
 // once WM_QUIT has been posted to the queue (it is left there for WinGetMsg).
 bool PmProcessPending();
 
+// While a responder is set, WinDlgBox calls it right after the dialog's
+// WM_INITDLG, with the dialog and its template id; a dialog that the responder
+// dismissed (by pressing its buttons) is not shown and WinDlgBox returns at once.
+void PmSetDialogResponder(std::function<void(HWND dialog, ULONG templateId)> responder);
+
 // Whether a dialog created with WinLoadDlg has been dismissed, and with what result.
 bool PmDialogDismissed(HWND dialog, ULONG* result);
 
