@@ -1,0 +1,327 @@
+// The main window driven by messages against the real window layer, offscreen,
+// in a fresh working folder, with the simulated controller on the line.
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "app/activity_log.h"
+#include "app/program.h"
+#include "app/window_data.h"
+#include "link/exchange.h"
+#include "platform/pm.h"
+#include "platform/pm_testing.h"
+#include "resources/resource_ids.h"
+#include "schedule/timer_table.h"
+#include "settings/settings.h"
+#include "tools/sim_process.h"
+
+namespace fs = std::filesystem;
+using cp290sim::SimProcess;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    // Starts the program up to its message loop; port names the line in mivra.ini.
+    void Start(const std::string& port) {
+        previous = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "mivra-main-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        fs::current_path(folder);
+        std::ofstream("mivra.ini") << "[mivra]\nBaseHouse=A\nBaseComm=" << port << "\n";
+        SetReadTimeout(150ms);
+        TimerTable = {};
+        EventsChanged = false;
+        PmClearMessageBoxCalls();
+        PmSetMessageBoxResponder([this](const MessageBoxCall& call) {
+            boxes.push_back(call.text);
+            return boxAnswer ? boxAnswer(call) : MBID_OK;
+        });
+        PmSetFileDialogResponder([this](FILEDLG& dlg) {
+            ++fileDialogs;
+            dlg.lReturn = DID_CANCEL;
+            return true;
+        });
+        PmSetDialogResponder([this](HWND dialog, ULONG id) {
+            dialogs.push_back(id);
+            WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, 0));
+        });
+        StartUp();
+        boxes.clear();  // a help library that is not found here is not this test's business
+        started = true;
+    }
+    void TearDown() override {
+        if (started) ::TearDown();
+        PmSetMessageBoxResponder(nullptr);
+        PmSetFileDialogResponder(nullptr);
+        PmSetDialogResponder(nullptr);
+        SetReadTimeout(DefaultReadTimeout);
+        if (!folder.empty()) {
+            fs::current_path(previous);
+            fs::remove_all(folder);
+        }
+    }
+    std::string Log() {
+        WinUpdateWindow(hwndClient);  // a paint writes the log out and reopens it
+        return ReadFile(folder / "mivra.log");
+    }
+    static void Command(USHORT id) {
+        WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, 0));
+    }
+    static HWND ScrollBar() { return WinWindowFromID(hwndFrame, FID_VERTSCROLL); }
+    static LONG Position() { return LONGFROMMR(WinSendMsg(ScrollBar(), SBM_QUERYPOS, 0, 0)); }
+    static void Scroll(USHORT command, LONG position = 0) {
+        WinSendMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROMSCROLL(position, command));
+    }
+    static void SetRows(LONG rows) {
+        FONTMETRICS metrics;
+        HPS hps = WinBeginPaint(hwndClient, NULLHANDLE, nullptr);
+        GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
+        WinEndPaint(hps);
+        WinSetWindowPos(hwndClient, 0, 0, 400, rows * metrics.lMaxBaselineExt + metrics.lMaxBaselineExt / 2);
+        WinUpdateWindow(hwndClient);
+    }
+    static std::vector<std::string> DrawnRows() {
+        std::vector<std::string> rows;
+        for (const DrawnText& t : PmLastPaint(hwndClient)) rows.push_back(t.text);
+        return rows;
+    }
+
+    fs::path previous;
+    fs::path folder;
+    bool started = false;
+    std::vector<std::string> boxes;
+    std::function<ULONG(const MessageBoxCall&)> boxAnswer;
+    int fileDialogs = 0;
+    std::vector<ULONG> dialogs;
+};
+
+TEST_F(MainWindowTest, StartsWithTitleEmptyLogAndUntitledFile) {
+    Start("/dev/null-cp290");
+    EXPECT_EQ(WinQueryWindowText(WinWindowFromID(hwndFrame, FID_TITLEBAR)), "Mivra - untitled.tmr");
+    EXPECT_TRUE(fs::exists("untitled.tmr"));
+    EXPECT_EQ(fs::file_size("untitled.tmr"), 0u);
+    // The only line is the port that could not be opened, with the reason.
+    EXPECT_EQ(Log(), "Cannot open /dev/null-cp290 (/dev/null-cp290): No such file or directory\n");
+    for (std::size_t i = 0; i + 1 < ReplyBufferSize; ++i) ASSERT_EQ(ReplyBuffer[i], 0x20);
+    EXPECT_EQ(ReplyBuffer[ReplyBufferSize - 1], 0);
+}
+
+TEST_F(MainWindowTest, MenuAndAcceleratorsAsTheResourcesSay) {
+    Start("/dev/null-cp290");
+    std::vector<std::pair<std::string, USHORT>> menu;
+    for (const BuiltMenuItem& item : PmMenuItems(hwndFrame))
+        if (!item.separator) menu.emplace_back(item.text, item.id);
+    const std::vector<std::pair<std::string, USHORT>> expected = {
+        {"File", 1000}, {"&Open", 1100}, {"&Save", 1200}, {"SaveAs", 1300}, {"E&xit\tF3", 1400},
+        {"Settings", 2000}, {"Set Communication port", 2200}, {"Set Base House Code", 2100},
+        {"Set Clock", 2300}, {"Query", 4000}, {"Time", 4100}, {"Events", 4200},
+        {"Base house && comm port", 4300}, {"CP290", 4310}, {"Profile", 4320}, {"Actions", 3000},
+        {"Di&rect", 3100}, {"E&vents", 3200}, {"Timers", 5000}, {"&Upload from CP290", 5100},
+        {"&Download to CP290", 5200}, {"&Edit", 5300}, {"&Help", 9000}, {"Help index", 9300},
+        {"Using help", 9100}, {"Product information", 9400}};
+    EXPECT_EQ(menu, expected);
+
+    std::map<std::string, USHORT> keys;
+    for (const BuiltShortcut& s : PmShortcuts(hwndFrame)) keys[s.keys] = s.command;
+    const std::map<std::string, USHORT> expectedKeys = {
+        {"F3", 1400}, {"F7", 3}, {"PgUp", 3}, {"F8", 4}, {"PgDown", 4}, {"Ctrl+D", 5200},
+        {"Ctrl+E", 5300}, {"Ctrl+H", 9000}, {"Ctrl+O", 1100}, {"Ctrl+R", 3100}, {"Ctrl+S", 1200},
+        {"Ctrl+U", 5100}, {"Ctrl+V", 3200}, {"Ctrl+X", 1400}};
+    EXPECT_EQ(keys, expectedKeys);
+}
+
+TEST_F(MainWindowTest, EveryCommandReachesItsHandler) {
+    SimProcess sim({"--no-pacing", "--clock-set"});
+    Start(sim.path());
+    struct Case {
+        USHORT command;
+        std::string logStartsWith;  // what the handler reports, if anything
+        ULONG dialog = 0;           // the template it opens, if any
+        int fileDialogs = 0;
+    };
+    const std::vector<Case> cases = {
+        {IDM_QUERYPROFILE, "Profile Base House Code = A Base Communications Port = " + sim.path()},
+        {IDM_QUERYTIME, "CP290 Control Unit time is "},
+        {IDM_QUERYCP290, "CP290 Base Housecode = A\n"},
+        {IDM_QUERYEVENTS, "Event 0 not set\n"},
+        {IDM_SETCLOCK, "Day = "},
+        {IDM_UPLOAD, "Timers uploaded from CP290\n"},
+        {IDM_DOWNLOAD, "Timers downloaded to CP290\n"},
+        {IDM_DIRECT, "", DLG_DIRECT},
+        {IDM_EVENTS, "", DLG_TIMERS},
+        {IDM_EDITTIMERS, "", DLG_EDITTIMERS},
+        {IDM_SETBASEHOUSE, "", DLG_BASEHOUSE},
+        {IDM_SETCOMMPORT, "", DLG_COMMPORT},
+        {IDM_PRODUCTINFO, "", DLG_PRODUCTINFO},
+        {IDM_OPEN, "", 0, 1},
+        {IDM_SAVEAS, "", 0, 1},
+        {IDM_SAVE, ""},
+        {IDM_KEY_PAGEUP, ""},
+        {IDM_KEY_PAGEDOWN, ""},
+        {IDM_HELP, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string before = Log();
+        dialogs.clear();
+        fileDialogs = 0;
+        Command(c.command);
+        const std::string added = Log().substr(before.size());
+        EXPECT_EQ(added.substr(0, c.logStartsWith.size()), c.logStartsWith);
+        if (c.logStartsWith.empty()) EXPECT_EQ(added, "");
+        EXPECT_EQ(dialogs, c.dialog ? std::vector<ULONG>{c.dialog} : std::vector<ULONG>{});
+        EXPECT_EQ(fileDialogs, c.fileDialogs);
+        EXPECT_TRUE(boxes.empty());
+    }
+    // Save after the upload wrote the table and cleared the flag.
+    EXPECT_EQ(fs::file_size("untitled.tmr"), 128u * 28u);
+    EXPECT_FALSE(EventsChanged);
+}
+
+TEST_F(MainWindowTest, ExitKeysAndMenuEndInTheQuitPath) {
+    Start("/dev/null-cp290");
+    for (USHORT command : {IDM_EXIT}) {
+        EXPECT_TRUE(PmProcessPending());
+        Command(command);
+        EXPECT_FALSE(PmProcessPending());  // WM_CLOSE became WM_QUIT
+        RunMessageLoop();                  // no unsaved events: it ends at once
+        EXPECT_TRUE(boxes.empty());
+    }
+    PmChooseMenuItem(hwndFrame, IDM_EXIT);
+    EXPECT_FALSE(PmProcessPending());
+    RunMessageLoop();
+}
+
+TEST_F(MainWindowTest, QuitQuestionWhileEventsAreUnsaved) {
+    Start("/dev/null-cp290");
+    EventsChanged = true;
+    int asked = 0;
+    boxAnswer = [&](const MessageBoxCall& call) {
+        EXPECT_EQ(call.text, "Changes have been made to the events. Do you want to quit?");
+        EXPECT_EQ(call.title, "Mivra");
+        EXPECT_EQ(call.style, MB_OKCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(call.owner, hwndClient);
+        if (++asked == 1) {
+            // Cancel keeps the program, and the next Exit asks again.
+            WinPostMsg(hwndClient, WM_CLOSE, 0, 0);
+            return MBID_CANCEL;
+        }
+        return MBID_OK;
+    };
+    WinPostMsg(hwndClient, WM_CLOSE, 0, 0);
+    RunMessageLoop();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(EventsChanged);  // a refused quit changes nothing
+    EXPECT_NE(WindowDataOf(hwndClient), nullptr);
+}
+
+TEST_F(MainWindowTest, LineCountAndScrollRangeFollowNewlines) {
+    Start("/dev/null-cp290");
+    WindowData* data = WindowDataOf(hwndClient);
+    const LONG start = data->lineCount;  // the port line
+    struct Step {
+        const char* text;
+        LONG lines;
+    } steps[] = {{"no newline", 0}, {" ends it\n", 1}, {"two\n\n", 1}, {"x\n", 1}};
+    LONG expected = start;
+    for (const Step& s : steps) {
+        AppendLog(hwndClient, s.text);
+        expected += s.lines;
+        EXPECT_EQ(data->lineCount, expected) << s.text;
+        const MRESULT range = WinSendMsg(ScrollBar(), SBM_QUERYRANGE, 0, 0);
+        EXPECT_EQ(LONGFROMMP(range), expected > 0 ? 1 : 0);
+        EXPECT_EQ(LONG2FROMMP(range), expected);
+    }
+    EXPECT_EQ(Position(), 1);  // appending never moves the view
+    WinUpdateWindow(hwndClient);
+    const std::vector<std::string> rows = DrawnRows();
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[1], "no newline ends it");
+    EXPECT_EQ(rows[2], "two");
+    EXPECT_EQ(rows[3], "");  // the empty line takes a row of its own
+    EXPECT_EQ(rows[4], "x");
+}
+
+TEST_F(MainWindowTest, PaintShowsTheRowsFromThePosition) {
+    Start("/dev/null-cp290");
+    for (int i = 2; i <= 50; ++i) AppendLog(hwndClient, FormatText("line %d\n", i));
+    SetRows(20);
+    ASSERT_EQ(WindowDataOf(hwndClient)->linesPerPage, 20);
+    auto rowsFrom = [](int first, int count) {
+        std::vector<std::string> rows;
+        for (int i = first; i < first + count; ++i) rows.push_back(i == 1 ? DrawnRows().front() : FormatText("line %d", i));
+        return rows;
+    };
+    EXPECT_EQ(DrawnRows().size(), 20u);
+    Scroll(SB_PAGEDOWN);
+    EXPECT_EQ(Position(), 21);
+    WinUpdateWindow(hwndClient);
+    EXPECT_EQ(DrawnRows(), rowsFrom(21, 20));
+    // Rows go down from the top of the window, one row height apart.
+    const std::vector<DrawnText>& drawn = PmLastPaint(hwndClient);
+    RECTL client;
+    WinQueryWindowRect(hwndClient, &client);
+    EXPECT_EQ(drawn[0].rect.yTop, client.yTop);
+    EXPECT_EQ(drawn[0].rect.yTop - drawn[1].rect.yTop, drawn[0].rect.yTop - drawn[0].rect.yBottom);
+    Scroll(SB_SLIDERPOSITION, 50);
+    WinUpdateWindow(hwndClient);
+    EXPECT_EQ(DrawnRows(), std::vector<std::string>{"line 50"});
+    Scroll(SB_SLIDERPOSITION, 0);
+    EXPECT_EQ(Position(), 1);  // the range starts at 1
+}
+
+TEST_F(MainWindowTest, ScrollingStopsAtTheEndsAndWaitsForTheRelease) {
+    Start("/dev/null-cp290");
+    for (int i = 2; i <= 100; ++i) AppendLog(hwndClient, "x\n");
+    // No paint yet: no page size, so page steps stay where they are.
+    WindowDataOf(hwndClient)->linesPerPage = 0;
+    Scroll(SB_PAGEDOWN);
+    EXPECT_EQ(Position(), 1);
+    SetRows(20);
+    struct Step {
+        USHORT command;
+        LONG slider;
+        LONG position;
+    } steps[] = {
+        {SB_LINEUP, 0, 1},          {SB_LINEDOWN, 0, 2},        {SB_PAGEDOWN, 0, 22},
+        {SB_PAGEUP, 0, 2},          {SB_PAGEUP, 0, 1},          {SB_SLIDERTRACK, 70, 1},
+        {SB_SLIDERPOSITION, 95, 95}, {SB_PAGEDOWN, 0, 100},     {SB_LINEDOWN, 0, 100},
+        {SB_ENDSCROLL, 5, 100},
+    };
+    for (const Step& s : steps) {
+        Scroll(s.command, s.slider);
+        EXPECT_EQ(Position(), s.position) << "command " << s.command;
+    }
+}
+
+TEST_F(MainWindowTest, LongLogScrollsPastSixteenBits) {
+    Start("/dev/null-cp290");
+    for (int i = 2; i <= 70000; ++i) AppendLog(hwndClient, FormatText("line %d\n", i));
+    SetRows(10);
+    Scroll(SB_SLIDERPOSITION, 66000);
+    EXPECT_EQ(Position(), 66000);
+    Scroll(SB_LINEDOWN);
+    EXPECT_EQ(Position(), 66001);
+    WinUpdateWindow(hwndClient);
+    ASSERT_FALSE(DrawnRows().empty());
+    EXPECT_EQ(DrawnRows().front(), "line 66001");
+}
+
+}  // namespace
