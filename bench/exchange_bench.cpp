@@ -1,0 +1,100 @@
+// Time of each kind's exchange against the simulated controller pacing the line
+// at 600 baud, against the line's own time for it: the frame's and the reply's
+// bytes at 60 bytes a second, the controller's powerline time for a direct
+// command, and the one second of silence that ends every read.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "link/exchange.h"
+#include "link/frames.h"
+#include "link/serial_port.h"
+#include "settings/settings.h"
+#include "tools/sim_process.h"
+
+using namespace std::chrono;
+
+namespace {
+
+constexpr double BytesPerSecond = 60.0;
+constexpr double PowerlineSeconds = 0.5;
+
+struct Kind {
+    const char* name;
+    CommandKind kind;
+    Cp290Request request;
+    std::size_t replyBytes;
+    double deviceSeconds;
+};
+
+std::string WriteFullSchedule() {
+    const std::string path = "/tmp/mivra-bench-events.tmr";
+    std::ofstream out(path, std::ios::binary);
+    for (int n = 0; n < TimerEventCount; ++n) {
+        TimerFrame frame{};
+        frame.sync.fill(0xFF);
+        frame.command = CommandSetEvent;
+        frame.event = {ModeNormal, DayEveryday, 7, static_cast<Byte>(n % 60), 0x80, 0, 0x60, FunctionOn};
+        const TimerFrameBytes bytes = ToBytes(frame);
+        out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    return path;
+}
+
+}  // namespace
+
+int main() {
+    const std::string schedule = WriteFullSchedule();
+    cp290sim::SimProcess::Options options;
+    options.args = {"--events", schedule, "--clock-set"};
+    options.logFile = true;  // keep the frame log out of the table
+    cp290sim::SimProcess sim(options);
+    BaseComm = sim.path();
+    OpenPort();
+    if (!PortHandle.IsOpen()) {
+        std::fprintf(stderr, "cannot open %s\n", sim.path().c_str());
+        return 1;
+    }
+    Cp290Request base;
+    base.command = CommandSetBaseHouse;
+    Cp290Request clock;
+    clock.hour = 12, clock.minute = 30, clock.clockDay = DayFriday;
+    Cp290Request direct;
+    direct.command = CommandDirect, direct.function = FunctionOn, direct.unit = 3;
+    Cp290Request event;
+    event.command = CommandSetEvent, event.eventNumber = 5, event.mode = ModeNormal,
+    event.days = DayEveryday, event.unit = 1, event.function = FunctionOn;
+    Cp290Request clear = event;
+    clear.mode = 0;
+    Cp290Request queryClock;
+    queryClock.command = CommandQueryClock;
+    Cp290Request queryEvents;
+    queryEvents.command = CommandQueryEvents;
+
+    // Query the events first: the base house code command clears them.
+    const std::vector<Kind> kinds = {
+        {"query events (128 set)", KindQueryEvents, queryEvents, 7 + 128 * 8 + 1, 0},
+        {"query clock", KindQueryClock, queryClock, 12, 0},
+        {"set clock", KindSetClock, clock, 7, 0},
+        {"direct", KindDirect, direct, 7 + 12, PowerlineSeconds},
+        {"set event", KindSetEvent, event, 7, 0},
+        {"clear event", KindClearEvent, clear, 7, 0},
+        {"set base house", KindSetBaseHouse, base, 7, 0},
+    };
+    std::printf("%-24s %10s %10s %7s\n", "exchange", "measured s", "line s", "ratio");
+    for (const Kind& k : kinds) {
+        const Frame frame = BuildFrame(k.request, k.kind);
+        const auto start = steady_clock::now();
+        SendCommand(k.request, k.kind);
+        const double measured = duration<double>(steady_clock::now() - start).count();
+        const double line = static_cast<double>(frame.length + k.replyBytes) / BytesPerSecond +
+                            k.deviceSeconds + duration<double>(DefaultReadTimeout).count();
+        std::printf("%-24s %10.3f %10.3f %7.3f%s\n", k.name, measured, line, measured / line,
+                    ReplyLength == k.replyBytes ? "" : "  (reply length differs)");
+    }
+    ClosePort();
+    std::remove(schedule.c_str());
+    return 0;
+}
