@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cp290_test_frames.h"
@@ -201,6 +202,19 @@ TEST_F(Cp290Sim, SurvivesBadFramesAndKeepsAnswering) {
                                "address"}) {
         EXPECT_NE(log.find(reason), std::string::npos) << reason << " not logged:\n" << log;
     }
+}
+
+TEST_F(Cp290Sim, FrameLeftUnfinishedIsDroppedAfterAPause) {
+    SimProcess& sim = start(withFiles({"--no-pacing"}));
+    SimPort port(sim.path());
+    // Were it still waiting, the retry's sync bytes would complete this direct
+    // command with a valid checksum (02 + FF + FF + FF = FF) and it would be answered.
+    port.write(syncRun() + Bytes{1, 0x02});
+    std::this_thread::sleep_for(3s);  // longer than the simulator waits for the rest
+    port.write(requestClockFrame());
+    EXPECT_EQ(port.read(12, kReplyTimeout),
+              (replyHeader(0) + Bytes{0x00, 0x00, 0x01, 0x60, 0x61}));
+    EXPECT_NE(sim.logText().find("incomplete frame"), std::string::npos) << sim.logText();
 }
 
 TEST_F(Cp290Sim, PortCanBeClosedAndReopened) {

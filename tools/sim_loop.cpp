@@ -111,8 +111,12 @@ void SimLoop::pressKeyIfDue(TimePoint now) {
     const std::uint8_t function = (keyPresses_ / 16) % 2 == 0 ? kFunctionOn : kFunctionOff;
     ++keyPresses_;
     Bytes report = controller_.pressKey(unit, function);
-    log_.line("fault unsolicited report: " + hexBytes(report));
-    output_.insertNext(std::move(report));
+    if (output_.pendingBytes() + report.size() > kMaxBacklog) {
+        log_.line("output backlog full, unsolicited report dropped");
+    } else {
+        log_.line("fault unsolicited report: " + hexBytes(report));
+        output_.insertNext(std::move(report));
+    }
     writeState(now);
     // At most one report per interval, even if the loop was held up.
     *nextKeyPressAt_ += *options_.reportsEvery;
