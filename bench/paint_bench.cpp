@@ -1,0 +1,48 @@
+// Time of one paint of the log view, with the view at the top and at the end of
+// logs of 1,000 to 1,000,000 lines. Every paint reads the log file from its
+// start, so the cost grows with the log.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "app/activity_log.h"
+#include "app/test_log_window.h"
+#include "app/window_data.h"
+#include "platform/pm.h"
+
+namespace {
+
+void FillLog(const TestLogWindow& window, LONG lines) {
+    WindowData* data = WindowDataOf(window.client());
+    data->logFile.reset(std::fopen(LogFileName, "w"));
+    for (LONG i = 1; i <= lines; ++i)
+        std::fprintf(data->logFile.get(), "Event %ld Everyday 07:%02ld Normal On Level 0 House code A Unit 1\n",
+                     static_cast<long>(i % 128), static_cast<long>(i % 60));
+    std::fflush(data->logFile.get());
+    data->lineCount = lines;
+    const HWND scrollBar = WinWindowFromID(window.frame(), FID_VERTSCROLL);
+    WinSendMsg(scrollBar, SBM_SETSCROLLBAR, MPFROMLONG(1), MPFROM2LONG(1, lines));
+}
+
+void BM_PaintLog(benchmark::State& state) {
+    TestLogWindow window;
+    WinSetWindowPos(window.client(), 0, 0, 800, 600);
+    const auto lines = static_cast<LONG>(state.range(0));
+    FillLog(window, lines);
+    const bool atEnd = state.range(1) != 0;
+    const HWND scrollBar = WinWindowFromID(window.frame(), FID_VERTSCROLL);
+    WinSendMsg(scrollBar, SBM_SETPOS, MPFROMLONG(atEnd ? lines : 1), 0);
+    for (auto _ : state) {
+        WinInvalidateRect(window.client(), nullptr, false);
+        WinUpdateWindow(window.client());
+    }
+    state.SetLabel(atEnd ? "view at the end" : "view at the top");
+}
+
+BENCHMARK(BM_PaintLog)
+    ->ArgsProduct({{1'000, 10'000, 100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
