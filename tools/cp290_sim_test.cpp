@@ -320,5 +320,57 @@ TEST_F(Cp290Sim, UnsolicitedReportsArriveUnasked) {
     EXPECT_FALSE(sim.state().modules.empty()) << sim.stateText();
 }
 
+TEST(SimProcess, StartFailsLoudlyWhenNoPtyPathIsPrinted) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"/bin/true", {}, "exited with code 0"},
+        {"/bin/false", {}, "exited with code 1"},
+        {"/bin/echo", {"hello"}, "printed \"hello\""},
+        {"/bin/sleep", {"30"}, "did not print its pty path within 300 ms"},
+        {"/nonexistent/cp290-sim", {}, "exited with code 127"},
+    };
+    for (const Case& c : cases) {
+        SimProcess::Options options;
+        options.simPath = c.program;
+        options.args = c.args;
+        options.startTimeout = 300ms;
+        try {
+            SimProcess sim(options);
+            ADD_FAILURE() << c.program << " was taken for a simulator";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos)
+                << c.program << ": " << e.what();
+        }
+    }
+}
+
+TEST(SimProcess, SimulatorRefusingItsArgumentsIsReported) {
+    SimProcess::Options options;
+    options.args = {"--no-such-option"};
+    EXPECT_THROW(SimProcess sim(options), std::runtime_error);
+}
+
+TEST_F(Cp290Sim, FilesAreOnlyThereWhenAskedFor) {
+    SimProcess& plain = start(std::vector<std::string>{"--no-pacing"});
+    EXPECT_THROW(plain.statePath(), std::logic_error);
+    EXPECT_THROW(plain.logText(), std::logic_error);
+
+    SimProcess& withBoth = start(withFiles({"--no-pacing"}));
+    EXPECT_TRUE(fs::exists(withBoth.statePath()));
+    EXPECT_NE(withBoth.logText().find("listening on " + withBoth.path()), std::string::npos);
+
+    fs::path dir;
+    {
+        SimProcess scoped(withFiles({"--no-pacing"}));
+        dir = fs::path(scoped.statePath()).parent_path();
+        EXPECT_TRUE(fs::exists(dir));
+    }
+    EXPECT_FALSE(fs::exists(dir)) << "the temporary directory outlived its SimProcess";
+}
+
 }  // namespace
 }  // namespace cp290sim

@@ -145,14 +145,12 @@ void SimProcess::start(const Options& options) {
     ::close(out[0]);
 
     if (!line || line->rfind(kPathPrefix, 0) != 0) {
-        std::string why;
+        std::string why = line && !line->empty()
+                              ? "printed \"" + *line + "\" instead of its pty path"
+                              : "did not print its pty path within " +
+                                    std::to_string(options.startTimeout.count()) + " ms";
         if (const auto code = waitForExit(std::chrono::milliseconds(200))) {
-            why = "exited with code " + std::to_string(*code);
-        } else if (line) {
-            why = "printed \"" + *line + "\" instead of its pty path";
-        } else {
-            why = "did not print its pty path within " +
-                  std::to_string(options.startTimeout.count()) + " ms";
+            why += " and exited with code " + std::to_string(*code);
         }
         throw std::runtime_error("SimProcess: " + program + " " + why);
     }
