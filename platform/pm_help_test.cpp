@@ -7,16 +7,16 @@
 #include "platform/pm.h"
 #include "platform/pm_help_errors.h"
 #include "platform/pm_help_testing.h"
-#include "platform/pm_test_support.h"
+#include "platform/pm_testing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class HelpManagerTest : public LayerTest {
+class HelpManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LayerTest::SetUp();
+        hab = WinInitialize(0);
         folder = fs::temp_directory_path() / ("mivra_help_test_" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -25,7 +25,7 @@ protected:
     void TearDown() override {
         PmSetHelpSearchFolders({});
         fs::remove_all(folder);
-        LayerTest::TearDown();
+        WinTerminate(hab);
     }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(folder / name, std::ios::binary) << text;
@@ -40,6 +40,7 @@ protected:
         *code = init.ulReturnCode;
         return instance;
     }
+    HAB hab = nullptr;
     fs::path folder;
 };
 
