@@ -15,7 +15,7 @@ struct ClockReading {
 };
 
 class RunningClock {
-public:
+  public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     RunningClock(ClockReading start, TimePoint at) { set(start, at); }
@@ -23,7 +23,7 @@ public:
     void set(ClockReading reading, TimePoint at);
     ClockReading read(TimePoint now) const;
 
-private:
+  private:
     ClockReading base_;
     TimePoint baseTime_;
 };

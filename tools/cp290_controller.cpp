@@ -9,11 +9,16 @@ namespace {
 // make the controller read past its end.
 std::size_t bodySizeOf(Command command) {
     switch (command) {
-        case Command::SetBaseHouse: return 1;
-        case Command::Direct: return 4;
-        case Command::SetClock: return 3;
-        case Command::TimerEvent: return 2 + kEventBytes;
-        default: return 0;
+        case Command::SetBaseHouse:
+            return 1;
+        case Command::Direct:
+            return 4;
+        case Command::SetClock:
+            return 3;
+        case Command::TimerEvent:
+            return 2 + kEventBytes;
+        default:
+            return 0;
     }
 }
 

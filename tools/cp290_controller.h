@@ -15,7 +15,7 @@
 namespace cp290sim {
 
 class Controller {
-public:
+  public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     struct Response {
@@ -38,10 +38,10 @@ public:
 
     SimState snapshot(TimePoint now) const;
 
-private:
+  private:
     std::uint8_t status() const { return clockSet_ ? 1 : 0; }
-    Bytes sendDirect(std::uint8_t levelAndFunction, std::uint8_t houseByte,
-                     std::uint8_t units9to16, std::uint8_t units1to8);
+    Bytes sendDirect(std::uint8_t levelAndFunction, std::uint8_t houseByte, std::uint8_t units9to16,
+                     std::uint8_t units1to8);
 
     bool clockSet_ = false;
     std::uint8_t baseHouse_;

@@ -19,12 +19,16 @@ Bytes cat(Bytes a, const Bytes& b) {
     return a;
 }
 
-Bytes header(std::uint8_t status) { return cat(Bytes(6, 0xFF), {status}); }
+Bytes header(std::uint8_t status) {
+    return cat(Bytes(6, 0xFF), {status});
+}
 
-Frame frameOf(Command command, Bytes body = {}) { return Frame{command, std::move(body), {}}; }
+Frame frameOf(Command command, Bytes body = {}) {
+    return Frame{command, std::move(body), {}};
+}
 Frame setClock(int hour, int minute, std::uint8_t day) {
-    return frameOf(Command::SetClock, {static_cast<std::uint8_t>(minute),
-                                       static_cast<std::uint8_t>(hour), day});
+    return frameOf(Command::SetClock,
+                   {static_cast<std::uint8_t>(minute), static_cast<std::uint8_t>(hour), day});
 }
 Frame setEvent(int slot, const Bytes& event) {
     const int address = slot * 8;
@@ -45,18 +49,18 @@ TEST(RunningClock, AdvancesWithTimeAndRollsOverDays) {
         {13, 45, 0x04, 59s, {13, 45, 0x04}},
         {13, 45, 0x04, 60s, {13, 46, 0x04}},
         {13, 59, 0x04, 60s, {14, 0, 0x04}},
-        {23, 59, 0x40, 60s, {0, 0, 0x01}},   // Sunday night into Monday
+        {23, 59, 0x40, 60s, {0, 0, 0x01}},    // Sunday night into Monday
         {23, 59, 0x20, 61min, {1, 0, 0x40}},  // Saturday into Sunday
         {0, 0, 0x01, 7 * 24h, {0, 0, 0x01}},
-        {12, 0, 0x00, 24h, {12, 0, 0x00}},   // no day set: nothing to roll
-        {10, 0, 0x03, 24h, {10, 0, 0x03}},   // several day bits: kept as set
+        {12, 0, 0x00, 24h, {12, 0, 0x00}},  // no day set: nothing to roll
+        {10, 0, 0x03, 24h, {10, 0, 0x03}},  // several day bits: kept as set
     };
     for (const auto& c : cases) {
         RunningClock clock({c.hour, c.minute, c.day}, kStart);
         const ClockReading got = clock.read(kStart + c.elapsed);
-        EXPECT_EQ(got, c.expected) << c.hour << ":" << c.minute << " day " << int{c.day}
-                                   << " + " << c.elapsed.count() << " s gave " << got.hour << ":"
-                                   << got.minute << " day " << int{got.day};
+        EXPECT_EQ(got, c.expected)
+            << c.hour << ":" << c.minute << " day " << int{c.day} << " + " << c.elapsed.count()
+            << " s gave " << got.hour << ":" << got.minute << " day " << int{got.day};
     }
 }
 
@@ -93,8 +97,10 @@ TEST(Controller, DirectCommandsSwitchModulesAndReportLater) {
         ASSERT_TRUE(response.report.has_value());
         EXPECT_EQ(*response.report, cat(header(0), c.report));
     }
-    const std::map<ModuleAddress, ModuleState> expected = {
-        {{'A', 1}, {false, 0}}, {{'A', 9}, {true, 0}}, {{'B', 16}, {true, 7}}, {{'P', 8}, {true, 0}}};
+    const std::map<ModuleAddress, ModuleState> expected = {{{'A', 1}, {false, 0}},
+                                                           {{'A', 9}, {true, 0}},
+                                                           {{'B', 16}, {true, 7}},
+                                                           {{'P', 8}, {true, 0}}};
     EXPECT_EQ(unit.snapshot(kStart).modules, expected);
 }
 

@@ -15,13 +15,19 @@ std::string hexByte(std::uint8_t b) {
 // Bytes that follow the command byte, checksum included.
 std::optional<std::size_t> bodyLengthFor(std::uint8_t command) {
     switch (command) {
-        case 0: return 1;   // house byte
-        case 1: return 5;   // function, house, units 9-16, units 1-8, checksum
-        case 2: return 4;   // minute, hour, day, checksum
-        case 3: return 11;  // address low, high, 8 event bytes, checksum
+        case 0:
+            return 1;  // house byte
+        case 1:
+            return 5;  // function, house, units 9-16, units 1-8, checksum
+        case 2:
+            return 4;  // minute, hour, day, checksum
+        case 3:
+            return 11;  // address low, high, 8 event bytes, checksum
         case 4:
-        case 5: return 0;
-        default: return std::nullopt;
+        case 5:
+            return 0;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -34,7 +40,8 @@ std::optional<std::string> checkSum(std::span<const std::uint8_t> covered, std::
 // Returns why a complete frame must be rejected, if it must.
 std::optional<std::string> validate(Command command, std::span<const std::uint8_t> body) {
     switch (command) {
-        case Command::Direct: return checkSum(body.first(4), body[4]);
+        case Command::Direct:
+            return checkSum(body.first(4), body[4]);
         case Command::SetClock:
             if (auto bad = checkSum(body.first(3), body[3])) return bad;
             if (body[0] > 59) return "minute " + std::to_string(body[0]) + " out of range";
@@ -48,7 +55,8 @@ std::optional<std::string> validate(Command command, std::span<const std::uint8_
             }
             return std::nullopt;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -87,8 +95,12 @@ void FrameParser::step(std::uint8_t byte, std::vector<ParseEvent>& out) {
         if (byte == 0x00) return;
     }
     switch (state_) {
-        case State::Idle: stepIdle(byte, out); break;
-        case State::Sync: stepSync(byte, out); break;
+        case State::Idle:
+            stepIdle(byte, out);
+            break;
+        case State::Sync:
+            stepSync(byte, out);
+            break;
         case State::Body:
             wire_.push_back(byte);
             body_.push_back(byte);

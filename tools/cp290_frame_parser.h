@@ -34,7 +34,7 @@ struct BadFrame {
 using ParseEvent = std::variant<Frame, BadFrame>;
 
 class FrameParser {
-public:
+  public:
     static constexpr std::size_t kMinSync = 5;
     // Longer sync runs are accepted but only this many bytes are kept in `wire`.
     static constexpr std::size_t kMaxKeptSync = 32;
@@ -54,7 +54,7 @@ public:
     // True while a frame has started (sync seen) but is not complete.
     bool midFrame() const { return state_ == State::Sync || state_ == State::Body; }
 
-private:
+  private:
     enum class State { Idle, Sync, Body };
 
     void step(std::uint8_t byte, std::vector<ParseEvent>& out);

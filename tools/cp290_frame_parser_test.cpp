@@ -2,41 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "cp290_test_frames.h"
+
 namespace cp290sim {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace testframes;
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes syncRun(std::size_t n) { return Bytes(n, 0xFF); }
-
-// Appends the low byte of the sum of `covered`, computed here independently of the code under test.
-Bytes withSum(Bytes head, const Bytes& covered) {
-    head = head + covered;
-    head.push_back(static_cast<std::uint8_t>(std::accumulate(covered.begin(), covered.end(), 0u)));
-    return head;
-}
-
-const Bytes kDirectBody = {0x02, 0x60, 0x80, 0x80};        // A1 on
-const Bytes kClockBody = {0x2D, 0x0D, 0x04};               // 13:45 Wednesday
+const Bytes kDirectBody = {0x02, 0x60, 0x80, 0x80};  // A1 on
+const Bytes kClockBody = {0x2D, 0x0D, 0x04};         // 13:45 Wednesday
 const Bytes kEventBytes = {0x01, 0x7F, 0x0C, 0x1E, 0x80, 0x00, 0x60, 0x02};
 const Bytes kEventFFBytes = {0x01, 0x7F, 0x0C, 0x1E, 0xFF, 0xFF, 0x60, 0x02};
 
-Bytes directFrame(std::size_t sync = 16) { return withSum(syncRun(sync) + Bytes{1}, kDirectBody); }
-Bytes clockFrame() { return withSum(syncRun(16) + Bytes{2}, kClockBody); }
-Bytes eventFrame(std::uint8_t lo, std::uint8_t hi, const Bytes& event = kEventBytes) {
+Bytes sampleDirect(std::size_t sync = 16) {
+    return withSum(syncRun(sync) + Bytes{1}, kDirectBody);
+}
+Bytes sampleClock() {
+    return withSum(syncRun(16) + Bytes{2}, kClockBody);
+}
+Bytes eventAtAddress(std::uint8_t lo, std::uint8_t hi, const Bytes& event = kEventBytes) {
     return withSum(syncRun(16) + Bytes{3, lo, hi}, event);
 }
-Bytes requestFrame(std::uint8_t command) { return syncRun(16) + Bytes{command}; }
+Bytes request(std::uint8_t command) {
+    return syncRun(16) + Bytes{command};
+}
 
 // What a test expects from the parser: a frame (command and body) or a bad
 // frame whose reason mentions some words.
@@ -46,8 +39,12 @@ struct Expected {
     Bytes body;
     std::string reasonPart;
 };
-Expected frame(Command c, Bytes body = {}) { return {true, c, std::move(body), {}}; }
-Expected bad(std::string reasonPart) { return {false, {}, {}, std::move(reasonPart)}; }
+Expected frame(Command c, Bytes body = {}) {
+    return {true, c, std::move(body), {}};
+}
+Expected bad(std::string reasonPart) {
+    return {false, {}, {}, std::move(reasonPart)};
+}
 
 std::vector<ParseEvent> parseAll(const Bytes& input) {
     FrameParser parser;
@@ -78,49 +75,61 @@ struct ParseCase {
 };
 
 const std::vector<ParseCase> kParseCases = {
-    {"BaseHouseWithTrailingZero", syncRun(16) + Bytes{0, 0x60, 0x00},
+    {"BaseHouseWithTrailingZero",
+     syncRun(16) + Bytes{0, 0x60, 0x00},
      {frame(Command::SetBaseHouse, {0x60})}},
-    {"BaseHouseWithoutTrailingZero", syncRun(16) + Bytes{0, 0x50},
+    {"BaseHouseWithoutTrailingZero",
+     syncRun(16) + Bytes{0, 0x50},
      {frame(Command::SetBaseHouse, {0x50})}},
-    {"BaseHouseThenFrameAtOnce", syncRun(16) + Bytes{0, 0x50} + requestFrame(4),
+    {"BaseHouseThenFrameAtOnce",
+     syncRun(16) + Bytes{0, 0x50} + request(4),
      {frame(Command::SetBaseHouse, {0x50}), frame(Command::RequestClock)}},
-    {"OnlyOneTrailingZeroBelongsToBaseHouse", syncRun(16) + Bytes{0, 0x60, 0x00, 0x00},
+    {"OnlyOneTrailingZeroBelongsToBaseHouse",
+     syncRun(16) + Bytes{0, 0x60, 0x00, 0x00},
      {frame(Command::SetBaseHouse, {0x60}), bad("stray")}},
-    {"Direct", directFrame(), {frame(Command::Direct, kDirectBody)}},
-    {"DirectWithFiveSyncBytes", directFrame(5), {frame(Command::Direct, kDirectBody)}},
-    {"DirectWithFourSyncBytes", directFrame(4), {bad("too short"), bad("stray")}},
-    {"SetClock", clockFrame(), {frame(Command::SetClock, kClockBody)}},
-    {"TimerEventSlot37", eventFrame(0x28, 0x01),
+    {"Direct", sampleDirect(), {frame(Command::Direct, kDirectBody)}},
+    {"DirectWithFiveSyncBytes", sampleDirect(5), {frame(Command::Direct, kDirectBody)}},
+    {"DirectWithFourSyncBytes", sampleDirect(4), {bad("too short"), bad("stray")}},
+    {"SetClock", sampleClock(), {frame(Command::SetClock, kClockBody)}},
+    {"TimerEventSlot37",
+     eventAtAddress(0x28, 0x01),
      {frame(Command::TimerEvent, Bytes{0x28, 0x01} + kEventBytes)}},
-    {"TimerEventWithFFInsideIsData", eventFrame(0xF8, 0x03, kEventFFBytes),
+    {"TimerEventWithFFInsideIsData",
+     eventAtAddress(0xF8, 0x03, kEventFFBytes),
      {frame(Command::TimerEvent, Bytes{0xF8, 0x03} + kEventFFBytes)}},
-    {"RequestClock", requestFrame(4), {frame(Command::RequestClock)}},
-    {"RequestEvents", requestFrame(5), {frame(Command::RequestEvents)}},
+    {"RequestClock", request(4), {frame(Command::RequestClock)}},
+    {"RequestEvents", request(5), {frame(Command::RequestEvents)}},
     {"LongSyncRun", syncRun(1000) + Bytes{4}, {frame(Command::RequestClock)}},
-    {"DirectBadChecksum", syncRun(16) + Bytes{1, 0x02, 0x60, 0x80, 0x80, 0x63},
-     {bad("checksum")}},
+    {"DirectBadChecksum", syncRun(16) + Bytes{1, 0x02, 0x60, 0x80, 0x80, 0x63}, {bad("checksum")}},
     {"ClockBadChecksum", syncRun(16) + Bytes{2, 0x2D, 0x0D, 0x04, 0x00}, {bad("checksum")}},
-    {"EventChecksumExcludesAddress", withSum(syncRun(16) + Bytes{3}, Bytes{0x08, 0x00} + kEventBytes),
+    {"EventChecksumExcludesAddress",
+     withSum(syncRun(16) + Bytes{3}, Bytes{0x08, 0x00} + kEventBytes),
      {bad("checksum")}},
     {"ClockMinuteOutOfRange", withSum(syncRun(16) + Bytes{2}, {60, 10, 0x01}), {bad("minute")}},
     {"ClockHourOutOfRange", withSum(syncRun(16) + Bytes{2}, {0, 24, 0x01}), {bad("hour")}},
-    {"EventAddressNotMultipleOfEight", eventFrame(0x09, 0x00), {bad("address")}},
-    {"EventAddressPastLastSlot", eventFrame(0x00, 0x04), {bad("address")}},
-    {"EventAddressOfLastSlot", eventFrame(0xF8, 0x03),
+    {"EventAddressNotMultipleOfEight", eventAtAddress(0x09, 0x00), {bad("address")}},
+    {"EventAddressPastLastSlot", eventAtAddress(0x00, 0x04), {bad("address")}},
+    {"EventAddressOfLastSlot",
+     eventAtAddress(0xF8, 0x03),
      {frame(Command::TimerEvent, Bytes{0xF8, 0x03} + kEventBytes)}},
-    {"UnknownCommand", requestFrame(6), {bad("unknown command")}},
-    {"UnknownCommandHigh", requestFrame(0x80) + requestFrame(4),
+    {"UnknownCommand", request(6), {bad("unknown command")}},
+    {"UnknownCommandHigh",
+     request(0x80) + request(4),
      {bad("unknown command"), frame(Command::RequestClock)}},
-    {"StrayBytesBetweenFrames", requestFrame(4) + Bytes{0x01, 0x02, 0x03} + requestFrame(5),
+    {"StrayBytesBetweenFrames",
+     request(4) + Bytes{0x01, 0x02, 0x03} + request(5),
      {frame(Command::RequestClock), bad("stray"), frame(Command::RequestEvents)}},
     {"GarbageOnly", Bytes{0x00, 0x13, 0x37}, {bad("stray")}},
     // A frame cut short swallows the start of the retry, which still gets through.
-    {"RetryAfterTruncatedFrame", syncRun(16) + Bytes{1, 0x02, 0x60} + directFrame(),
+    {"RetryAfterTruncatedFrame",
+     syncRun(16) + Bytes{1, 0x02, 0x60} + sampleDirect(),
      {bad("checksum"), frame(Command::Direct, kDirectBody)}},
 };
 
 // Keeps test names and failure messages readable.
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FrameParserCases : public ::testing::TestWithParam<ParseCase> {};
 
@@ -166,10 +175,9 @@ TEST(FrameParser, EventsCoverEveryByteOfShortInput) {
 }
 
 TEST(FrameParser, FrameSplitAtEveryPointParsesTheSame) {
-    const std::vector<Bytes> inputs = {
-        directFrame(), clockFrame(), eventFrame(0x28, 0x01),
-        syncRun(16) + Bytes{0, 0x60, 0x00} + requestFrame(5),
-        syncRun(16) + Bytes{0, 0x60} + requestFrame(4)};
+    const std::vector<Bytes> inputs = {sampleDirect(), sampleClock(), eventAtAddress(0x28, 0x01),
+                                       syncRun(16) + Bytes{0, 0x60, 0x00} + request(5),
+                                       syncRun(16) + Bytes{0, 0x60} + request(4)};
     for (const Bytes& input : inputs) {
         const auto whole = framesOf(parseAll(input));
         ASSERT_FALSE(whole.empty());
@@ -187,7 +195,7 @@ TEST(FrameParser, FrameSplitAtEveryPointParsesTheSame) {
 // The simulator flushes after every read; a trailing zero arriving in a later
 // read must still be taken as part of the base-house frame, not as noise.
 TEST(FrameParser, FlushAfterEveryByteKeepsFramesAndRaisesNoBadFrame) {
-    const Bytes input = syncRun(16) + Bytes{0, 0x60, 0x00} + directFrame() + requestFrame(5);
+    const Bytes input = syncRun(16) + Bytes{0, 0x60, 0x00} + sampleDirect() + request(5);
     FrameParser parser;
     std::vector<ParseEvent> events;
     for (std::uint8_t b : input) {
@@ -208,7 +216,7 @@ TEST(FrameParser, AbandonedPartialFrameIsReportedAndParsingGoesOn) {
     ASSERT_EQ(abandoned.size(), 1u);
     EXPECT_EQ(std::get<BadFrame>(abandoned[0]).wire, (syncRun(16) + Bytes{1, 0x02}));
     EXPECT_FALSE(parser.midFrame());
-    EXPECT_EQ(framesOf(parser.feed(requestFrame(4))).size(), 1u);
+    EXPECT_EQ(framesOf(parser.feed(request(4))).size(), 1u);
 }
 
 TEST(FrameParser, LongRunsStayBounded) {
@@ -231,8 +239,8 @@ TEST(FrameParser, LongRunsStayBounded) {
 // accepts must have the body length of its command.
 TEST(FrameParser, RandomInputInRandomPiecesGivesSameFrames) {
     std::mt19937 random(290);
-    const std::vector<Bytes> pieces = {directFrame(), clockFrame(), eventFrame(0x28, 0x01),
-                                       requestFrame(4), requestFrame(5), syncRun(7)};
+    const std::vector<Bytes> pieces = {sampleDirect(),   sampleClock(),    eventAtAddress(0x28, 0x01),
+                                       request(4), request(5), syncRun(7)};
     for (int round = 0; round < 200; ++round) {
         Bytes input;
         for (int i = 0; i < 20; ++i) {

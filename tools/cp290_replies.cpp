@@ -19,7 +19,9 @@ void appendChecked(Bytes& out, std::span<const std::uint8_t> payload) {
 
 }  // namespace
 
-Bytes acknowledgement(std::uint8_t status) { return header(status); }
+Bytes acknowledgement(std::uint8_t status) {
+    return header(status);
+}
 
 Bytes directReport(std::uint8_t status, std::uint8_t houseAndFunction, std::uint8_t units9to16,
                    std::uint8_t units1to8, std::uint8_t baseHouse) {

@@ -22,12 +22,14 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void requestStop(int) { stopRequested = 1; }
+void requestStop(int) {
+    stopRequested = 1;
+}
 
 // Blocks the stop signals outside the loop's wait, so none is missed between
 // checking the flag and going to sleep. Returns the mask to wait with.
 sigset_t installStopHandlers() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);

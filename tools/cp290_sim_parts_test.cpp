@@ -67,7 +67,8 @@ TEST(ReplyFaults, SilenceCountsFrames) {
     const Case cases[] = {
         {"none", {}, {true, true, true}},
         {"silent", faultOptions([](SimOptions& o) { o.silent = true; }), {false, false}},
-        {"after 2", faultOptions([](SimOptions& o) { o.silentAfter = 2; }),
+        {"after 2",
+         faultOptions([](SimOptions& o) { o.silentAfter = 2; }),
          {true, true, false, false}},
         {"after 0", faultOptions([](SimOptions& o) { o.silentAfter = 0; }), {false}},
     };
@@ -93,7 +94,8 @@ TEST(ReplyFaults, CutAndNoiseReshapeReplies) {
     ReplyFaults noise(faultOptions([](SimOptions& o) { o.noise = 500; }), 7);
     const auto noisy = noise.shape(reply);
     EXPECT_EQ(noisy.bytes.size(), 500u);
-    for (std::uint8_t b : noisy.bytes) ASSERT_NE(b, 0xFF) << "noise must never look like a sync run";
+    for (std::uint8_t b : noisy.bytes)
+        ASSERT_NE(b, 0xFF) << "noise must never look like a sync run";
     EXPECT_NE(noise.shape(reply).bytes, noisy.bytes) << "noise should differ between replies";
 }
 
@@ -148,7 +150,8 @@ TEST(StateText, HasOneFactPerLineAndReadsBack) {
               "module A1 on level 0\n"
               "module A10 off level 3\n"
               "module P16 on level 15\n"
-              "event 0 017f06008000600" "2\n"
+              "event 0 017f06008000600"
+              "2\n"
               "event 127 ff00abcdef102030\n");
     EXPECT_EQ(parseState(text), sampleState());
 }
@@ -166,12 +169,32 @@ ParsedCommandLine parse(std::initializer_list<std::string_view> args) {
 }
 
 TEST(SimOptions, ReadsEveryOption) {
-    const SimOptions o =
-        parse({"--link", "/tmp/x", "--no-pacing", "--line-delay", "20", "--log", "l.txt",
-               "--clock-set", "--base-house", "g", "--events", "e.tmr", "--state-file", "s.txt",
-               "--silent", "--silent-after", "3", "--cut", "4", "--noise", "5", "--reports",
-               "0.25", "--hangup-after", "6"})
-            .options;
+    const SimOptions o = parse({"--link",
+                                "/tmp/x",
+                                "--no-pacing",
+                                "--line-delay",
+                                "20",
+                                "--log",
+                                "l.txt",
+                                "--clock-set",
+                                "--base-house",
+                                "g",
+                                "--events",
+                                "e.tmr",
+                                "--state-file",
+                                "s.txt",
+                                "--silent",
+                                "--silent-after",
+                                "3",
+                                "--cut",
+                                "4",
+                                "--noise",
+                                "5",
+                                "--reports",
+                                "0.25",
+                                "--hangup-after",
+                                "6"})
+                             .options;
     EXPECT_EQ(o.linkPath, "/tmp/x");
     EXPECT_FALSE(o.pacing);
     EXPECT_EQ(o.lineDelay.count(), 20);
@@ -197,11 +220,17 @@ TEST(SimOptions, DefaultsWithoutArguments) {
 }
 
 TEST(SimOptions, RejectsBadCommandLines) {
-    const std::vector<std::vector<std::string_view>> bad = {
-        {"--cut"},           {"--cut", "-1"},         {"--cut", "3x"},
-        {"--noise", "0"},    {"--reports", "0"},      {"--reports", "soon"},
-        {"--base-house", "Q"}, {"--base-house", "AB"}, {"--line-delay", ""},
-        {"--frobnicate"},    {"extra"}};
+    const std::vector<std::vector<std::string_view>> bad = {{"--cut"},
+                                                            {"--cut", "-1"},
+                                                            {"--cut", "3x"},
+                                                            {"--noise", "0"},
+                                                            {"--reports", "0"},
+                                                            {"--reports", "soon"},
+                                                            {"--base-house", "Q"},
+                                                            {"--base-house", "AB"},
+                                                            {"--line-delay", ""},
+                                                            {"--frobnicate"},
+                                                            {"extra"}};
     for (const auto& args : bad) {
         EXPECT_THROW(parseCommandLine(args), std::invalid_argument) << args[0];
     }

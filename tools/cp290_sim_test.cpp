@@ -36,8 +36,8 @@ const Bytes kEvent127 = {0x02, 0x40, 0x00, 0x05, 0x40, 0x40, 0x10, 0x75};
 
 // The events reply for slots 0 and 127 set, and 37 if `with37`.
 Bytes eventsReply(std::uint8_t status, bool with37) {
-    Bytes entries = kEvent0 + Bytes(36, 0xFF) + (with37 ? kEvent37 : Bytes{0xFF}) +
-                    Bytes(89, 0xFF) + kEvent127;
+    Bytes entries =
+        kEvent0 + Bytes(36, 0xFF) + (with37 ? kEvent37 : Bytes{0xFF}) + Bytes(89, 0xFF) + kEvent127;
     return replyHeader(status) + entries + Bytes{sumOf(entries)};
 }
 
@@ -54,7 +54,7 @@ SimProcess::Options withFiles(std::vector<std::string> args) {
 }
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "cp290-sim-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -63,7 +63,7 @@ public:
     ~TempDir() { fs::remove_all(path_); }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -71,7 +71,7 @@ private:
 // exit cleanly: a sanitizer finding inside the simulator shows as a non-zero
 // exit code.
 class Cp290Sim : public ::testing::Test {
-protected:
+  protected:
     SimProcess& start(SimProcess::Options options) {
         sims_.push_back(std::make_unique<SimProcess>(std::move(options)));
         return *sims_.back();
@@ -86,7 +86,7 @@ protected:
         for (const auto& sim : sims_) EXPECT_EQ(sim->stop(), 0) << "simulator exit code";
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<SimProcess>> sims_;
 };
 
@@ -108,23 +108,23 @@ TEST_F(Cp290Sim, AnswersEachCommandExactly) {
     SimProcess& sim = start(withFiles({"--no-pacing"}));
     SimPort port(sim.path());
     runSteps(port, {
-        {"clock before it is set", requestClockFrame(),
-         replyHeader(0) + Bytes{0x00, 0x00, 0x01, 0x60, 0x61}},
-        {"set clock", clockFrame(13, 45, 0x04), replyHeader(1)},
-        {"clock after set", requestClockFrame(),
-         replyHeader(1) + Bytes{0x2D, 0x0D, 0x04, 0x60, 0x9E}},
-        {"no events yet", requestEventsFrame(), emptyEventsReply(1)},
-        {"set event 0", eventFrame(0, kEvent0), replyHeader(1)},
-        {"set event 37", eventFrame(37, kEvent37), replyHeader(1)},
-        {"set event 127", eventFrame(127, kEvent127), replyHeader(1)},
-        {"three events", requestEventsFrame(), eventsReply(1, true)},
-        {"clear event 37", eventFrame(37, Bytes(8, 0x00)), replyHeader(1)},
-        {"two events", requestEventsFrame(), eventsReply(1, false)},
-        {"base house G", baseHouseFrame(0x50), replyHeader(1)},
-        {"clock shows base house", requestClockFrame(),
-         replyHeader(1) + Bytes{0x2D, 0x0D, 0x04, 0x50, 0x8E}},
-        {"base house cleared the events", requestEventsFrame(), emptyEventsReply(1)},
-    });
+                       {"clock before it is set", requestClockFrame(),
+                        replyHeader(0) + Bytes{0x00, 0x00, 0x01, 0x60, 0x61}},
+                       {"set clock", clockFrame(13, 45, 0x04), replyHeader(1)},
+                       {"clock after set", requestClockFrame(),
+                        replyHeader(1) + Bytes{0x2D, 0x0D, 0x04, 0x60, 0x9E}},
+                       {"no events yet", requestEventsFrame(), emptyEventsReply(1)},
+                       {"set event 0", eventFrame(0, kEvent0), replyHeader(1)},
+                       {"set event 37", eventFrame(37, kEvent37), replyHeader(1)},
+                       {"set event 127", eventFrame(127, kEvent127), replyHeader(1)},
+                       {"three events", requestEventsFrame(), eventsReply(1, true)},
+                       {"clear event 37", eventFrame(37, Bytes(8, 0x00)), replyHeader(1)},
+                       {"two events", requestEventsFrame(), eventsReply(1, false)},
+                       {"base house G", baseHouseFrame(0x50), replyHeader(1)},
+                       {"clock shows base house", requestClockFrame(),
+                        replyHeader(1) + Bytes{0x2D, 0x0D, 0x04, 0x50, 0x8E}},
+                       {"base house cleared the events", requestEventsFrame(), emptyEventsReply(1)},
+                   });
     EXPECT_TRUE(port.readFor(kQuietWindow).empty());
     // The 0x00 after the base house is part of that frame, not a fault.
     EXPECT_EQ(sim.logText().find("bad frame"), std::string::npos) << sim.logText();
@@ -138,14 +138,16 @@ TEST_F(Cp290Sim, DirectCommandIsAcknowledgedThenReportedAndRecorded) {
     EXPECT_TRUE(initial.modules.empty());
 
     SimPort port(sim.path());
-    runSteps(port, {
-        {"A1 and A9 on", directFrame(0x02, 0x60, 0x80, 0x80), replyHeader(0)},
-        {"report of A1 and A9 on", {}, replyHeader(0) + Bytes{0x62, 0x80, 0x80, 0xE0, 0x42}},
-        {"C16 dim to 7", directFrame(0x75, 0x20, 0x01, 0x00), replyHeader(0)},
-        {"report of C16 dim", {}, replyHeader(0) + Bytes{0x25, 0x01, 0x00, 0xE0, 0x06}},
-        {"A9 off", directFrame(0x03, 0x60, 0x80, 0x00), replyHeader(0)},
-        {"report of A9 off", {}, replyHeader(0) + Bytes{0x63, 0x80, 0x00, 0xE0, 0xC3}},
-    });
+    runSteps(
+        port,
+        {
+            {"A1 and A9 on", directFrame(0x02, 0x60, 0x80, 0x80), replyHeader(0)},
+            {"report of A1 and A9 on", {}, replyHeader(0) + Bytes{0x62, 0x80, 0x80, 0xE0, 0x42}},
+            {"C16 dim to 7", directFrame(0x75, 0x20, 0x01, 0x00), replyHeader(0)},
+            {"report of C16 dim", {}, replyHeader(0) + Bytes{0x25, 0x01, 0x00, 0xE0, 0x06}},
+            {"A9 off", directFrame(0x03, 0x60, 0x80, 0x00), replyHeader(0)},
+            {"report of A9 off", {}, replyHeader(0) + Bytes{0x63, 0x80, 0x00, 0xE0, 0xC3}},
+        });
     const std::map<ModuleAddress, ModuleState> expected = {
         {{'A', 1}, {true, 0}}, {{'A', 9}, {false, 0}}, {{'C', 16}, {true, 7}}};
     EXPECT_EQ(sim.state().modules, expected) << sim.stateText();
@@ -165,16 +167,16 @@ TEST_F(Cp290Sim, StartsFromTimerFileAndOptions) {
                       static_cast<std::streamsize>(written.size()));
         }
     }
-    SimProcess& sim = start({"--no-pacing", "--events", timerFile.string(), "--clock-set",
-                    "--base-house", "G"});
+    SimProcess& sim =
+        start({"--no-pacing", "--events", timerFile.string(), "--clock-set", "--base-house", "G"});
     SimPort port(sim.path());
     Bytes entries = kEvent0 + Bytes(36, 0xFF) + kEvent37 + Bytes(90, 0xFF);
     runSteps(port, {
-        {"preloaded events", requestEventsFrame(),
-         replyHeader(1) + entries + Bytes{sumOf(entries)}},
-        {"clock already set, base house G", requestClockFrame(),
-         replyHeader(1) + Bytes{0x00, 0x00, 0x01, 0x50, 0x51}},
-    });
+                       {"preloaded events", requestEventsFrame(),
+                        replyHeader(1) + entries + Bytes{sumOf(entries)}},
+                       {"clock already set, base house G", requestClockFrame(),
+                        replyHeader(1) + Bytes{0x00, 0x00, 0x01, 0x50, 0x51}},
+                   });
 }
 
 TEST_F(Cp290Sim, SurvivesBadFramesAndKeepsAnswering) {
@@ -198,8 +200,8 @@ TEST_F(Cp290Sim, SurvivesBadFramesAndKeepsAnswering) {
                   (replyHeader(0) + Bytes{0x00, 0x00, 0x01, 0x60, 0x61}));
     }
     const std::string log = sim.logText();
-    for (const char* reason : {"checksum", "unknown command", "too short", "stray", "hour",
-                               "address"}) {
+    for (const char* reason :
+         {"checksum", "unknown command", "too short", "stray", "hour", "address"}) {
         EXPECT_NE(log.find(reason), std::string::npos) << reason << " not logged:\n" << log;
     }
 }
@@ -212,8 +214,7 @@ TEST_F(Cp290Sim, FrameLeftUnfinishedIsDroppedAfterAPause) {
     port.write(syncRun() + Bytes{1, 0x02});
     std::this_thread::sleep_for(3s);  // longer than the simulator waits for the rest
     port.write(requestClockFrame());
-    EXPECT_EQ(port.read(12, kReplyTimeout),
-              (replyHeader(0) + Bytes{0x00, 0x00, 0x01, 0x60, 0x61}));
+    EXPECT_EQ(port.read(12, kReplyTimeout), (replyHeader(0) + Bytes{0x00, 0x00, 0x01, 0x60, 0x61}));
     EXPECT_NE(sim.logText().find("incomplete frame"), std::string::npos) << sim.logText();
 }
 

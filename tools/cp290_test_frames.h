@@ -15,7 +15,9 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-inline Bytes syncRun(std::size_t n = 16) { return Bytes(n, 0xFF); }
+inline Bytes syncRun(std::size_t n = 16) {
+    return Bytes(n, 0xFF);
+}
 
 inline std::uint8_t sumOf(const Bytes& bytes) {
     unsigned sum = 0;
@@ -30,11 +32,12 @@ inline Bytes withSum(Bytes head, const Bytes& covered) {
 }
 
 // The program follows the house byte with a 0x00.
-inline Bytes baseHouseFrame(std::uint8_t house) { return syncRun() + Bytes{0, house, 0x00}; }
+inline Bytes baseHouseFrame(std::uint8_t house) {
+    return syncRun() + Bytes{0, house, 0x00};
+}
 
-inline Bytes directFrame(std::uint8_t levelAndFunction, std::uint8_t house,
-                         std::uint8_t units9to16, std::uint8_t units1to8,
-                         std::size_t sync = 16) {
+inline Bytes directFrame(std::uint8_t levelAndFunction, std::uint8_t house, std::uint8_t units9to16,
+                         std::uint8_t units1to8, std::size_t sync = 16) {
     return withSum(syncRun(sync) + Bytes{1}, {levelAndFunction, house, units9to16, units1to8});
 }
 
@@ -50,10 +53,16 @@ inline Bytes eventFrame(int slot, const Bytes& event) {
                    event);
 }
 
-inline Bytes requestClockFrame() { return syncRun() + Bytes{4}; }
-inline Bytes requestEventsFrame() { return syncRun() + Bytes{5}; }
+inline Bytes requestClockFrame() {
+    return syncRun() + Bytes{4};
+}
+inline Bytes requestEventsFrame() {
+    return syncRun() + Bytes{5};
+}
 
 // Six 0xFF bytes and the status byte open every reply.
-inline Bytes replyHeader(std::uint8_t status) { return Bytes(6, 0xFF) + Bytes{status}; }
+inline Bytes replyHeader(std::uint8_t status) {
+    return Bytes(6, 0xFF) + Bytes{status};
+}
 
 }  // namespace cp290sim::testframes

@@ -20,7 +20,7 @@ std::string readLink(const std::string& path) {
 
 DeviceLink::DeviceLink(std::string linkPath, std::string target)
     : linkPath_(std::move(linkPath)), target_(std::move(target)) {
-    struct stat info{};
+    struct stat info {};
     if (::lstat(linkPath_.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
         throw std::runtime_error(linkPath_ + " exists and is not a symbolic link");
     }

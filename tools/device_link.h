@@ -7,7 +7,7 @@
 namespace cp290sim {
 
 class DeviceLink {
-public:
+  public:
     // Replaces an existing symbolic link at `linkPath`; refuses to replace
     // anything else. Throws std::runtime_error on failure.
     DeviceLink(std::string linkPath, std::string target);
@@ -18,7 +18,7 @@ public:
     // Removes the link unless someone has since pointed it elsewhere.
     void remove();
 
-private:
+  private:
     std::string linkPath_;
     std::string target_;
     bool present_ = false;

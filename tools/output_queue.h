@@ -12,7 +12,7 @@
 namespace cp290sim {
 
 class OutputQueue {
-public:
+  public:
     void append(std::vector<std::uint8_t> bytes, bool hangUpAfter = false);
     // Goes out before whatever is still unsent, even in the middle of a reply.
     void insertNext(std::vector<std::uint8_t> bytes);
@@ -29,7 +29,7 @@ public:
 
     void clear() { segments_.clear(); }
 
-private:
+  private:
     struct Segment {
         std::vector<std::uint8_t> bytes;
         std::size_t sent = 0;

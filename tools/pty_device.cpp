@@ -45,7 +45,9 @@ PtyDevice::PtyDevice() {
     }
 }
 
-PtyDevice::~PtyDevice() { close(); }
+PtyDevice::~PtyDevice() {
+    close();
+}
 
 int PtyDevice::unreadBytes() const {
     int count = 0;

@@ -7,7 +7,7 @@
 namespace cp290sim {
 
 class PtyDevice {
-public:
+  public:
     // Opens a master (non-blocking) and puts the slave into raw mode.
     // Throws std::system_error on failure.
     PtyDevice();
@@ -26,7 +26,7 @@ public:
     // Bytes it has not read yet are lost.
     void close();
 
-private:
+  private:
     int master_ = -1;
     // Held for the device's whole life so the master does not report a
     // hang-up each time the program closes the port before reopening it.

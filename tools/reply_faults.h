@@ -13,7 +13,7 @@
 namespace cp290sim {
 
 class ReplyFaults {
-public:
+  public:
     ReplyFaults(const SimOptions& options, std::uint32_t seed);
 
     // Called once per valid frame received; false if the unit ignores it.
@@ -25,7 +25,7 @@ public:
     };
     Shaped shape(std::vector<std::uint8_t> reply);
 
-private:
+  private:
     bool silent_;
     std::optional<std::size_t> silentAfter_;
     std::optional<std::size_t> cut_;

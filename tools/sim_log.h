@@ -14,7 +14,7 @@ namespace cp290sim {
 std::string hexBytes(std::span<const std::uint8_t> bytes);
 
 class SimLog {
-public:
+  public:
     // An empty path logs to stderr. Throws std::runtime_error if the file cannot be opened.
     explicit SimLog(const std::string& path);
     ~SimLog();
@@ -23,7 +23,7 @@ public:
 
     void line(std::string_view text);
 
-private:
+  private:
     std::FILE* out_;
     bool owned_;
 };

@@ -33,17 +33,25 @@ constexpr std::size_t kMaxBacklog = 64 * 1024;
 
 const char* commandName(Command command) {
     switch (command) {
-        case Command::SetBaseHouse: return "set-base-house";
-        case Command::Direct: return "direct";
-        case Command::SetClock: return "set-clock";
-        case Command::TimerEvent: return "timer-event";
-        case Command::RequestClock: return "request-clock";
-        case Command::RequestEvents: return "request-events";
+        case Command::SetBaseHouse:
+            return "set-base-house";
+        case Command::Direct:
+            return "direct";
+        case Command::SetClock:
+            return "set-clock";
+        case Command::TimerEvent:
+            return "timer-event";
+        case Command::RequestClock:
+            return "request-clock";
+        case Command::RequestEvents:
+            return "request-events";
     }
     return "?";
 }
 
-std::uint32_t randomSeed() { return std::random_device{}(); }
+std::uint32_t randomSeed() {
+    return std::random_device{}();
+}
 
 }  // namespace
 
@@ -93,7 +101,8 @@ void SimLoop::handleFrame(const Frame& frame, TimePoint now) {
     }
     Controller::Response response = controller_.handle(frame, now);
     queueReply(std::move(response.reply), "reply");
-    if (response.report) reports_.push_back({now + options_.lineDelay, std::move(*response.report)});
+    if (response.report)
+        reports_.push_back({now + options_.lineDelay, std::move(*response.report)});
     writeState(now);
 }
 
@@ -135,8 +144,8 @@ void SimLoop::queueReply(Bytes reply, const char* kind) {
     if (options_.hangupAfter && !firstReplyQueued_) {
         hangUpAfter = true;
         if (*options_.hangupAfter < shaped.bytes.size()) shaped.bytes.resize(*options_.hangupAfter);
-        log_.line("fault hang-up after " + std::to_string(shaped.bytes.size()) +
-                  " bytes of this " + kind);
+        log_.line("fault hang-up after " + std::to_string(shaped.bytes.size()) + " bytes of this " +
+                  kind);
     }
     firstReplyQueued_ = true;
     if (!hangUpAfter && output_.pendingBytes() + shaped.bytes.size() > kMaxBacklog) {

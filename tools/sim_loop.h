@@ -20,7 +20,7 @@
 namespace cp290sim {
 
 class SimLoop {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     using TimePoint = Clock::time_point;
 
@@ -33,7 +33,7 @@ public:
 
     void writeState(TimePoint now);
 
-private:
+  private:
     struct PendingFrame {
         TimePoint due;
         Frame frame;
@@ -69,7 +69,7 @@ private:
 
     TimePoint inputWireEnd_{};  // when the last byte received has fully crossed the line
     TimePoint lastInputAt_{};
-    TimePoint nextByteAt_{};    // earliest time the next output byte may go out
+    TimePoint nextByteAt_{};  // earliest time the next output byte may go out
     TimePoint masterQuietUntil_{};
     std::optional<TimePoint> nextKeyPressAt_;
     std::size_t keyPresses_ = 0;

@@ -30,7 +30,7 @@ const char* const kUsage =
 namespace {
 
 class ArgReader {
-public:
+  public:
     explicit ArgReader(std::span<const std::string_view> args) : args_(args) {}
 
     bool done() const { return next_ >= args_.size(); }
@@ -65,7 +65,7 @@ public:
         return std::chrono::milliseconds(std::llround(seconds * 1000));
     }
 
-private:
+  private:
     std::span<const std::string_view> args_;
     std::size_t next_ = 0;
 };

@@ -11,10 +11,10 @@
 namespace cp290sim {
 
 struct SimOptions {
-    std::string linkPath;    // --link: symbolic link to the pty slave
-    bool pacing = true;      // off with --no-pacing
+    std::string linkPath;  // --link: symbolic link to the pty slave
+    bool pacing = true;    // off with --no-pacing
     std::chrono::milliseconds lineDelay{500};
-    std::string logPath;     // empty: stderr
+    std::string logPath;  // empty: stderr
     bool clockSet = false;
     char baseHouse = 'A';
     std::string eventsPath;  // timer file to preload

@@ -62,7 +62,9 @@ SimPort::SimPort(const std::string& path) {
     ::tcflush(fd_, TCIOFLUSH);  // nothing left over from an earlier user of the port
 }
 
-SimPort::~SimPort() { ::close(fd_); }
+SimPort::~SimPort() {
+    ::close(fd_);
+}
 
 void SimPort::write(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
@@ -102,9 +104,13 @@ bool SimPort::waitForHangup(std::chrono::milliseconds timeout) {
     std::vector<std::uint8_t> discarded;
     for (;;) {
         switch (readSome(fd_, deadline, SIZE_MAX, discarded)) {
-            case Wait::Hangup: return true;
-            case Wait::Timeout: return false;
-            case Wait::Data: discarded.clear(); break;
+            case Wait::Hangup:
+                return true;
+            case Wait::Timeout:
+                return false;
+            case Wait::Data:
+                discarded.clear();
+                break;
         }
     }
 }

@@ -11,7 +11,7 @@
 namespace cp290sim {
 
 class SimPort {
-public:
+  public:
     // Throws std::system_error if the port cannot be opened or configured.
     explicit SimPort(const std::string& path);
     ~SimPort();
@@ -33,7 +33,7 @@ public:
     // within the time-out; bytes still arriving before it are discarded.
     bool waitForHangup(std::chrono::milliseconds timeout);
 
-private:
+  private:
     int fd_ = -1;
 };
 

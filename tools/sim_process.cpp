@@ -59,8 +59,8 @@ int exitCodeOf(int status) {
 std::optional<std::string> readFirstLine(int fd, Clock::time_point deadline) {
     std::string text;
     while (text.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return std::nullopt;
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
@@ -162,16 +162,22 @@ const std::string& SimProcess::statePath() const {
     return statePath_;
 }
 
-std::string SimProcess::stateText() const { return readWholeFile(statePath()); }
+std::string SimProcess::stateText() const {
+    return readWholeFile(statePath());
+}
 
-SimState SimProcess::state() const { return parseState(stateText()); }
+SimState SimProcess::state() const {
+    return parseState(stateText());
+}
 
 const std::string& SimProcess::logPath() const {
     if (logPath_.empty()) throw std::logic_error("SimProcess started without a log file");
     return logPath_;
 }
 
-std::string SimProcess::logText() const { return readWholeFile(logPath()); }
+std::string SimProcess::logText() const {
+    return readWholeFile(logPath());
+}
 
 std::optional<int> SimProcess::reap(bool block) {
     if (exitCode_) return exitCode_;

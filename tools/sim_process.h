@@ -14,7 +14,7 @@
 namespace cp290sim {
 
 class SimProcess {
-public:
+  public:
     struct Options {
         std::vector<std::string> args;  // extra cp290-sim arguments, e.g. {"--no-pacing"}
         bool stateFile = false;         // add --state-file in a private temporary directory
@@ -51,7 +51,7 @@ public:
     // Returns the recorded code again if the process had already ended.
     int stop();
 
-private:
+  private:
     void start(const Options& options);
     std::optional<int> reap(bool block);
 
