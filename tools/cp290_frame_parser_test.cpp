@@ -239,8 +239,8 @@ TEST(FrameParser, LongRunsStayBounded) {
 // accepts must have the body length of its command.
 TEST(FrameParser, RandomInputInRandomPiecesGivesSameFrames) {
     std::mt19937 random(290);
-    const std::vector<Bytes> pieces = {sampleDirect(),   sampleClock(),    eventAtAddress(0x28, 0x01),
-                                       request(4), request(5), syncRun(7)};
+    const std::vector<Bytes> pieces = {sampleDirect(), sampleClock(), eventAtAddress(0x28, 0x01),
+                                       request(4),     request(5),    syncRun(7)};
     for (int round = 0; round < 200; ++round) {
         Bytes input;
         for (int i = 0; i < 20; ++i) {
