@@ -185,7 +185,9 @@ TEST_F(MainWindowTest, EveryCommandReachesItsHandler) {
         Command(c.command);
         const std::string added = Log().substr(before.size());
         EXPECT_EQ(added.substr(0, c.logStartsWith.size()), c.logStartsWith);
-        if (c.logStartsWith.empty()) EXPECT_EQ(added, "");
+        if (c.logStartsWith.empty()) {
+            EXPECT_EQ(added, "");
+        }
         EXPECT_EQ(dialogs, c.dialog ? std::vector<ULONG>{c.dialog} : std::vector<ULONG>{});
         EXPECT_EQ(fileDialogs, c.fileDialogs);
         EXPECT_TRUE(boxes.empty());
