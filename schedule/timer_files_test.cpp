@@ -1,0 +1,273 @@
+#include "schedule/timer_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/test_log_window.h"
+#include "app/window_data.h"
+#include "platform/pm.h"
+#include "platform/pm_testing.h"
+#include "schedule/timer_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t TableBytes = TimerEventCount * TimerFrameSize;
+
+std::vector<Byte> FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::vector<Byte>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TimerFrame Filled(Byte value) {
+    TimerFrameBytes bytes;
+    bytes.fill(value);
+    return FrameFromBytes(bytes);
+}
+
+std::vector<Byte> TableImage() {
+    std::vector<Byte> bytes;
+    for (const TimerFrame& entry : TimerTable) {
+        const TimerFrameBytes record = ToBytes(entry);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+}
+
+// The main window's timer-file state in a temporary folder, with the file
+// dialog answered by the test.
+class TimerFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TimerTable.fill(TimerFrame{});
+        EventsChanged = false;
+        data_ = WindowDataOf(window_.client());
+        ASSERT_NE(data_, nullptr);
+        InitTimerFile(*data_);
+    }
+    void TearDown() override {
+        PmSetFileDialogResponder(nullptr);
+        CloseTimerFile(*data_);
+        TimerTable.fill(TimerFrame{});
+        EventsChanged = false;
+    }
+
+    // The next file dialogs "choose" this path; what they were shown is kept.
+    void Choose(const fs::path& path) {
+        PmSetFileDialogResponder([this, path](FILEDLG& dlg) {
+            shown_ = dlg;
+            dlg.lReturn = static_cast<LONG>(DID_OK);
+            dlg.szFullFile = path.string();
+            return true;
+        });
+    }
+    void Cancel() {
+        PmSetFileDialogResponder([](FILEDLG& dlg) {
+            dlg.lReturn = static_cast<LONG>(DID_CANCEL);
+            return true;
+        });
+    }
+    // The dialog never appeared, whatever its record says.
+    void DialogFails() {
+        PmSetFileDialogResponder([](FILEDLG& dlg) {
+            dlg.lReturn = static_cast<LONG>(DID_OK);
+            dlg.szFullFile = "/tmp/never.tmr";
+            return false;
+        });
+    }
+
+    std::string Title() const {
+        return WinQueryWindowText(WinWindowFromID(window_.frame(), FID_TITLEBAR));
+    }
+    fs::path InFolder(const std::string& name) const { return window_.folder() / name; }
+
+    TestLogWindow window_;
+    WindowData* data_ = nullptr;
+    std::optional<FILEDLG> shown_;
+};
+
+TEST_F(TimerFilesTest, StartMakesUntitledCurrentWithoutReadingIt) {
+    EXPECT_EQ(data_->timerFileName, "untitled.tmr");
+    ASSERT_TRUE(data_->timerFile);
+    EXPECT_TRUE(fs::exists(InFolder("untitled.tmr")));
+    EXPECT_EQ(fs::file_size(InFolder("untitled.tmr")), 0u);
+
+    // An existing "untitled.tmr" is opened, kept whole, and not read.
+    CloseTimerFile(*data_);
+    WriteFile(InFolder("untitled.tmr"), std::vector<Byte>(TableBytes, 0x11));
+    InitTimerFile(*data_);
+    EXPECT_EQ(TimerTable[0], TimerFrame{});
+    EXPECT_EQ(fs::file_size(InFolder("untitled.tmr")), TableBytes);
+}
+
+TEST_F(TimerFilesTest, SaveRightAfterStartWritesZerosAndClearsTheFlag) {
+    EventsChanged = true;
+    SaveTimerFile(window_.client());
+    EXPECT_EQ(FileBytes(InFolder("untitled.tmr")), std::vector<Byte>(TableBytes, 0x00));
+    EXPECT_FALSE(EventsChanged);
+    EXPECT_EQ(window_.LogText(), "");
+}
+
+TEST_F(TimerFilesTest, SaveWithoutACurrentFileKeepsTheFlagAndSaysSo) {
+    data_->timerFile.reset();
+    EventsChanged = true;
+    SaveTimerFile(window_.client());
+    EXPECT_TRUE(EventsChanged);
+    EXPECT_EQ(window_.LogText(), "Timers not saved to untitled.tmr\n");
+}
+
+TEST_F(TimerFilesTest, FileDialogIsShownAsTheProgramAlwaysShowedIt) {
+    Choose(InFolder("a.tmr"));
+    EXPECT_EQ(RunTimerFileDialog(window_.client()), InFolder("a.tmr").string());
+    ASSERT_TRUE(shown_.has_value());
+    EXPECT_EQ(shown_->fl, FDS_CENTER | FDS_OPEN_DIALOG);
+    EXPECT_EQ(shown_->pszTitle, "Mivra FIle Dialog");
+    EXPECT_EQ(shown_->szFullFile, "*.tmr");
+    EXPECT_NE(shown_->cbSize, 0u);
+
+    Cancel();
+    EXPECT_EQ(RunTimerFileDialog(window_.client()), std::nullopt);
+    DialogFails();
+    EXPECT_EQ(RunTimerFileDialog(window_.client()), std::nullopt);
+}
+
+TEST_F(TimerFilesTest, OpenReadsWholeRecordsAndMakesTheFileCurrent) {
+    struct Case {
+        const char* name;
+        std::size_t fileBytes;  // of a file whose every byte is 0x22
+        int replaced;
+    };
+    const Case cases[] = {
+        {"a full file", TableBytes, 128},
+        {"three records and part of a fourth", 3 * TimerFrameSize + 10, 3},
+        {"an empty file", 0, 0},
+        {"a longer file", TableBytes + 2 * TimerFrameSize, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimerTable.fill(Filled(0xAA));
+        EventsChanged = true;
+        const fs::path path = InFolder(std::string(c.name) + ".tmr");
+        WriteFile(path, std::vector<Byte>(c.fileBytes, 0x22));
+        Choose(path);
+        OpenTimerFile(window_.client());
+        for (int n = 0; n < TimerEventCount; ++n) {
+            ASSERT_EQ(TimerTable[static_cast<std::size_t>(n)], Filled(n < c.replaced ? 0x22 : 0xAA))
+                << "entry " << n;
+        }
+        EXPECT_TRUE(EventsChanged);  // Open leaves the flag alone
+        EXPECT_EQ(data_->timerFileName, path.string());
+        EXPECT_EQ(TitleFileName, path.string());
+        EXPECT_EQ(Title(), "Mivra - " + path.string());
+        EXPECT_EQ(fs::file_size(path), c.fileBytes);  // opening never shortens a file
+    }
+    EXPECT_EQ(window_.LogText(), "");
+}
+
+TEST_F(TimerFilesTest, OpenOfANewNameCreatesItAndKeepsTheTable) {
+    TimerTable.fill(Filled(0x33));
+    const fs::path path = InFolder("new.tmr");
+    Choose(path);
+    OpenTimerFile(window_.client());
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(TimerTable[127], Filled(0x33));
+    EXPECT_EQ(Title(), "Mivra - " + path.string());
+
+    SaveTimerFile(window_.client());
+    EXPECT_EQ(FileBytes(path), TableImage());
+}
+
+TEST_F(TimerFilesTest, OpenCancelledOnlyRefreshesTheTitle) {
+    TimerTable.fill(Filled(0x44));
+    TitleFileName = "stale";
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "dialog failed" : "cancelled");
+        if (fails) DialogFails();
+        else Cancel();
+        OpenTimerFile(window_.client());
+        EXPECT_EQ(data_->timerFileName, "untitled.tmr");
+        EXPECT_TRUE(data_->timerFile);
+        EXPECT_EQ(TitleFileName, "untitled.tmr");
+        EXPECT_EQ(Title(), "Mivra - untitled.tmr");
+        EXPECT_EQ(TimerTable[0], Filled(0x44));
+    }
+}
+
+TEST_F(TimerFilesTest, SaveAsWritesTheTableWhereItCanAndSaysWhereItCannot) {
+    fs::create_directory(InFolder("a folder.tmr"));
+    const std::string longPath =
+        (window_.folder() / std::string(200, 'd') / (std::string(100, 'f') + ".tmr")).string();
+    fs::create_directory(window_.folder() / std::string(200, 'd'));
+    ASSERT_GT(longPath.size(), 300u);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a new file", InFolder("saved.tmr").string(), true},
+        {"the current file's own name", InFolder("saved.tmr").string(), true},
+        {"a path longer than 255 characters", longPath, true},
+        {"a full disk", "/dev/full", false},
+        {"a name that cannot be a file", InFolder("a folder.tmr").string(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string logBefore = window_.LogText();
+        TimerTable.fill(Filled(0x55));
+        EventsChanged = true;
+        Choose(c.path);
+        SaveTimerFileAs(window_.client());
+        EXPECT_EQ(data_->timerFileName, c.path);
+        EXPECT_EQ(Title(), "Mivra - " + c.path);
+        EXPECT_EQ(EventsChanged, !c.saved);
+        const std::string added = window_.LogText().substr(logBefore.size());
+        if (c.saved) {
+            EXPECT_EQ(added, "");
+            EXPECT_EQ(FileBytes(c.path), TableImage());
+        } else {
+            EXPECT_EQ(added, "Timers not saved to " + c.path + "\n");
+        }
+    }
+}
+
+TEST_F(TimerFilesTest, SaveToAFullDiskKeepsTheFlag) {
+    Choose("/dev/full");
+    OpenTimerFile(window_.client());  // reads zeros, and /dev/full becomes current
+    EventsChanged = true;
+    SaveTimerFile(window_.client());
+    EXPECT_TRUE(EventsChanged);
+    EXPECT_EQ(window_.LogText(), "Timers not saved to /dev/full\n");
+}
+
+TEST_F(TimerFilesTest, SaveAsCancelledChangesNothing) {
+    TimerTable.fill(Filled(0x66));
+    EventsChanged = true;
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "dialog failed" : "cancelled");
+        TitleFileName = "as it was";
+        if (fails) DialogFails();
+        else Cancel();
+        SaveTimerFileAs(window_.client());
+        EXPECT_TRUE(EventsChanged);
+        EXPECT_EQ(data_->timerFileName, "untitled.tmr");
+        EXPECT_EQ(TitleFileName, "as it was");
+        EXPECT_EQ(fs::file_size(InFolder("untitled.tmr")), 0u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+#include "schedule/upload_download.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/test_log_window.h"
+#include "app/window_data.h"
+#include "link/exchange.h"
+#include "link/serial_port.h"
+#include "platform/pm.h"
+#include "platform/pm_testing.h"
+#include "schedule/timer_files.h"
+#include "settings/settings.h"
+#include "tools/sim_process.h"
+
+using cp290sim::SimProcess;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Events = std::map<int, cp290sim::EventBytes>;
+
+// A schedule with a bit of everything: weekdays and every day, one-time events,
+// security mode, dim levels, units in both bytes, the first and last events.
+const Events Schedule = {
+    {0, {0x08, 0x01, 7, 30, 0x00, 0x10, 0xE0, 0x02}},
+    {2, {0x0D, 0x00, 23, 59, 0x80, 0x00, 0x60, 0xB5}},
+    {3, {0x09, 0x40, 6, 5, 0x01, 0x00, 0x00, 0x03}},
+    {64, {0x0A, 0x00, 12, 0, 0x00, 0x01, 0xC0, 0x05}},
+    {127, {0x08, 0x7F, 0, 1, 0x04, 0x00, 0x30, 0xF5}},
+};
+
+// Where the walk over the Schedule's reply ends: 7 header bytes, five records of
+// 8 bytes and 123 empty events of one byte; the reply's checksum byte follows.
+// Event 64's record sits at bytes 92..99.
+constexpr std::size_t ScheduleWalkEnd = 7 + 5 * 8 + 123;
+
+TimerFrame SetFrame(int n, const cp290sim::EventBytes& e) {
+    TimerFrame frame{};
+    frame.sync.fill(0xFF);
+    frame.command = CommandSetEvent;
+    frame.addressLow = EventAddress(n).addressLow;
+    frame.addressHigh = EventAddress(n).addressHigh;
+    frame.event = {e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7]};
+    frame.checksum = Checksum(e);
+    return frame;
+}
+
+TimerFrame EmptyFrame(int n) {
+    TimerFrame frame{};
+    frame.sync.fill(0xFF);
+    frame.addressLow = static_cast<Byte>(n);
+    return frame;
+}
+
+// What an upload of these events makes of the table.
+std::array<TimerFrame, TimerEventCount> UploadOf(const Events& events) {
+    std::array<TimerFrame, TimerEventCount> table;
+    for (int n = 0; n < TimerEventCount; ++n) {
+        const auto it = events.find(n);
+        table[static_cast<std::size_t>(n)] = it != events.end() ? SetFrame(n, it->second) : EmptyFrame(n);
+    }
+    return table;
+}
+
+TimerFrame Filled(Byte value) {
+    TimerFrameBytes bytes;
+    bytes.fill(value);
+    return FrameFromBytes(bytes);
+}
+
+class UploadDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetReadTimeout(150ms);
+        TimerTable.fill(TimerFrame{});
+        EventsChanged = false;
+    }
+    void TearDown() override {
+        ClosePort();
+        SetReadTimeout(DefaultReadTimeout);
+        TimerTable.fill(TimerFrame{});
+        EventsChanged = false;
+    }
+
+    static void Connect(const SimProcess& sim) {
+        BaseComm = sim.path();
+        OpenPort();
+        ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+    }
+
+    // A timer file the simulated controller starts from.
+    std::string EventsFile(const Events& events) {
+        const fs::path path = window_.folder() / "preload.tmr";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        for (int n = 0; n < TimerEventCount; ++n) {
+            const auto it = events.find(n);
+            const TimerFrameBytes record = ToBytes(it != events.end() ? SetFrame(n, it->second) : TimerFrame{});
+            std::fwrite(record.data(), record.size(), 1, file);
+        }
+        std::fclose(file);
+        return path.string();
+    }
+
+    static SimProcess::Options SimWith(std::vector<std::string> args) {
+        SimProcess::Options options;
+        options.args = {"--no-pacing"};
+        options.args.insert(options.args.end(), args.begin(), args.end());
+        options.stateFile = true;
+        options.logFile = true;
+        return options;
+    }
+
+    TestLogWindow window_;
+};
+
+TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
+    Events all;
+    for (int n = 0; n < TimerEventCount; ++n)
+        all[n] = {0x08, 0x7F, static_cast<Byte>(n % 24), static_cast<Byte>(n % 60), 0x80, 0x00, 0x60, 0x02};
+    struct Case {
+        const char* name;
+        Events events;
+    };
+    const Case cases[] = {
+        {"all empty", {}},
+        {"mixed, with event 127", Schedule},
+        {"all set", all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimProcess sim(SimWith({"--events", EventsFile(c.events)}));
+        Connect(sim);
+        const std::string before = window_.LogText();
+        TimerTable.fill(Filled(0xAA));
+        EventsChanged = false;
+        UploadTimers(window_.client());
+        EXPECT_EQ(TimerTable, UploadOf(c.events));
+        EXPECT_TRUE(EventsChanged);
+        EXPECT_EQ(window_.LogText().substr(before.size()), "Timers uploaded from CP290\n");
+        ClosePort();
+    }
+}
+
+TEST_F(UploadDownloadTest, UploadOfNoOrAnIncompleteReplyKeepsTheTable) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> faults;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"nothing comes", {"--silent"}, "No reply from CP290\n"},
+        {"the reply stops in the header", {"--cut", "5"}, "Incomplete reply from CP290\n"},
+        {"the reply stops inside event 64", {"--cut", "95"}, "Incomplete reply from CP290\n"},
+        {"the reply stops one byte short of event 127's end",
+         {"--cut", std::to_string(ScheduleWalkEnd - 1)}, "Incomplete reply from CP290\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--events", EventsFile(Schedule)};
+        args.insert(args.end(), c.faults.begin(), c.faults.end());
+        SimProcess sim(SimWith(args));
+        Connect(sim);
+        const std::string before = window_.LogText();
+        TimerTable.fill(Filled(0xAA));
+        for (bool changed : {false, true}) {
+            EventsChanged = changed;
+            UploadTimers(window_.client());
+            EXPECT_EQ(TimerTable[0], Filled(0xAA));
+            EXPECT_EQ(TimerTable[127], Filled(0xAA));
+            EXPECT_EQ(EventsChanged, changed);
+        }
+        EXPECT_EQ(window_.LogText().substr(before.size()), std::string(c.log) + c.log);
+        ClosePort();
+    }
+}
+
+TEST_F(UploadDownloadTest, UploadWithTheChecksumCutOffIsComplete) {
+    SimProcess sim(SimWith({"--events", EventsFile(Schedule), "--cut", std::to_string(ScheduleWalkEnd)}));
+    Connect(sim);
+    UploadTimers(window_.client());
+    EXPECT_EQ(TimerTable, UploadOf(Schedule));
+    EXPECT_EQ(window_.LogText(), "Timers uploaded from CP290\n");
+}
+
+TEST_F(UploadDownloadTest, DownloadOfAnEmptyTableSendsNothing) {
+    SimProcess sim(SimWith({"--events", EventsFile(Schedule)}));
+    Connect(sim);
+    for (int n : {0, 5, 127}) TimerTable[static_cast<std::size_t>(n)] = EmptyFrame(n);  // empty after an upload
+    DownloadTimers(window_.client());
+    EXPECT_EQ(window_.LogText(), "Timers downloaded to CP290\n");
+    EXPECT_EQ(sim.state().events, Schedule);  // nothing sent, nothing cleared
+}
+
+TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
+    SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
+    Connect(from);
+    UploadTimers(window_.client());
+    ClosePort();
+
+    SimProcess to(SimWith({}));
+    Connect(to);
+    const std::string before = window_.LogText();
+    DownloadTimers(window_.client());
+    EXPECT_EQ(window_.LogText().substr(before.size()),
+              "Event  0  downloaded\nEvent  2  downloaded\nEvent  3  downloaded\n"
+              "Event  64  downloaded\nEvent  127  downloaded\nTimers downloaded to CP290\n");
+    EXPECT_EQ(to.state().events, Schedule);
+}
+
+TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
+    TimerTable = UploadOf(Schedule);
+    SimProcess sim(SimWith({"--silent-after", "2"}));
+    Connect(sim);
+    DownloadTimers(window_.client());
+    EXPECT_EQ(window_.LogText(), "Event  0  downloaded\nEvent  2  downloaded\nNo reply from CP290\n");
+    // The third frame went unanswered; the two after it were never sent.
+    const std::string simLog = sim.logText();
+    std::size_t unanswered = 0;
+    for (std::size_t at = simLog.find("not answered"); at != std::string::npos;
+         at = simLog.find("not answered", at + 1))
+        ++unanswered;
+    EXPECT_EQ(unanswered, 1u) << simLog;
+    EXPECT_EQ(sim.state().events, (Events{{0, Schedule.at(0)}, {2, Schedule.at(2)}}));
+}
+
+// The schedule goes from one controller through the table and a timer file to
+// another controller, and arrives byte for byte.
+TEST_F(UploadDownloadTest, ScheduleSurvivesControllerTableFileTableController) {
+    WindowData& data = *WindowDataOf(window_.client());
+    InitTimerFile(data);
+
+    SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
+    Connect(from);
+    UploadTimers(window_.client());
+    ClosePort();
+
+    const fs::path saved = window_.folder() / "schedule.tmr";
+    PmSetFileDialogResponder([&saved](FILEDLG& dlg) {
+        dlg.lReturn = static_cast<LONG>(DID_OK);
+        dlg.szFullFile = saved.string();
+        return true;
+    });
+    SaveTimerFileAs(window_.client());
+    EXPECT_FALSE(EventsChanged);
+    EXPECT_EQ(fs::file_size(saved), static_cast<std::uintmax_t>(TimerEventCount * TimerFrameSize));
+
+    TimerTable.fill(TimerFrame{});
+    OpenTimerFile(window_.client());
+    PmSetFileDialogResponder(nullptr);
+    EXPECT_EQ(TimerTable, UploadOf(Schedule));
+
+    SimProcess to(SimWith({}));
+    Connect(to);
+    DownloadTimers(window_.client());
+    EXPECT_EQ(to.state().events, from.state().events);
+    EXPECT_EQ(to.state().events, Schedule);
+    CloseTimerFile(data);
+}
+
+}  // namespace
