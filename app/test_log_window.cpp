@@ -47,7 +47,7 @@ TestLogWindow::TestLogWindow() {
     std::filesystem::current_path(folder_);
     WinRegisterClass(hab, "MivraTestLog", TestLogProc, CS_SIZEREDRAW, sizeof(void*));
     ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL;
-    frame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "MivraTestLog", "", 0, NULLHANDLE, 0,
+    frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "MivraTestLog", "", 0, NULLHANDLE, 0,
                                 &client_);
     hwndFrame = frame_;
     hwndClient = client_;

@@ -9,6 +9,7 @@
 #include "app/test_log_window.h"
 #include "app/window_data.h"
 #include "platform/pm.h"
+#include "platform/pm_testing.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void FillLog(const TestLogWindow& window, LONG lines) {
 void BM_PaintLog(benchmark::State& state) {
     TestLogWindow window;
     WinSetWindowPos(window.client(), 0, 0, 800, 600);
+    PmProcessPending();  // let the window be shown and laid out
     const auto lines = static_cast<LONG>(state.range(0));
     FillLog(window, lines);
     const bool atEnd = state.range(1) != 0;
@@ -36,6 +38,7 @@ void BM_PaintLog(benchmark::State& state) {
         WinInvalidateRect(window.client(), nullptr, false);
         WinUpdateWindow(window.client());
     }
+    if (PmLastPaint(window.client()).empty()) state.SkipWithError("the view drew nothing");
     state.SetLabel(atEnd ? "view at the end" : "view at the top");
 }
 
