@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,7 +36,13 @@ public:
     void setLimits(int lower, int upper) {
         isArray_ = false;
         items_.clear();
-        changeQuietly([&] { setRange(lower, std::max(lower, upper)); });
+        // A value outside the new limits goes to the nearer one (Qt would wrap it).
+        const int high = std::max(lower, upper);
+        const int kept = std::clamp(value(), lower, high);
+        changeQuietly([&] {
+            setRange(lower, high);
+            setValue(kept);
+        });
     }
 
     std::string currentText() const { return textFromValue(value()).toStdString(); }
