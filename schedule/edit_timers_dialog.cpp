@@ -76,8 +76,9 @@ void ShowHouse(HWND dialog, Byte house) {
 LONG DayItemOf(const EventRecord& event) {
     for (std::size_t i = 0; i < DayChoices.size(); ++i) {
         const DayChoice& choice = DayChoices[i];
-        const bool matches = choice.modeFlag == 0 ? event.days == choice.days
-                                                  : event.days == 0 && (event.mode & choice.modeFlag) != 0;
+        const bool matches = choice.modeFlag == 0
+                                 ? event.days == choice.days
+                                 : event.days == 0 && (event.mode & choice.modeFlag) != 0;
         if (matches) return static_cast<LONG>(i + 1);
     }
     return 0;

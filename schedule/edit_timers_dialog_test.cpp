@@ -28,8 +28,8 @@ struct Fields {
 };
 
 std::ostream& operator<<(std::ostream& out, const Fields& f) {
-    return out << "house '" << f.house << "' unit " << f.unit << " day '" << f.day << "' "
-               << f.hour << ":" << f.minute << " function '" << f.function << "' mode '" << f.mode
+    return out << "house '" << f.house << "' unit " << f.unit << " day '" << f.day << "' " << f.hour
+               << ":" << f.minute << " function '" << f.function << "' mode '" << f.mode
                << "' slider " << f.slider;
 }
 
@@ -37,7 +37,7 @@ std::ostream& operator<<(std::ostream& out, const Fields& f) {
 struct Input {
     LONG house;  // 0 blank, 1..16 A..P
     LONG unit;
-    LONG day;    // 0 blank, 1 Sunday .. 7 Saturday, 8 Everyday, 9 Today, 10 Tomorrow
+    LONG day;  // 0 blank, 1 Sunday .. 7 Saturday, 8 Everyday, 9 Today, 10 Tomorrow
     LONG hour;
     LONG minute;
     LONG function;  // 0 blank, 1 On, 2 Off, 3 Dim
@@ -45,7 +45,9 @@ struct Input {
     LONG slider;
 };
 
-constexpr LONG House(char letter) { return letter - 'A' + 1; }
+constexpr LONG House(char letter) {
+    return letter - 'A' + 1;
+}
 constexpr LONG Monday = 2, Saturday = 7, Sunday = 1, Everyday = 8, Today = 9, Tomorrow = 10;
 constexpr LONG On = 1, Off = 2, Dim = 3, Normal = 1, Security = 2;
 
@@ -61,7 +63,7 @@ TimerFrame SetEntry(int n, EventRecord event) {
 }
 
 class EditTimersTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         WinInitialize(0);
         WinSetProgramModule(&MivraResources());
@@ -77,8 +79,8 @@ protected:
     }
 
     HWND Open() {
-        dialog_ = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, EditTimersDialog, NULLHANDLE, DLG_EDITTIMERS,
-                             nullptr);
+        dialog_ = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, EditTimersDialog, NULLHANDLE,
+                             DLG_EDITTIMERS, nullptr);
         return dialog_;
     }
     void Spin(ULONG id, LONG value) const {
@@ -86,7 +88,8 @@ protected:
     }
     void Slide(LONG position) const {
         WinSendDlgItemMsg(dialog_, IDC_SLIDER, SLM_SETSLIDERINFO,
-                          MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(position));
+                          MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
+                          MPFROMLONG(position));
     }
     // Stepping the event number: the spin button tells the dialog of the change.
     void Browse(LONG n) const { Spin(IDC_EVENTNUMBER, n); }
@@ -104,10 +107,10 @@ protected:
         WinSendMsg(dialog_, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
     }
     Fields Shown() const {
-        return {QuerySpinText(dialog_, IDC_HOUSE, 10),     QuerySpinNumber(dialog_, IDC_UNIT),
-                QuerySpinText(dialog_, IDC_DAY, 10),       QuerySpinNumber(dialog_, IDC_HOUR),
-                QuerySpinNumber(dialog_, IDC_MINUTE),      QuerySpinText(dialog_, IDC_FUNCTION, 10),
-                QuerySpinText(dialog_, IDC_MODE, 10),      QuerySliderPosition(dialog_, IDC_SLIDER)};
+        return {QuerySpinText(dialog_, IDC_HOUSE, 10), QuerySpinNumber(dialog_, IDC_UNIT),
+                QuerySpinText(dialog_, IDC_DAY, 10),   QuerySpinNumber(dialog_, IDC_HOUR),
+                QuerySpinNumber(dialog_, IDC_MINUTE),  QuerySpinText(dialog_, IDC_FUNCTION, 10),
+                QuerySpinText(dialog_, IDC_MODE, 10),  QuerySliderPosition(dialog_, IDC_SLIDER)};
     }
 
     HWND dialog_ = nullptr;
@@ -123,7 +126,8 @@ TEST_F(EditTimersTest, OpensOnEventZeroWithItsHouseHourAndMinute) {
     EXPECT_EQ(Shown(), (Fields{"M", 0, " ", 0, 0, " ", " ", 0}));
     const HWND slider = WinWindowFromID(dialog_, IDC_SLIDER);
     for (const USHORT tick : {USHORT{0}, USHORT{5}, USHORT{10}}) {
-        const auto* text = PVOIDFROMMP<const char>(WinSendMsg(slider, SLM_QUERYSCALETEXT, MPFROMSHORT(tick), 0));
+        const auto* text =
+            PVOIDFROMMP<const char>(WinSendMsg(slider, SLM_QUERYSCALETEXT, MPFROMSHORT(tick), 0));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(std::string(text), std::to_string(tick));
         EXPECT_EQ(LONGFROMMR(WinSendMsg(slider, SLM_QUERYTICKSIZE, MPFROMSHORT(tick), 0)), 5);
@@ -147,6 +151,7 @@ TEST_F(EditTimersTest, SetStoresTheFieldsIntoTheEntry) {
     const TimerFrame empty{};
     const TimerFrame security = SetEntry(9, {0x09, 0x20, 1, 2, 0x40, 0x00, HouseCode('B'), 0x03});
     const TimerFrame oneTime = SetEntry(9, {0x0C, 0x00, 1, 2, 0x40, 0x00, HouseCode('B'), 0x03});
+    // clang-format off
     const Case cases[] = {
         {"On at full brightness", 5, empty, {House('B'), 12, Monday, 7, 30, On, Normal, 10},
          {0x08, 0x01, 7, 30, 0x00, 0x10, 0xE0, 0x02}},
@@ -171,6 +176,7 @@ TEST_F(EditTimersTest, SetStoresTheFieldsIntoTheEntry) {
         {"a weekday replaces a one-time day", 9, oneTime, {House('B'), 2, Monday, 1, 2, Off, 0, 0},
          {0x08, 0x01, 1, 2, 0x40, 0x00, 0xE0, 0xF3}},
     };
+    // clang-format on
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,9 +193,11 @@ TEST_F(EditTimersTest, SetStoresTheFieldsIntoTheEntry) {
     }
     // The first case, byte for byte.
     const TimerFrameBytes bytes = ToBytes(TimerTable[5]);
-    const std::array<Byte, 12> tail = {0x03, 0x28, 0x00, 0x08, 0x01, 0x07, 0x1E, 0x00, 0x10, 0xE0, 0x02, 0x20};
+    const std::array<Byte, 12> tail = {0x03, 0x28, 0x00, 0x08, 0x01, 0x07,
+                                       0x1E, 0x00, 0x10, 0xE0, 0x02, 0x20};
     for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], 0xFF);
-    for (std::size_t i = 0; i < tail.size(); ++i) EXPECT_EQ(bytes[16 + i], tail[i]) << "byte " << 16 + i;
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        EXPECT_EQ(bytes[16 + i], tail[i]) << "byte " << 16 + i;
 }
 
 TEST_F(EditTimersTest, BrowsingShowsAnEntryByItsBytes) {
@@ -201,6 +209,7 @@ TEST_F(EditTimersTest, BrowsingShowsAnEntryByItsBytes) {
         EventRecord event;
         Fields shown;
     };
+    // clang-format off
     const Case cases[] = {
         {"a plain entry", {0x09, 0x20, 23, 59, 0x00, 0x10, 0x60, 0xB5},
          {"A", 12, "Saturday", 23, 59, "Dim", "Security", 3}},
@@ -223,6 +232,7 @@ TEST_F(EditTimersTest, BrowsingShowsAnEntryByItsBytes) {
         {"an unknown mode and function leave their fields", {0x07, 0x01, 1, 1, 0x80, 0x00, 0x60, 0x07},
          {"A", 1, "Monday", 1, 1, "On", "Normal", 10}},
     };
+    // clang-format on
     TimerTable[1] = SetEntry(1, previous);
     Open();
     for (const Case& c : cases) {
@@ -237,21 +247,24 @@ TEST_F(EditTimersTest, BrowsingShowsAnEntryByItsBytes) {
 
 TEST_F(EditTimersTest, SliderPositionsAndLevelsConvertBothWays) {
     constexpr std::array<int, 11> levelOfPosition = {15, 14, 12, 11, 9, 8, 6, 5, 3, 2, 0};
-    constexpr std::array<int, 16> positionOfLevel = {10, 10, 9, 8, 8, 7, 6, 6, 5, 4, 4, 3, 2, 2, 1, 0};
+    constexpr std::array<int, 16> positionOfLevel = {10, 10, 9, 8, 8, 7, 6, 6,
+                                                     5,  4,  4, 3, 2, 2, 1, 0};
     Open();
     for (int p = 0; p <= 10; ++p) {
         SCOPED_TRACE("position " + std::to_string(p));
         Browse(4);
         Enter({House('C'), 4, Monday, 1, 2, Dim, Normal, p});
         Press(IDC_OK);
-        EXPECT_EQ(TimerTable[4].event.levelFunction, levelOfPosition[static_cast<std::size_t>(p)] * 16 + 5);
+        EXPECT_EQ(TimerTable[4].event.levelFunction,
+                  levelOfPosition[static_cast<std::size_t>(p)] * 16 + 5);
         Browse(5);
         Browse(4);
         EXPECT_EQ(Shown(), (Fields{"C", 4, "Monday", 1, 2, "Dim", "Normal", p}));
     }
     for (int level = 0; level < 16; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        TimerTable[6] = SetEntry(6, {0x08, 0x01, 1, 2, 0x80, 0x00, 0x60, static_cast<Byte>(level * 16 + 5)});
+        TimerTable[6] =
+            SetEntry(6, {0x08, 0x01, 1, 2, 0x80, 0x00, 0x60, static_cast<Byte>(level * 16 + 5)});
         Browse(6);
         EXPECT_EQ(Shown().slider, positionOfLevel[static_cast<std::size_t>(level)]);
         Browse(7);

@@ -46,4 +46,3 @@ std::optional<TimerTableImage> DecodeEventsReply(std::span<const Byte> reply) {
     }
     return table;
 }
-

@@ -15,8 +15,10 @@ struct ReplyBuilder {
     std::size_t walkEnd = 0;  // bytes the walk over all 128 events needs
     explicit ReplyBuilder(const std::array<std::optional<Event>, TimerEventCount>& events) {
         for (const auto& event : events) {
-            if (event) bytes.insert(bytes.end(), event->begin(), event->end());
-            else bytes.push_back(0xFF);
+            if (event)
+                bytes.insert(bytes.end(), event->begin(), event->end());
+            else
+                bytes.push_back(0xFF);
         }
         walkEnd = bytes.size();
         bytes.push_back(0x5A);
@@ -24,8 +26,14 @@ struct ReplyBuilder {
 };
 
 Event EventFor(int n) {
-    return {ModeNormal, DayEveryday, static_cast<Byte>(n % 24), static_cast<Byte>(n % 60),
-            0x80, 0x00, HouseCode('A'), FunctionOn};
+    return {ModeNormal,
+            DayEveryday,
+            static_cast<Byte>(n % 24),
+            static_cast<Byte>(n % 60),
+            0x80,
+            0x00,
+            HouseCode('A'),
+            FunctionOn};
 }
 
 TimerFrame ExpectedSet(int n, const Event& event) {
@@ -54,7 +62,8 @@ struct WalkCase {
 TEST(EventsReply, WalkBuildsEveryEntry) {
     const WalkCase cases[] = {
         {"all empty", {}},
-        {"all set", [] {
+        {"all set",
+         [] {
              std::vector<int> all;
              for (int n = 0; n < TimerEventCount; ++n) all.push_back(n);
              return all;
@@ -83,9 +92,9 @@ TEST(EventsReply, RecordsSitWhereTheWalkFindsThem) {
     events[0] = Event{0x08, 0x01, 1, 2, 3, 4, 5, 6};
     events[2] = Event{0x09, 0x02, 7, 8, 9, 10, 11, 12};
     const ReplyBuilder reply(events);
-    EXPECT_EQ(reply.bytes[7], 0x08);    // event 0 at 7..14
-    EXPECT_EQ(reply.bytes[15], 0xFF);   // event 1 at 15
-    EXPECT_EQ(reply.bytes[16], 0x09);   // event 2 at 16..23
+    EXPECT_EQ(reply.bytes[7], 0x08);   // event 0 at 7..14
+    EXPECT_EQ(reply.bytes[15], 0xFF);  // event 1 at 15
+    EXPECT_EQ(reply.bytes[16], 0x09);  // event 2 at 16..23
     const auto table = DecodeEventsReply(reply.bytes);
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ((*table)[2].event.levelFunction, 12);

@@ -46,7 +46,7 @@ std::vector<Byte> ReadAll(std::FILE* file) {
 }
 
 class TimerFileRecords : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { TimerTable.fill(Filled(0xAA)); }
     void TearDown() override { TimerTable.fill(TimerFrame{}); }
 };

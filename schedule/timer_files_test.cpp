@@ -28,7 +28,8 @@ std::vector<Byte> FileBytes(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::vector<Byte>& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 TimerFrame Filled(Byte value) {
@@ -49,7 +50,7 @@ std::vector<Byte> TableImage() {
 // The main window's timer-file state in a temporary folder, with the file
 // dialog answered by the test.
 class TimerFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TimerTable.fill(TimerFrame{});
         EventsChanged = false;
@@ -195,8 +196,10 @@ TEST_F(TimerFilesTest, OpenCancelledOnlyRefreshesTheTitle) {
     TitleFileName = "stale";
     for (bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "dialog failed" : "cancelled");
-        if (fails) DialogFails();
-        else Cancel();
+        if (fails)
+            DialogFails();
+        else
+            Cancel();
         OpenTimerFile(window_.client());
         EXPECT_EQ(data_->timerFileName, "untitled.tmr");
         EXPECT_TRUE(data_->timerFile);
@@ -260,8 +263,10 @@ TEST_F(TimerFilesTest, SaveAsCancelledChangesNothing) {
     for (bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "dialog failed" : "cancelled");
         TitleFileName = "as it was";
-        if (fails) DialogFails();
-        else Cancel();
+        if (fails)
+            DialogFails();
+        else
+            Cancel();
         SaveTimerFileAs(window_.client());
         EXPECT_TRUE(EventsChanged);
         EXPECT_EQ(data_->timerFileName, "untitled.tmr");

@@ -65,7 +65,8 @@ std::array<TimerFrame, TimerEventCount> UploadOf(const Events& events) {
     std::array<TimerFrame, TimerEventCount> table;
     for (int n = 0; n < TimerEventCount; ++n) {
         const auto it = events.find(n);
-        table[static_cast<std::size_t>(n)] = it != events.end() ? SetFrame(n, it->second) : EmptyFrame(n);
+        table[static_cast<std::size_t>(n)] =
+            it != events.end() ? SetFrame(n, it->second) : EmptyFrame(n);
     }
     return table;
 }
@@ -77,7 +78,7 @@ TimerFrame Filled(Byte value) {
 }
 
 class UploadDownloadTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetReadTimeout(150ms);
         TimerTable.fill(TimerFrame{});
@@ -102,7 +103,8 @@ protected:
         std::FILE* file = std::fopen(path.c_str(), "wb");
         for (int n = 0; n < TimerEventCount; ++n) {
             const auto it = events.find(n);
-            const TimerFrameBytes record = ToBytes(it != events.end() ? SetFrame(n, it->second) : TimerFrame{});
+            const TimerFrameBytes record =
+                ToBytes(it != events.end() ? SetFrame(n, it->second) : TimerFrame{});
             std::fwrite(record.data(), record.size(), 1, file);
         }
         std::fclose(file);
@@ -124,7 +126,8 @@ protected:
 TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
     Events all;
     for (int n = 0; n < TimerEventCount; ++n)
-        all[n] = {0x08, 0x7F, static_cast<Byte>(n % 24), static_cast<Byte>(n % 60), 0x80, 0x00, 0x60, 0x02};
+        all[n] = {0x08, 0x7F, static_cast<Byte>(n % 24), static_cast<Byte>(n % 60), 0x80, 0x00,
+                  0x60, 0x02};
     struct Case {
         const char* name;
         Events events;
@@ -160,7 +163,8 @@ TEST_F(UploadDownloadTest, UploadOfNoOrAnIncompleteReplyKeepsTheTable) {
         {"the reply stops in the header", {"--cut", "5"}, "Incomplete reply from CP290\n"},
         {"the reply stops inside event 64", {"--cut", "95"}, "Incomplete reply from CP290\n"},
         {"the reply stops one byte short of event 127's end",
-         {"--cut", std::to_string(ScheduleWalkEnd - 1)}, "Incomplete reply from CP290\n"},
+         {"--cut", std::to_string(ScheduleWalkEnd - 1)},
+         "Incomplete reply from CP290\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +187,8 @@ TEST_F(UploadDownloadTest, UploadOfNoOrAnIncompleteReplyKeepsTheTable) {
 }
 
 TEST_F(UploadDownloadTest, UploadWithTheChecksumCutOffIsComplete) {
-    SimProcess sim(SimWith({"--events", EventsFile(Schedule), "--cut", std::to_string(ScheduleWalkEnd)}));
+    SimProcess sim(
+        SimWith({"--events", EventsFile(Schedule), "--cut", std::to_string(ScheduleWalkEnd)}));
     Connect(sim);
     UploadTimers(window_.client());
     EXPECT_EQ(TimerTable, UploadOf(Schedule));
@@ -193,7 +198,8 @@ TEST_F(UploadDownloadTest, UploadWithTheChecksumCutOffIsComplete) {
 TEST_F(UploadDownloadTest, DownloadOfAnEmptyTableSendsNothing) {
     SimProcess sim(SimWith({"--events", EventsFile(Schedule)}));
     Connect(sim);
-    for (int n : {0, 5, 127}) TimerTable[static_cast<std::size_t>(n)] = EmptyFrame(n);  // empty after an upload
+    for (int n : {0, 5, 127})
+        TimerTable[static_cast<std::size_t>(n)] = EmptyFrame(n);  // empty after an upload
     DownloadTimers(window_.client());
     EXPECT_EQ(window_.LogText(), "Timers downloaded to CP290\n");
     EXPECT_EQ(sim.state().events, Schedule);  // nothing sent, nothing cleared
@@ -220,7 +226,8 @@ TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
     SimProcess sim(SimWith({"--silent-after", "2"}));
     Connect(sim);
     DownloadTimers(window_.client());
-    EXPECT_EQ(window_.LogText(), "Event  0  downloaded\nEvent  2  downloaded\nNo reply from CP290\n");
+    EXPECT_EQ(window_.LogText(),
+              "Event  0  downloaded\nEvent  2  downloaded\nNo reply from CP290\n");
     // The third frame went unanswered; the two after it were never sent.
     const std::string simLog = sim.logText();
     std::size_t unanswered = 0;
