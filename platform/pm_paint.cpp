@@ -35,11 +35,13 @@ std::unordered_map<const WindowObject*, PaintState>& states() {
     return map;
 }
 
+// The state whose open presentation space hps is; null for one already ended,
+// which is never dereferenced.
 PaintState* stateOf(HPS hps) {
     if (hps == nullptr) return nullptr;
-    auto it = states().find(hps->window);
-    if (it == states().end() || it->second.open.get() != hps) return nullptr;
-    return &it->second;
+    for (auto& [window, state] : states())
+        if (state.open.get() == hps) return &state;
+    return nullptr;
 }
 
 QRect toQt(const RECTL& r, int height) {
