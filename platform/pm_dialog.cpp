@@ -190,7 +190,16 @@ HWND loadDialog(HWND owner, PFNWP proc, HMODULE module, ULONG id, void* createPa
     return pm::isWindow(hwnd) ? hwnd : nullptr;
 }
 
+std::function<void(HWND, ULONG)>& dialogResponder() {
+    static std::function<void(HWND, ULONG)> responder;
+    return responder;
+}
+
 }  // namespace
+
+void PmSetDialogResponder(std::function<void(HWND dialog, ULONG templateId)> responder) {
+    dialogResponder() = std::move(responder);
+}
 
 HWND WinLoadDlg(HWND, HWND owner, PFNWP dialogProc, HMODULE module, ULONG id, void* createParams) {
     HWND hwnd = loadDialog(owner, dialogProc, module, id, createParams);
@@ -218,6 +227,11 @@ ULONG WinProcessDlg(HWND dialog) {
 ULONG WinDlgBox(HWND, HWND owner, PFNWP dialogProc, HMODULE module, ULONG id, void* createParams) {
     HWND hwnd = loadDialog(owner, dialogProc, module, id, createParams);
     if (hwnd == nullptr) return DID_ERROR;
+    // A test answers in place of a person; a dialog it dismissed never shows.
+    if (const auto responder = dialogResponder()) {
+        responder(hwnd, id);
+        if (!pm::isWindow(hwnd)) return DID_ERROR;
+    }
     const ULONG result = WinProcessDlg(hwnd);
     WinDestroyWindow(hwnd);
     return result;

@@ -179,6 +179,24 @@ TEST_F(DialogTest, DlgBoxRunsModallyUntilDismissedAndDestroysTheDialog) {
     EXPECT_TRUE(otherServed) << "messages posted meanwhile are served inside the modal loop";
 }
 
+TEST_F(DialogTest, AResponderAnswersInsteadOfAPerson) {
+    std::vector<ULONG> asked;
+    PmSetDialogResponder([&asked](HWND dialog, ULONG id) {
+        asked.push_back(id);
+        EXPECT_EQ(ReceivedIds(WM_INITDLG).size(), asked.size()) << "called after WM_INITDLG";
+        EXPECT_FALSE(dialogWidget(dialog)->isVisible());
+        if (id == kBareBox) PmClickButton(dialog, kSet);
+    });
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, nullptr, DialogProc, NULLHANDLE, kBareBox, nullptr), DID_OK);
+    // A responder that leaves the dialog open leaves it to the person.
+    QTimer::singleShot(0, [] {
+        EXPECT_TRUE(dialogWidget(g_dialog)->isVisible());
+        PmClickButton(g_dialog, kQuit);
+    });
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, nullptr, DialogProc, NULLHANDLE, kEditor, nullptr), kQuit);
+    EXPECT_EQ(asked, (std::vector<ULONG>{kBareBox, kEditor}));
+}
+
 TEST_F(DialogTest, ProcessRunsALoadedDialog) {
     HWND dlg = load(kBareBox);
     QTimer::singleShot(0, [dlg] {

@@ -48,6 +48,7 @@ protected:
     void TearDown() override {
         PmSetMessageBoxResponder(nullptr);
         PmSetFileDialogResponder(nullptr);
+        PmSetDialogResponder(nullptr);
         PmClearMessageBoxCalls();
         WinSetProgramModule(nullptr);
         WinDestroyMsgQueue(hmq);
