@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     }
     const std::string_view sizeText = argv[1];
     int size = 0;
-    const auto [end, error] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
+    const auto [end, error] =
+        std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
     const auto image = DecodeXpm(MivraResources().icon.xpm);
     if (!image) {
         std::fprintf(stderr, "mivra-desktop-icon: icon 1 is not a picture\n");
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     }
     if (error != std::errc{} || end != sizeText.data() + sizeText.size() || size <= 0 ||
         size % image->width != 0 || image->width != image->height) {
-        std::fprintf(stderr, "mivra-desktop-icon: SIZE must be a whole multiple of %d\n", image->width);
+        std::fprintf(stderr, "mivra-desktop-icon: SIZE must be a whole multiple of %d\n",
+                     image->width);
         return 2;
     }
     const auto png = EncodePng(ScaleImage(*image, size / image->width));

@@ -11,7 +11,9 @@
 namespace {
 
 std::array<std::uint8_t, 4> PixelAt(const RgbaImage& image, int x, int y) {
-    const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
+    const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                     static_cast<std::size_t>(x)) *
+                    4;
     return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};
 }
 
@@ -71,7 +73,7 @@ TEST(DesktopIconTest, PngHasSignatureHeaderAndStoredData) {
     // 128 x 128 makes more than one stored block of 65,535 bytes.
     const auto png = EncodePng(ScaleImage(*image, 4));
     const std::array<std::uint8_t, 16> start = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                                                0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+                                                0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     ASSERT_GT(png.size(), 128u * 128u * 4u);
     EXPECT_TRUE(std::equal(start.begin(), start.end(), png.begin()));
     // Width and height 128, depth 8, RGBA.
@@ -80,7 +82,8 @@ TEST(DesktopIconTest, PngHasSignatureHeaderAndStoredData) {
     EXPECT_EQ(png[24], 8);
     EXPECT_EQ(png[25], 6);
     // The file ends with the empty IEND chunk and its CRC.
-    const std::array<std::uint8_t, 12> end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    const std::array<std::uint8_t, 12> end = {0,   0,   0,    0,    'I',  'E',
+                                              'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     EXPECT_TRUE(std::equal(end.begin(), end.end(), png.end() - 12));
 }
 

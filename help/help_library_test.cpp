@@ -13,7 +13,7 @@
 namespace {
 
 class HelpLibraryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* source = std::getenv("MIVRA_HELP_SOURCE_DIR");
         ASSERT_NE(source, nullptr) << "MIVRA_HELP_SOURCE_DIR names the folder of mivra.hlp";
@@ -54,7 +54,9 @@ TEST_F(HelpLibraryTest, HasTheIndexUsingHelpAndAPageForTheMainWindow) {
 TEST_F(HelpLibraryTest, EveryDialogAndMenuCommandHasItsPage) {
     for (const DialogTemplate& dialog : MivraResources().dialogs) {
         EXPECT_TRUE(ids.count(dialog.id)) << "dialog " << dialog.id << " (" << dialog.title << ")";
-        EXPECT_EQ(WinSendMsg(instance, HM_DISPLAY_HELP, MPFROMSHORT(static_cast<USHORT>(dialog.id)), 0), 0u);
+        EXPECT_EQ(
+            WinSendMsg(instance, HM_DISPLAY_HELP, MPFROMSHORT(static_cast<USHORT>(dialog.id)), 0),
+            0u);
     }
     for (const MenuItemTemplate& item : MivraResources().menu) {
         if ((item.style & (MIS_SUBMENU | MIS_SEPARATOR)) != 0) continue;
@@ -64,8 +66,10 @@ TEST_F(HelpLibraryTest, EveryDialogAndMenuCommandHasItsPage) {
 
 TEST_F(HelpLibraryTest, EveryPageHasATitleAndEveryLinkLeadsToAPage) {
     for (const auto& page : pages) {
-        EXPECT_FALSE(page.title.empty() || page.title == page.name) << page.name << " has no heading";
-        for (const auto& link : page.links) EXPECT_TRUE(names.count(link)) << page.name << " -> " << link;
+        EXPECT_FALSE(page.title.empty() || page.title == page.name)
+            << page.name << " has no heading";
+        for (const auto& link : page.links)
+            EXPECT_TRUE(names.count(link)) << page.name << " -> " << link;
     }
 }
 
@@ -81,7 +85,8 @@ TEST_F(HelpLibraryTest, EveryPageIsReachableFromTheIndex) {
                 if (reached.insert(link).second) todo.push_back(link);
         }
     }
-    for (const auto& name : names) EXPECT_TRUE(reached.count(name)) << name << " is not linked from anywhere";
+    for (const auto& name : names)
+        EXPECT_TRUE(reached.count(name)) << name << " is not linked from anywhere";
 }
 
 }  // namespace

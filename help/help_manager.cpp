@@ -67,7 +67,11 @@ void StartHelp() {
     HelpEnabled = true;
 }
 
-void ShowHelpIndex() { SendHelpRequest(HM_HELP_INDEX); }
+void ShowHelpIndex() {
+    SendHelpRequest(HM_HELP_INDEX);
+}
 
 // Asked with no page named, the help manager shows its page on using help.
-void ShowUsingHelp() { SendHelpRequest(HM_DISPLAY_HELP); }
+void ShowUsingHelp() {
+    SendHelpRequest(HM_DISPLAY_HELP);
+}

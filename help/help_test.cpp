@@ -1,7 +1,8 @@
 // StartHelp, the Help menu's commands, ShowMessage and the product information
 // dialog against the real window layer and help libraries in a test folder.
-#include <gtest/gtest.h>
+#include "help/help.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "app/window_data.h"
-#include "help/help.h"
 #include "platform/pm.h"
 #include "platform/pm_help_testing.h"
 #include "platform/pm_testing.h"
@@ -36,7 +36,7 @@ constexpr const char* GoodLibrary =
     "::: main-window main\n# The main window\n";
 
 class HelpTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() / ("mivra_help_" + std::to_string(::getpid()));
         fs::remove_all(folder);
@@ -48,8 +48,8 @@ protected:
         hmq = WinCreateMsgQueue(hab, 0);
         WinRegisterClass(hab, TestClass, TestClientProc, 0, sizeof(void*));
         ULONG flags = FCF_TITLEBAR | FCF_SYSMENU;
-        hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, TestClass, "Mivra - untitled.tmr", 0,
-                                       NULLHANDLE, ID_RESOURCE, &hwndClient);
+        hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, TestClass, "Mivra - untitled.tmr",
+                                       0, NULLHANDLE, ID_RESOURCE, &hwndClient);
         HelpInstance = nullptr;
         HelpEnabled = false;
         PmSetMessageBoxResponder([](const MessageBoxCall&) { return MBID_OK; });
@@ -70,7 +70,9 @@ protected:
         fs::remove_all(folder);
     }
 
-    void WriteLibrary(const std::string& text) { std::ofstream(folder / "mivra.hlp", std::ios::binary) << text; }
+    void WriteLibrary(const std::string& text) {
+        std::ofstream(folder / "mivra.hlp", std::ios::binary) << text;
+    }
     int Alarms() const { return PmAlarmCount() - alarmsBefore; }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
@@ -117,8 +119,11 @@ TEST_F(HelpTest, LibraryThatCannotBeLoadedLeavesHelpOffAndItsCommandsSilent) {
         {"missing", [](const fs::path&) {}},
         {"a folder in its place", [](const fs::path& library) { fs::create_directory(library); }},
         {"not a help library",
-         [](const fs::path& library) { std::ofstream(library, std::ios::binary) << "\x89PNG\r\n\x1a\n\0\0\0"; }},
-        {"a page line without a name", [](const fs::path& library) { std::ofstream(library) << ":::\ntext\n"; }},
+         [](const fs::path& library) {
+             std::ofstream(library, std::ios::binary) << "\x89PNG\r\n\x1a\n\0\0\0";
+         }},
+        {"a page line without a name",
+         [](const fs::path& library) { std::ofstream(library) << ":::\ntext\n"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,16 +251,19 @@ TEST_F(HelpTest, ProductInformationClosesWithOneOnOkEnterAndEscape) {
         {"OK", [](HWND dialog) { PmClickButton(dialog, IDC_OK); }},
         {"Enter",
          [](HWND dialog) {
-             WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(IDC_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+             WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(IDC_OK),
+                        MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
          }},
         {"Escape",
          [](HWND dialog) {
-             WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_ACCELERATOR, 0));
+             WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                        MPFROM2SHORT(CMDSRC_ACCELERATOR, 0));
          }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
-        HWND dialog = WinLoadDlg(HWND_DESKTOP, hwndClient, ProductInfoDialog, NULLHANDLE, DLG_PRODUCTINFO, nullptr);
+        HWND dialog = WinLoadDlg(HWND_DESKTOP, hwndClient, ProductInfoDialog, NULLHANDLE,
+                                 DLG_PRODUCTINFO, nullptr);
         ASSERT_NE(dialog, nullptr);
         ULONG result = 0;
         EXPECT_FALSE(PmDialogDismissed(dialog, &result));
@@ -267,7 +275,8 @@ TEST_F(HelpTest, ProductInformationClosesWithOneOnOkEnterAndEscape) {
 }
 
 TEST_F(HelpTest, ProductInformationShowsNameVersionMakerAndOk) {
-    HWND dialog = WinLoadDlg(HWND_DESKTOP, hwndClient, ProductInfoDialog, NULLHANDLE, DLG_PRODUCTINFO, nullptr);
+    HWND dialog = WinLoadDlg(HWND_DESKTOP, hwndClient, ProductInfoDialog, NULLHANDLE,
+                             DLG_PRODUCTINFO, nullptr);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(WinQueryWindowText(WinWindowFromID(dialog, IDC_STATIC)), "Mivra");
     EXPECT_EQ(WinQueryWindowText(WinWindowFromID(dialog, IDC_STATIC_NOID)), "Version 1.0");
@@ -277,7 +286,8 @@ TEST_F(HelpTest, ProductInformationShowsNameVersionMakerAndOk) {
     // The maker's line shares its id with the name, so it is read from the template;
     // a bare box: no title bar, no system menu.
     const auto& dialogs = MivraResources().dialogs;
-    auto it = std::find_if(dialogs.begin(), dialogs.end(), [](const auto& d) { return d.id == DLG_PRODUCTINFO; });
+    auto it = std::find_if(dialogs.begin(), dialogs.end(),
+                           [](const auto& d) { return d.id == DLG_PRODUCTINFO; });
     ASSERT_NE(it, dialogs.end());
     EXPECT_EQ(it->frameFlags, 0u);
     ASSERT_EQ(it->controls.size(), 4u);

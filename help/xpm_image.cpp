@@ -38,8 +38,8 @@ std::optional<RgbaImage> DecodeXpm(std::span<const char* const> lines) {
     int colours = 0;
     int perPixel = 0;
     if (!(header >> width >> height >> colours >> perPixel)) return std::nullopt;
-    if (width <= 0 || height <= 0 || width > 1024 || height > 1024 || colours <= 0 || perPixel < 1 ||
-        perPixel > 2)
+    if (width <= 0 || height <= 0 || width > 1024 || height > 1024 || colours <= 0 ||
+        perPixel < 1 || perPixel > 2)
         return std::nullopt;
     const auto cpp = static_cast<std::size_t>(perPixel);
     if (lines.size() < 1 + static_cast<std::size_t>(colours) + static_cast<std::size_t>(height))
@@ -59,7 +59,8 @@ std::optional<RgbaImage> DecodeXpm(std::span<const char* const> lines) {
     RgbaImage image{width, height, {}};
     image.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
-        const char* raw = lines[1 + static_cast<std::size_t>(colours) + static_cast<std::size_t>(y)];
+        const char* raw =
+            lines[1 + static_cast<std::size_t>(colours) + static_cast<std::size_t>(y)];
         const std::string_view row = raw != nullptr ? raw : "";
         if (row.size() != static_cast<std::size_t>(width) * cpp) return std::nullopt;
         for (int x = 0; x < width; ++x) {
@@ -74,13 +75,16 @@ std::optional<RgbaImage> DecodeXpm(std::span<const char* const> lines) {
 RgbaImage ScaleImage(const RgbaImage& image, int factor) {
     if (factor <= 1) return image;
     RgbaImage scaled{image.width * factor, image.height * factor, {}};
-    scaled.pixels.reserve(static_cast<std::size_t>(scaled.width) * static_cast<std::size_t>(scaled.height) * 4);
+    scaled.pixels.reserve(static_cast<std::size_t>(scaled.width) *
+                          static_cast<std::size_t>(scaled.height) * 4);
     for (int y = 0; y < scaled.height; ++y) {
         for (int x = 0; x < scaled.width; ++x) {
-            const auto at = (static_cast<std::size_t>(y / factor) * static_cast<std::size_t>(image.width) +
-                             static_cast<std::size_t>(x / factor)) *
-                            4;
-            scaled.pixels.insert(scaled.pixels.end(), image.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+            const auto at =
+                (static_cast<std::size_t>(y / factor) * static_cast<std::size_t>(image.width) +
+                 static_cast<std::size_t>(x / factor)) *
+                4;
+            scaled.pixels.insert(scaled.pixels.end(),
+                                 image.pixels.begin() + static_cast<std::ptrdiff_t>(at),
                                  image.pixels.begin() + static_cast<std::ptrdiff_t>(at + 4));
         }
     }

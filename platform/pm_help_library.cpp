@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
@@ -12,8 +12,9 @@
 #include "platform/pm_help_errors.h"
 #include "platform/pm_help_testing.h"
 
-#ifndef MIVRA_HELP_DATADIR
-#error "MIVRA_HELP_DATADIR names the installed data folder of the help library"
+#if !defined(MIVRA_HELP_DATADIR) || !defined(MIVRA_HELP_DATADIR_FROM_BINDIR)
+#error \
+    "the build names the installed data folder of the help library, absolute and from the program's folder"
 #endif
 
 namespace {
@@ -42,8 +43,8 @@ std::vector<std::string_view> words(std::string_view line) {
 
 bool validPageName(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-               c == '_';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
     });
 }
 
@@ -54,7 +55,8 @@ bool windowKey(std::string_view word, ULONG& id) {
     }
     ULONG value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size() || value == 0 || value > 0xFFFF) return false;
+    if (error != std::errc{} || end != word.data() + word.size() || value == 0 || value > 0xFFFF)
+        return false;
     id = value;
     return true;
 }
@@ -69,7 +71,8 @@ bool startPage(std::string_view line, pm::HelpLibrary& library) {
     for (std::size_t i = 1; i < parts.size(); ++i) {
         ULONG id = 0;
         if (!windowKey(parts[i], id) || library.pageForWindow(id) != nullptr) return false;
-        if (std::find(page.windows.begin(), page.windows.end(), id) != page.windows.end()) return false;
+        if (std::find(page.windows.begin(), page.windows.end(), id) != page.windows.end())
+            return false;
         page.windows.push_back(id);
     }
     library.pages.push_back(std::move(page));
@@ -78,7 +81,9 @@ bool startPage(std::string_view line, pm::HelpLibrary& library) {
 
 }  // namespace
 
-void PmSetHelpSearchFolders(std::vector<std::string> folders) { testFolders() = std::move(folders); }
+void PmSetHelpSearchFolders(std::vector<std::string> folders) {
+    testFolders() = std::move(folders);
+}
 
 std::vector<std::string> PmHelpSearchFolders() {
     std::vector<std::string> out;
@@ -89,7 +94,8 @@ std::vector<std::string> PmHelpSearchFolders() {
 namespace pm {
 
 const HelpPage* HelpLibrary::page(std::string_view name) const {
-    auto it = std::find_if(pages.begin(), pages.end(), [name](const HelpPage& p) { return p.name == name; });
+    auto it = std::find_if(pages.begin(), pages.end(),
+                           [name](const HelpPage& p) { return p.name == name; });
     return it != pages.end() ? &*it : nullptr;
 }
 
@@ -148,7 +154,12 @@ std::vector<std::filesystem::path> helpSearchFolders() {
     }
     std::error_code ec;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec && executable.has_parent_path()) folders.push_back(executable.parent_path());
+    if (!ec && executable.has_parent_path()) {
+        folders.push_back(executable.parent_path());
+        // An install moved to another prefix keeps its data folder beside its program folder.
+        folders.push_back(
+            (executable.parent_path() / MIVRA_HELP_DATADIR_FROM_BINDIR).lexically_normal());
+    }
     folders.emplace_back(MIVRA_HELP_DATADIR);
     folders.emplace_back(".");
     return folders;
@@ -158,11 +169,13 @@ std::filesystem::path findHelpLibrary(std::string_view name) {
     if (name.empty()) return {};
     const std::filesystem::path asGiven(name);
     std::error_code ec;
-    if (asGiven.has_parent_path()) return std::filesystem::exists(asGiven, ec) ? asGiven : std::filesystem::path();
+    if (asGiven.has_parent_path())
+        return std::filesystem::exists(asGiven, ec) ? asGiven : std::filesystem::path();
     for (const auto& folder : helpSearchFolders()) {
         std::filesystem::path candidate = folder / asGiven;
         // symlink_status: a link to nowhere still stands in the library's place.
-        if (std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate;
+        if (std::filesystem::exists(std::filesystem::symlink_status(candidate, ec)))
+            return candidate;
     }
     return {};
 }

@@ -1,8 +1,9 @@
 // Inside the window layer: the help library that a help instance shows. A
 // library is a text file of pages in Markdown; each page starts with a line
-//     ::: <page name> [<window>...]
-// where each window is "main" (the main window) or a dialog template id whose F1
-// brings up the page. Lines before the first page are the library's own notes.
+//     ::: <page name> [<id>...]
+// where each id is "main" (the main window) or the number of a dialog template
+// (whose F1 brings up the page) or of a menu command. Lines before the first
+// page are the library's own notes.
 #pragma once
 
 #include <filesystem>
@@ -16,7 +17,7 @@ namespace pm {
 
 struct HelpPage {
     std::string name;
-    std::vector<ULONG> windows;  // FID_CLIENT for the main window, else template ids
+    std::vector<ULONG> windows;  // FID_CLIENT for the main window, else dialog or command ids
     std::string markdown;
 };
 
@@ -35,7 +36,8 @@ ULONG parseHelpLibrary(std::string_view text, HelpLibrary& library);
 ULONG readHelpLibrary(const std::filesystem::path& file, HelpLibrary& library);
 
 // Where libraries are looked for, in order: beside the executable, the installed
-// data folder, the current folder (or the folders a test has set).
+// data folder (as seen from the executable's folder, then at its configured
+// path), the current folder; or only the folders a test has set.
 std::vector<std::filesystem::path> helpSearchFolders();
 // The library of that name in the first folder that has an entry so named,
 // whatever the entry is; empty when none has. A name with a folder is taken as is.

@@ -18,7 +18,7 @@ std::vector<std::string> PmHelpSearchFolders();
 struct HelpPageInfo {
     std::string name;
     std::string title;               // the page's first heading
-    std::vector<ULONG> windows;      // dialog template ids; FID_CLIENT for the main window
+    std::vector<ULONG> windows;      // dialog or command ids; FID_CLIENT for the main window
     std::vector<std::string> links;  // targets of the page's links, as written
 };
 // The pages of the library that a help instance opened; empty for anything else.

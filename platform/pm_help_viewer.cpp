@@ -25,7 +25,9 @@ constexpr std::string_view UsingHelpPage = "using-help";
 constexpr std::string_view DefaultHelpTitle = "Help";
 constexpr QSize HelpWindowSize(640, 520);
 
-QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qtext(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // The page's first top-level heading, else its name.
 std::string pageTitle(const pm::HelpPage& page) {
@@ -59,31 +61,35 @@ std::vector<std::string> pageLinks(const pm::HelpPage& page) {
 
 // Holds the library and serves its pages to the text browser by name, all as Markdown.
 class HelpBrowser final : public QTextBrowser {
-public:
-    HelpBrowser(pm::HelpLibrary library, QWidget* parent) : QTextBrowser(parent), library_(std::move(library)) {
+  public:
+    HelpBrowser(pm::HelpLibrary library, QWidget* parent)
+        : QTextBrowser(parent), library_(std::move(library)) {
         setOpenExternalLinks(true);
     }
 
     const pm::HelpLibrary& library() const { return library_; }
 
-    const pm::HelpPage* pageAt(const QUrl& url) const { return library_.page(url.path().toStdString()); }
+    const pm::HelpPage* pageAt(const QUrl& url) const {
+        return library_.page(url.path().toStdString());
+    }
 
     QVariant loadResource(int type, const QUrl& name) override {
         if (const pm::HelpPage* page = pageAt(name)) return qtext(page->markdown);
         return QTextBrowser::loadResource(type, name);
     }
 
-protected:
+  protected:
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override {
-        QTextBrowser::doSetSource(name, pageAt(name) != nullptr ? QTextDocument::MarkdownResource : type);
+        QTextBrowser::doSetSource(name,
+                                  pageAt(name) != nullptr ? QTextDocument::MarkdownResource : type);
     }
 
-private:
+  private:
     pm::HelpLibrary library_;
 };
 
 class HelpViewer final : public QWidget {
-public:
+  public:
     HelpViewer(pm::HelpLibrary library, std::string title, bool showPageNames)
         : title_(std::move(title)), showPageNames_(showPageNames) {
         setWindowFlag(Qt::Window);
@@ -103,12 +109,13 @@ public:
         index->setEnabled(browser_->library().page(IndexPage) != nullptr);
         connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
         connect(browser_, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
-        connect(browser_, &QTextBrowser::sourceChanged, this, [this] { updateTitle(); });
+        connect(browser_, &QTextBrowser::sourceChanged, this,
+                [this](const QUrl& url) { updateTitle(url); });
         auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         connect(close, &QShortcut::activated, this, &QWidget::hide);
         column->addWidget(tools);
         column->addWidget(browser_, 1);
-        updateTitle();
+        updateTitle({});
     }
 
     const pm::HelpLibrary& library() const { return browser_->library(); }
@@ -129,7 +136,7 @@ public:
         return page != nullptr ? page->name : std::string();
     }
 
-private:
+  private:
     // A modal dialog blocks every other window; the help window asked for from
     // it is made the dialog's companion so that it can be read and scrolled.
     void present() {
@@ -148,9 +155,9 @@ private:
         activateWindow();
     }
 
-    void updateTitle() {
+    void updateTitle(const QUrl& shown) {
         std::string text = title_.empty() ? std::string(DefaultHelpTitle) : title_;
-        if (const pm::HelpPage* page = browser_->pageAt(browser_->source())) {
+        if (const pm::HelpPage* page = browser_->pageAt(shown)) {
             text += " - " + pageTitle(*page);
             if (showPageNames_) text += " [" + page->name + "]";
         }
@@ -162,11 +169,14 @@ private:
     HelpBrowser* browser_ = nullptr;
 };
 
-HelpViewer* viewerOf(HWND instance) { return dynamic_cast<HelpViewer*>(pm::widgetOf(instance)); }
+HelpViewer* viewerOf(HWND instance) {
+    return dynamic_cast<HelpViewer*>(pm::widgetOf(instance));
+}
 
 // The page F1 brings up: the one named for the window, else the index.
 MRESULT ShowHelpForWindow(HelpViewer& viewer, const pm::HelpRequest* request) {
-    const pm::HelpPage* page = request != nullptr ? viewer.library().pageForWindow(request->windowId) : nullptr;
+    const pm::HelpPage* page =
+        request != nullptr ? viewer.library().pageForWindow(request->windowId) : nullptr;
     if (page != nullptr && viewer.showPage(page->name)) return 0;
     return viewer.showPage(IndexPage) ? 0 : HMERR_HELPITEM_NOT_FOUND;
 }
@@ -198,7 +208,8 @@ HWND WinCreateHelpInstance(HAB hab, HELPINIT* helpInit) {
         helpInit->ulReturnCode = HMERR_OPEN_LIB_FILE;
         return nullptr;
     }
-    const std::string_view name = helpInit->pszHelpLibraryName != nullptr ? helpInit->pszHelpLibraryName : "";
+    const std::string_view name =
+        helpInit->pszHelpLibraryName != nullptr ? helpInit->pszHelpLibraryName : "";
     const std::filesystem::path file = pm::findHelpLibrary(name);
     if (file.empty()) {
         helpInit->ulReturnCode = HMERR_OPEN_LIB_FILE;
@@ -211,8 +222,9 @@ HWND WinCreateHelpInstance(HAB hab, HELPINIT* helpInit) {
     }
     HWND instance = pm::createInternalWindow(nullptr, 0, HelpInstanceProc);
     const char* title = helpInit->pszHelpWindowTitle != nullptr ? helpInit->pszHelpWindowTitle : "";
-    pm::adoptWidget(instance, std::make_unique<HelpViewer>(std::move(library), title,
-                                                           helpInit->fShowPanelId != CMIC_HIDE_PANEL_ID));
+    pm::adoptWidget(instance,
+                    std::make_unique<HelpViewer>(std::move(library), title,
+                                                 helpInit->fShowPanelId != CMIC_HIDE_PANEL_ID));
     return instance;
 }
 
