@@ -27,7 +27,7 @@ constexpr ULONG TitledFrame = FCF_TITLEBAR | FCF_SYSMENU;
 
 constexpr std::array<ControlTemplate, 4> kProductInfo = {{
     {IDC_STATIC, Static, "Mivra", 10, 65, 180, 8, Centred},
-    {IDC_STATIC, Static, "Made by the Mivra developers, 2026", 10, 35, 180, 8, Centred},
+    {IDC_STATIC, Static, "Copyright © 2026 the Mivra developers", 10, 35, 180, 8, Centred},
     {IDC_OK, Button, "OK", 70, 5, 40, 16, BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP | WS_VISIBLE},
     {IDC_STATIC_NOID, Static, "Version 1.0", 60, 50, 80, 8, SS_TEXT | DT_LEFT | WS_GROUP | WS_VISIBLE},
 }};
