@@ -1,0 +1,121 @@
+// The main window's steps around the two settings dialogs: report, profile,
+// and the port closed while the dialog shows and opened again after it.
+#include <optional>
+
+#include "app/activity_log.h"
+#include "app/test_log_window.h"
+#include "app/window_data.h"
+#include "dialogs/settings_dialogs.h"
+#include "dialogs/simulated_line_test.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+class SettingsStepsTest : public SimulatedLineTest {
+protected:
+    void SetUp() override {
+        SimulatedLineTest::SetUp();
+        window.emplace();  // a fresh folder: the profile starts empty
+        LoadSettings(hab);
+    }
+    void TearDown() override {
+        PmSetDialogResponder(nullptr);
+        CloseSettings();
+        window.reset();
+        SimulatedLineTest::TearDown();
+    }
+
+    // The user answers the dialog: chooses item `choice` of the spin, then presses `button`.
+    void Answer(ULONG spin, LONG choice, USHORT button) {
+        PmSetDialogResponder([this, spin, choice, button](HWND dialog, ULONG templateId) {
+            shown = templateId;
+            portOpenWhileShown = PortHandle.IsOpen();
+            SetSpin(dialog, spin, choice);
+            PmClickButton(dialog, button);
+        });
+    }
+
+    // The settings as the next run of the program finds them.
+    static void Restart() {
+        CloseSettings();
+        BaseHouse = DefaultBaseHouse;
+        BaseComm = DefaultBaseComm;
+        LoadSettings(hab);
+    }
+
+    // Whether the controller answers on the open port now.
+    static bool ControllerAnswers() {
+        Cp290Request query;
+        query.command = CommandQueryClock;
+        SendCommand(query, KindQueryClock);
+        return ReplyLength == 12;
+    }
+
+    std::optional<TestLogWindow> window;
+    ULONG shown = 0;
+    bool portOpenWhileShown = true;
+};
+
+TEST_F(SettingsStepsTest, BaseHouseOkIsSentReportedAndStored) {
+    BaseHouse = "C";
+    Answer(IDC_HOUSE, 15, IDC_OK);
+    SetBaseHouseCode(window->client());
+    EXPECT_EQ(shown, DLG_BASEHOUSE);
+    EXPECT_EQ(BaseHouse, "P");
+    EXPECT_EQ(sim->state().baseHouse, 'P');
+    EXPECT_EQ(window->LogText(), "Base house code = P\n");
+    EXPECT_EQ(WindowDataOf(window->client())->lineCount, 1);
+    Restart();
+    EXPECT_EQ(BaseHouse, "P");
+}
+
+TEST_F(SettingsStepsTest, BaseHouseCancelChangesNothing) {
+    BaseHouse = "C";
+    Answer(IDC_HOUSE, 15, DID_CANCEL);
+    SetBaseHouseCode(window->client());
+    EXPECT_EQ(shown, DLG_BASEHOUSE);
+    EXPECT_EQ(BaseHouse, "C");
+    EXPECT_TRUE(FramesReceived().empty());
+    EXPECT_EQ(window->LogText(), "");
+    Restart();
+    EXPECT_EQ(BaseHouse, "A");  // nothing was stored
+}
+
+TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
+    const std::string simPort = BaseComm;
+    Answer(IDC_COMMPORT, 2, DID_CANCEL);
+    SetCommPort(window->client());
+    EXPECT_EQ(shown, DLG_COMMPORT);
+    EXPECT_FALSE(portOpenWhileShown);
+    EXPECT_EQ(BaseComm, simPort);
+    ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+    EXPECT_EQ(PortHandle.Device(), simPort);
+    EXPECT_TRUE(ControllerAnswers());
+    EXPECT_EQ(window->LogText(), "");
+    Restart();
+    EXPECT_EQ(BaseComm, "COM1");  // nothing was stored
+}
+
+TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
+    Answer(IDC_COMMPORT, 2, IDC_OK);
+    SetCommPort(window->client());
+    EXPECT_EQ(shown, DLG_COMMPORT);
+    EXPECT_FALSE(portOpenWhileShown);
+    EXPECT_EQ(BaseComm, "COM3");
+    // The port that the new setting names was opened; on a machine without
+    // it the log says so after the report.
+    EXPECT_EQ(PortHandle.Device(), "/dev/ttyS2");
+    const std::string report = "Communications port = COM3\n";
+    const std::string log = window->LogText();
+    if (PortHandle.IsOpen()) {
+        EXPECT_EQ(log, report);
+    } else {
+        EXPECT_EQ(log, report + "Cannot open COM3 (/dev/ttyS2): " + PortHandle.Error() + "\n");
+        EXPECT_FALSE(PortHandle.Error().empty());
+    }
+    EXPECT_TRUE(FramesReceived().empty());
+    Restart();
+    EXPECT_EQ(BaseComm, "COM3");
+}
+
+}  // namespace
