@@ -88,6 +88,12 @@ class HelpManagerTest : public ::testing::Test {
                                   NULLHANDLE, 1, client);
     }
     QWidget* helpWindow(HWND instance) { return pm::widgetOf(instance); }
+    // The test library, opened.
+    HWND openLibrary() {
+        write(folder / "lib.hlp", Library);
+        ULONG code = 0;
+        return create("lib.hlp", &code);
+    }
 
     ResourceModule module;
     HAB hab = nullptr;
@@ -243,9 +249,8 @@ TEST_F(HelpManagerTest, PageIsRenderedAndItsLinksLeadOn) {
 }
 
 TEST_F(HelpManagerTest, EscapeClosesTheHelpWindow) {
-    write(folder / "lib.hlp", Library);
-    ULONG code = 0;
-    HWND instance = create("lib.hlp", &code);
+    HWND instance = openLibrary();
+    ASSERT_NE(instance, nullptr);
     ASSERT_EQ(WinSendMsg(instance, HM_HELP_INDEX, 0, 0), 0u);
     QWidget* window = helpWindow(instance);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -254,9 +259,8 @@ TEST_F(HelpManagerTest, EscapeClosesTheHelpWindow) {
 }
 
 TEST_F(HelpManagerTest, F1ShowsThePageOfTheWindowTheUserIsIn) {
-    write(folder / "lib.hlp", Library);
-    ULONG code = 0;
-    HWND instance = create("lib.hlp", &code);
+    HWND instance = openLibrary();
+    ASSERT_NE(instance, nullptr);
     HWND client = nullptr;
     HWND frame = createFrame(&client);
     ASSERT_NE(frame, nullptr);
@@ -286,9 +290,8 @@ TEST_F(HelpManagerTest, F1ShowsThePageOfTheWindowTheUserIsIn) {
 }
 
 TEST_F(HelpManagerTest, OnlyAHelpInstanceAndAFrameCanBeAssociated) {
-    write(folder / "lib.hlp", Library);
-    ULONG code = 0;
-    HWND instance = create("lib.hlp", &code);
+    HWND instance = openLibrary();
+    ASSERT_NE(instance, nullptr);
     HWND client = nullptr;
     HWND frame = createFrame(&client);
     EXPECT_FALSE(WinAssociateHelpInstance(instance, client));
@@ -300,9 +303,8 @@ TEST_F(HelpManagerTest, OnlyAHelpInstanceAndAFrameCanBeAssociated) {
 // While a dialog runs modally every other window is blocked; the help window
 // that F1 brings up from the dialog must still take the user's keys.
 TEST_F(HelpManagerTest, HelpFromAModalDialogIsNotBlockedByIt) {
-    write(folder / "lib.hlp", Library);
-    ULONG code = 0;
-    HWND instance = create("lib.hlp", &code);
+    HWND instance = openLibrary();
+    ASSERT_NE(instance, nullptr);
     HWND client = nullptr;
     HWND frame = createFrame(&client);
     ASSERT_TRUE(WinAssociateHelpInstance(instance, frame));
