@@ -147,6 +147,25 @@ TEST_F(PaintTest, DrawTextTakesCountedCharactersAndReportsThem) {
     EXPECT_EQ(drawn[1].rect.yBottom, 100);
 }
 
+TEST_F(PaintTest, UpdatePaintsAtOnceEvenBeforeTheDesktopShowsTheWindow) {
+    g_lines = {"new"};
+    ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL;
+    HWND fresh = nullptr;
+    ASSERT_NE(WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PaintTest", "", 0, NULLHANDLE, 0, &fresh),
+              nullptr);
+    Received().clear();
+    EXPECT_TRUE(WinUpdateWindow(fresh));
+    EXPECT_EQ(PaintCount(), 1u);
+    ASSERT_EQ(PmLastPaint(fresh).size(), 1u);
+    EXPECT_EQ(PmLastPaint(fresh)[0].text, "new");
+
+    HWND hidden = nullptr;
+    ASSERT_NE(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PaintTest", "", 0, NULLHANDLE, 0, &hidden), nullptr);
+    Received().clear();
+    EXPECT_TRUE(WinUpdateWindow(hidden));
+    EXPECT_EQ(PaintCount(), 0u) << "a hidden window has nothing on screen to paint";
+}
+
 TEST_F(PaintTest, InvalidationsMergeIntoOnePaint) {
     for (int i = 0; i < 10; ++i) WinInvalidateRect(client, nullptr, false);
     EXPECT_EQ(PaintCount(), 0u) << "nothing paints before the loop runs";

@@ -1,9 +1,11 @@
 // Window words, relations, texts and geometry. Rectangles and positions are in
 // the layer's coordinates (origin lower-left); Qt's y is converted here only.
 #include <QGuiApplication>
+#include <QImage>
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/pm_internal.h"
 #include "platform/pm_win.h"
@@ -84,7 +86,16 @@ bool WinInvalidateRect(HWND hwnd, const RECTL* rect, bool includeChildren) {
 bool WinUpdateWindow(HWND hwnd) {
     QWidget* w = pm::widgetOf(hwnd);
     if (w == nullptr) return false;
-    w->repaint();
+    if (!w->isVisible()) return true;  // nothing of it is on screen to paint
+    const QWindow* handle = w->window()->windowHandle();
+    if (handle != nullptr && handle->isExposed()) {
+        w->repaint();
+    } else {
+        // Shown but not yet on screen (the desktop has not answered): the
+        // procedure still paints now, as the program expects, into a copy.
+        QImage copy(w->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        w->render(&copy);
+    }
     return true;
 }
 
