@@ -10,6 +10,7 @@
 #include "platform/pm_testing.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
+#include "schedule/test_frames.h"
 #include "schedule/timer_table.h"
 
 namespace {
@@ -50,17 +51,6 @@ constexpr LONG House(char letter) {
 }
 constexpr LONG Monday = 2, Saturday = 7, Sunday = 1, Everyday = 8, Today = 9, Tomorrow = 10;
 constexpr LONG On = 1, Off = 2, Dim = 3, Normal = 1, Security = 2;
-
-TimerFrame SetEntry(int n, EventRecord event) {
-    TimerFrame frame{};
-    frame.sync.fill(0xFF);
-    frame.command = 3;
-    frame.addressLow = EventAddress(n).addressLow;
-    frame.addressHigh = EventAddress(n).addressHigh;
-    frame.event = event;
-    frame.checksum = EventChecksum(event);
-    return frame;
-}
 
 class EditTimersTest : public ::testing::Test {
   protected:
@@ -135,7 +125,7 @@ TEST_F(EditTimersTest, OpensOnEventZeroWithItsHouseHourAndMinute) {
     WinDestroyWindow(dialog_);
 
     // Only the house, hour and minute of entry 0 are shown at the start.
-    TimerTable[0] = SetEntry(0, {0x09, 0x01, 5, 6, 0x80, 0x00, HouseCode('B'), 0x02});
+    TimerTable[0] = SetFrame(0, {0x09, 0x01, 5, 6, 0x80, 0x00, HouseCode('B'), 0x02});
     Open();
     EXPECT_EQ(Shown(), (Fields{"B", 0, " ", 5, 6, " ", " ", 0}));
 }
@@ -149,8 +139,8 @@ TEST_F(EditTimersTest, SetStoresTheFieldsIntoTheEntry) {
         EventRecord stored;
     };
     const TimerFrame empty{};
-    const TimerFrame security = SetEntry(9, {0x09, 0x20, 1, 2, 0x40, 0x00, HouseCode('B'), 0x03});
-    const TimerFrame oneTime = SetEntry(9, {0x0C, 0x00, 1, 2, 0x40, 0x00, HouseCode('B'), 0x03});
+    const TimerFrame security = SetFrame(9, {0x09, 0x20, 1, 2, 0x40, 0x00, HouseCode('B'), 0x03});
+    const TimerFrame oneTime = SetFrame(9, {0x0C, 0x00, 1, 2, 0x40, 0x00, HouseCode('B'), 0x03});
     // clang-format off
     const Case cases[] = {
         {"On at full brightness", 5, empty, {House('B'), 12, Monday, 7, 30, On, Normal, 10},
@@ -185,7 +175,8 @@ TEST_F(EditTimersTest, SetStoresTheFieldsIntoTheEntry) {
         Enter(c.input);
         EventsChanged = false;
         Press(IDC_OK);
-        EXPECT_EQ(TimerTable[static_cast<std::size_t>(c.event)], SetEntry(c.event, c.stored));
+        EXPECT_EQ(TimerTable[static_cast<std::size_t>(c.event)],
+                  SetFrame(c.event, ToBytes(c.stored)));
         EXPECT_FALSE(EventsChanged);
         EXPECT_FALSE(PmDialogDismissed(dialog_, nullptr));
         // The fields keep what the user entered.
@@ -233,13 +224,13 @@ TEST_F(EditTimersTest, BrowsingShowsAnEntryByItsBytes) {
          {"A", 1, "Monday", 1, 1, "On", "Normal", 10}},
     };
     // clang-format on
-    TimerTable[1] = SetEntry(1, previous);
+    TimerTable[1] = SetFrame(1, ToBytes(previous));
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Browse(1);
         ASSERT_EQ(Shown(), previousShown);
-        TimerTable[2] = SetEntry(2, c.event);
+        TimerTable[2] = SetFrame(2, ToBytes(c.event));
         Browse(2);
         EXPECT_EQ(Shown(), c.shown);
     }
@@ -264,7 +255,7 @@ TEST_F(EditTimersTest, SliderPositionsAndLevelsConvertBothWays) {
     for (int level = 0; level < 16; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         TimerTable[6] =
-            SetEntry(6, {0x08, 0x01, 1, 2, 0x80, 0x00, 0x60, static_cast<Byte>(level * 16 + 5)});
+            SetFrame(6, {0x08, 0x01, 1, 2, 0x80, 0x00, 0x60, static_cast<Byte>(level * 16 + 5)});
         Browse(6);
         EXPECT_EQ(Shown().slider, positionOfLevel[static_cast<std::size_t>(level)]);
         Browse(7);
@@ -272,8 +263,8 @@ TEST_F(EditTimersTest, SliderPositionsAndLevelsConvertBothWays) {
 }
 
 TEST_F(EditTimersTest, BrowsingToAnEmptyEntryBlanksEveryField) {
-    TimerTable[1] = SetEntry(1, {0x09, 0x20, 23, 59, 0x00, 0x10, 0x60, 0xB5});
-    TimerTable[2] = SetEntry(2, {0x08, 0x01, 7, 30, 0x20, 0x00, 0xE0, 0x02});
+    TimerTable[1] = SetFrame(1, {0x09, 0x20, 23, 59, 0x00, 0x10, 0x60, 0xB5});
+    TimerTable[2] = SetFrame(2, {0x08, 0x01, 7, 30, 0x20, 0x00, 0xE0, 0x02});
     TimerTable[2].command = 0;  // emptied after an upload: sync run and address stay
     Open();
     Browse(1);
@@ -286,7 +277,7 @@ TEST_F(EditTimersTest, BrowsingToAnEmptyEntryBlanksEveryField) {
 }
 
 TEST_F(EditTimersTest, ClearEmptiesTheEntryButKeepsItsSyncRun) {
-    const TimerFrame uploaded = SetEntry(8, {0x09, 0x20, 23, 59, 0x00, 0x10, 0x60, 0xB5});
+    const TimerFrame uploaded = SetFrame(8, {0x09, 0x20, 23, 59, 0x00, 0x10, 0x60, 0xB5});
     TimerTable[8] = uploaded;
     Open();
     Browse(8);

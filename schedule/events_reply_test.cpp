@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "schedule/test_frames.h"
+
 namespace {
 
 using Event = std::array<Byte, 8>;
@@ -36,24 +38,6 @@ Event EventFor(int n) {
             FunctionOn};
 }
 
-TimerFrame ExpectedSet(int n, const Event& event) {
-    TimerFrame frame{};
-    frame.sync.fill(0xFF);
-    frame.command = 3;
-    frame.addressLow = EventAddress(n).addressLow;
-    frame.addressHigh = EventAddress(n).addressHigh;
-    frame.event = {event[0], event[1], event[2], event[3], event[4], event[5], event[6], event[7]};
-    frame.checksum = Checksum(event);
-    return frame;
-}
-
-TimerFrame ExpectedEmpty(int n) {
-    TimerFrame frame{};
-    frame.sync.fill(0xFF);
-    frame.addressLow = static_cast<Byte>(n);  // the number itself, not its address
-    return frame;
-}
-
 struct WalkCase {
     const char* name;
     std::vector<int> setEvents;
@@ -81,7 +65,7 @@ TEST(EventsReply, WalkBuildsEveryEntry) {
         ASSERT_TRUE(table.has_value());
         for (int n = 0; n < TimerEventCount; ++n) {
             const auto& event = events[static_cast<std::size_t>(n)];
-            const TimerFrame expected = event ? ExpectedSet(n, *event) : ExpectedEmpty(n);
+            const TimerFrame expected = event ? SetFrame(n, *event) : EmptyFrame(n);
             ASSERT_EQ((*table)[static_cast<std::size_t>(n)], expected) << "event " << n;
         }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "schedule/test_frames.h"
 #include "schedule/timer_table.h"
 
 namespace fs = std::filesystem;
@@ -23,12 +24,6 @@ std::vector<Byte> Records(std::size_t count, std::size_t extraBytes = 0) {
     for (std::size_t n = 0; n < count; ++n) bytes.insert(bytes.end(), TimerFrameSize, Byte(n + 1));
     bytes.insert(bytes.end(), extraBytes, Byte{0xEE});
     return bytes;
-}
-
-TimerFrame Filled(Byte value) {
-    TimerFrameBytes bytes;
-    bytes.fill(value);
-    return FrameFromBytes(bytes);
 }
 
 std::FILE* TempStreamWith(const std::vector<Byte>& bytes) {

@@ -13,6 +13,7 @@
 #include "app/window_data.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
+#include "schedule/test_frames.h"
 #include "schedule/timer_table.h"
 
 namespace fs = std::filesystem;
@@ -30,12 +31,6 @@ void WriteFile(const fs::path& path, const std::vector<Byte>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-}
-
-TimerFrame Filled(Byte value) {
-    TimerFrameBytes bytes;
-    bytes.fill(value);
-    return FrameFromBytes(bytes);
 }
 
 std::vector<Byte> TableImage() {

@@ -15,6 +15,7 @@
 #include "link/serial_port.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
+#include "schedule/test_frames.h"
 #include "schedule/timer_files.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
@@ -42,24 +43,6 @@ const Events Schedule = {
 // Event 64's record sits at bytes 92..99.
 constexpr std::size_t ScheduleWalkEnd = 7 + 5 * 8 + 123;
 
-TimerFrame SetFrame(int n, const cp290sim::EventBytes& e) {
-    TimerFrame frame{};
-    frame.sync.fill(0xFF);
-    frame.command = CommandSetEvent;
-    frame.addressLow = EventAddress(n).addressLow;
-    frame.addressHigh = EventAddress(n).addressHigh;
-    frame.event = {e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7]};
-    frame.checksum = Checksum(e);
-    return frame;
-}
-
-TimerFrame EmptyFrame(int n) {
-    TimerFrame frame{};
-    frame.sync.fill(0xFF);
-    frame.addressLow = static_cast<Byte>(n);
-    return frame;
-}
-
 // What an upload of these events makes of the table.
 std::array<TimerFrame, TimerEventCount> UploadOf(const Events& events) {
     std::array<TimerFrame, TimerEventCount> table;
@@ -69,12 +52,6 @@ std::array<TimerFrame, TimerEventCount> UploadOf(const Events& events) {
             it != events.end() ? SetFrame(n, it->second) : EmptyFrame(n);
     }
     return table;
-}
-
-TimerFrame Filled(Byte value) {
-    TimerFrameBytes bytes;
-    bytes.fill(value);
-    return FrameFromBytes(bytes);
 }
 
 class UploadDownloadTest : public ::testing::Test {
