@@ -252,6 +252,28 @@ TEST_F(FrameTest, WindowWordsHoldThePointerOfTheClass) {
     EXPECT_FALSE(WinSetWindowPtr(client, -4, &record));
 }
 
+TEST_F(FrameTest, F1TellsTheAssociatedHelpInstanceWhereTheUserIs) {
+    HWND frame = create();
+    activate(frame);
+    std::vector<pm::HelpRequest> requests;
+    HWND help = pm::createInternalWindow(nullptr, 0, [&requests](HWND, ULONG msg, MPARAM mp1, MPARAM) {
+        if (msg == WM_HELP) requests.push_back(*PVOIDFROMMP<const pm::HelpRequest>(mp1));
+        return MRESULT{0};
+    });
+    QTest::keyClick(pm::widgetOf(client), Qt::Key_F1);
+    EXPECT_TRUE(requests.empty()) << "no help instance yet";
+    pm::setHelpInstance(frame, help);
+    EXPECT_EQ(pm::helpInstanceOf(frame), help);
+    QTest::keyClick(pm::widgetOf(client), Qt::Key_F1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].window, frame);
+    EXPECT_EQ(requests[0].windowId, FID_CLIENT);
+    EXPECT_EQ(requests[0].focus, client);
+    EXPECT_EQ(requests[0].focusId, FID_CLIENT);
+    WinDestroyWindow(help);
+    EXPECT_EQ(pm::helpInstanceOf(frame), nullptr) << "the association goes with the instance";
+}
+
 TEST_F(FrameTest, UnknownClassGivesNoWindow) {
     ULONG flags = kAllFrameFlags;
     EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "NoSuchClass", "", 0, NULLHANDLE, 1, &client),

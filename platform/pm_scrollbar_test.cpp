@@ -1,6 +1,7 @@
 // The frame's vertical scroll bar: only the program moves it; the user's
 // actions arrive as WM_VSCROLL commands with full 32-bit positions.
 #include <QApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -15,10 +16,16 @@ namespace {
 // When set, the procedure moves the bar as the program does: one line, or to
 // where the slider was released.
 bool g_followCommands = false;
+// When set, the procedure destroys its frame on the first scroll notice.
+bool g_destroyOnScroll = false;
 
 MRESULT ScrollProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_PAINT) return 0;
     Received().push_back({hwnd, msg, mp1, mp2});
+    if (msg == WM_VSCROLL && g_destroyOnScroll) {
+        WinDestroyWindow(WinQueryWindow(hwnd, QW_PARENT));
+        return 0;
+    }
     if (msg == WM_VSCROLL && g_followCommands) {
         HWND bar = WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), FID_VERTSCROLL);
         const LONG now = LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, 0, 0));
@@ -56,6 +63,7 @@ protected:
     void SetUp() override {
         LayerTest::SetUp();
         g_followCommands = false;
+        g_destroyOnScroll = false;
         ASSERT_TRUE(WinRegisterClass(hab, "ScrollTest", ScrollProc, 0, 4));
         ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL;
         frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "ScrollTest", "", 0, NULLHANDLE, 0,
@@ -214,6 +222,18 @@ TEST_F(ScrollBarTest, TheProgramMovesTheBarWhenItAnswers) {
     QTest::mouseMove(widget, drop);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, drop);
     expectAt(50);
+}
+
+TEST_F(ScrollBarTest, AFrameDestroyedFromItsOwnScrollNoticeGoesSafely) {
+    g_destroyOnScroll = true;
+    setBar(10, 1, 50);
+    QPointer<QScrollBar> watched = widget;
+    QTest::mouseClick(widget, Qt::LeftButton, {}, partRect(QStyle::SC_ScrollBarAddLine).center());
+    EXPECT_FALSE(pm::isWindow(frame));
+    EXPECT_EQ(ReceivedIds(WM_DESTROY).size(), 1u);
+    EXPECT_EQ(ReceivedScrolls().size(), 1u);
+    PmProcessPending();
+    EXPECT_TRUE(watched.isNull()) << "the widgets went once the handler had returned";
 }
 
 TEST_F(ScrollBarTest, WheelOverTheClientScrollsByLines) {
