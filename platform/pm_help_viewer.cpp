@@ -146,8 +146,7 @@ class HelpViewer final : public QWidget {
         QWindow* handle = windowHandle();
         if (handle != nullptr && handle->transientParent() != companionOf) {
             // The blocked state is decided when a window is shown.
-            const bool wasVisible = isVisible();
-            if (wasVisible) hide();
+            if (isVisible()) hide();
             handle->setTransientParent(companionOf);
         }
         show();
