@@ -6,7 +6,7 @@
 namespace {
 
 class DirectActionsTest : public SimulatedLineTest {
-protected:
+  protected:
     void SetUp() override {
         SimulatedLineTest::SetUp();
         dialog = Load(DirectActionsDialog, DLG_DIRECT);

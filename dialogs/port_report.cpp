@@ -9,8 +9,8 @@ void OpenPortAndReport(HWND client) {
     if (PortHandle.IsOpen()) return;
     // A setting that is already a device path is named once.
     if (BaseComm == PortHandle.Device()) {
-        AppendLog(client, FormatText("Cannot open %s: %s\n", BaseComm.c_str(),
-                                     PortHandle.Error().c_str()));
+        AppendLog(client,
+                  FormatText("Cannot open %s: %s\n", BaseComm.c_str(), PortHandle.Error().c_str()));
     } else {
         AppendLog(client, FormatText("Cannot open %s (%s): %s\n", BaseComm.c_str(),
                                      PortHandle.Device().c_str(), PortHandle.Error().c_str()));

@@ -16,7 +16,8 @@ TEST_F(PortReportTest, APortThatCannotBeOpenedIsNamedWithTheReason) {
     } cases[] = {
         {sim->path(), true, ""},
         {"COM9", false, "Cannot open COM9 (/dev/COM9): No such file or directory\n"},
-        {"/dev/no-such-cp290", false, "Cannot open /dev/no-such-cp290: No such file or directory\n"},
+        {"/dev/no-such-cp290", false,
+         "Cannot open /dev/no-such-cp290: No such file or directory\n"},
         {"/dev/null", false, "Cannot open /dev/null: Not a serial device\n"},
     };
     std::string expected;

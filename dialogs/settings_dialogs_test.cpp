@@ -30,8 +30,8 @@ TEST_F(SettingsDialogsTest, CommPortOkReplacesTheWholeName) {
         LONG choice;
         const char* after;
     } cases[] = {
-        {"COM3", 1, "COM2"},                      // opens on COM1, not on the setting
-        {"/dev/ttyUSB0", 2, "COM3"},              // no tail of a device path survives
+        {"COM3", 1, "COM2"},          // opens on COM1, not on the setting
+        {"/dev/ttyUSB0", 2, "COM3"},  // no tail of a device path survives
         {"/dev/serial/by-id/usb-FTDI-if00", 0, "COM1"},
         {"COM4", 3, "COM4"},
     };

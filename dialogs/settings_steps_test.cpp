@@ -12,7 +12,7 @@
 namespace {
 
 class SettingsStepsTest : public SimulatedLineTest {
-protected:
+  protected:
     void SetUp() override {
         SimulatedLineTest::SetUp();
         window.emplace();  // a fresh folder: the profile starts empty

@@ -23,7 +23,7 @@
 using Bytes = std::vector<Byte>;
 
 class SimulatedLineTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         WinInitialize(0);
         WinSetProgramModule(&MivraResources());
@@ -102,9 +102,9 @@ protected:
                           MPFROMLONG(position));
     }
     static LONG SliderPosition(HWND dialog, ULONG id) {
-        return SHORT1FROMMR(WinSendDlgItemMsg(
-            dialog, id, SLM_QUERYSLIDERINFO,
-            MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), 0));
+        return SHORT1FROMMR(
+            WinSendDlgItemMsg(dialog, id, SLM_QUERYSLIDERINFO,
+                              MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), 0));
     }
     static std::string ScaleText(HWND dialog, ULONG id, USHORT tick) {
         const MRESULT text =

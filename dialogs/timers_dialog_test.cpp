@@ -26,7 +26,7 @@ struct EventChoice {
 };
 
 class TimersTest : public SimulatedLineTest {
-protected:
+  protected:
     void SetUp() override {
         SimulatedLineTest::SetUp();
         TimerTable = {};
@@ -83,7 +83,8 @@ TEST_F(TimersTest, OpensWithItsScaleAndEverySpinOnItsFirstValue) {
     const struct {
         ULONG id;
         LONG lower, upper;
-    } numeric[] = {{IDC_UNIT, 1, 16}, {IDC_HOUR, 0, 23}, {IDC_MINUTE, 0, 59}, {IDC_EVENTNUMBER, 0, 127}};
+    } numeric[] = {
+        {IDC_UNIT, 1, 16}, {IDC_HOUR, 0, 23}, {IDC_MINUTE, 0, 59}, {IDC_EVENTNUMBER, 0, 127}};
     for (const auto& n : numeric) {
         SCOPED_TRACE(n.id);
         EXPECT_EQ(SpinNumber(dialog, n.id), n.lower);
