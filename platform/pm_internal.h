@@ -15,6 +15,11 @@
 //     the focused control. A program accelerator for VK_F1 takes precedence.
 //   - pm::focusWindow(), pm::activeWindow() and pm::windowId() tell which window
 //     or control the user is in; pm::frameOf() finds the frame a window belongs to.
+//
+// How messages travel: commands from menus, accelerators, push buttons, Esc and
+// Close are posted (they reach procedures through WinGetMsg/WinDispatchMsg, a
+// nested loop, or PmProcessPending); painting, sizing, scroll bar and spin and
+// slider notices are sent from inside Qt's event handling (see CallbackScope).
 #pragma once
 
 #include <QPointer>
