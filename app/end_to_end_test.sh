@@ -33,19 +33,19 @@ cd "$work"
 app=$!
 pids+=($app)
 
-wid=$(timeout 20 xdotool search --sync --name '^Mivra - untitled\.tmr$' | head -n1) || fail "no main window"
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Mivra - untitled\.tmr$' | head -n1) || fail "no main window"
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
 xdotool windowfocus --sync "$wid"
-xdotool key --window "$wid" ctrl+u
+xdotool key ctrl+u
 for _ in $(seq 100); do grep -q 'Timers uploaded from CP290' mivra.log 2>/dev/null && break; sleep 0.1; done
 grep -q 'Timers uploaded from CP290' mivra.log || fail "upload not reported"
 
 xdotool windowfocus --sync "$wid"
-xdotool key --window "$wid" F3
+xdotool key F3
 # The upload is unsaved, so the program asks before it quits.
-box=$(timeout 20 xdotool search --sync --name '^Mivra$' | head -n1) || fail "no quit question"
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Mivra$' | head -n1) || fail "no quit question"
 xdotool windowfocus --sync "$box"
-xdotool key --window "$box" Return
+xdotool key Return
 
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "still running after the quit question"

@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, StartsWithTitleEmptyLogAndUntitledFile) {
     EXPECT_TRUE(fs::exists("untitled.tmr"));
     EXPECT_EQ(fs::file_size("untitled.tmr"), 0u);
     // The only line is the port that could not be opened, with the reason.
-    EXPECT_EQ(Log(), "Cannot open /dev/null-cp290 (/dev/null-cp290): No such file or directory\n");
+    EXPECT_EQ(Log(), "Cannot open /dev/null-cp290: No such file or directory\n");
     for (std::size_t i = 0; i + 1 < ReplyBufferSize; ++i) ASSERT_EQ(ReplyBuffer[i], 0x20);
     EXPECT_EQ(ReplyBuffer[ReplyBufferSize - 1], 0);
 }
