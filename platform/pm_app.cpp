@@ -43,7 +43,12 @@ void connectSessionShutdown(QApplication* app) {
     if (connected) return;
     connected = true;
     QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
-        pm::beginShutdown([&manager] { manager.cancel(); });
+        // The program answers after this returns, from its own loop. A session
+        // manager that has finished with this request by then is left alone:
+        // a late refusal would fall on its next request.
+        pm::beginShutdown([&manager] {
+            if (QGuiApplication::isSavingSession()) manager.cancel();
+        });
     });
 }
 
