@@ -47,7 +47,7 @@ void connectSessionShutdown(QApplication* app) {
         // manager that has finished with this request by then is left alone:
         // a late refusal would fall on its next request.
         pm::beginShutdown([&manager] {
-            if (QGuiApplication::isSavingSession()) manager.cancel();
+            if (qGuiApp != nullptr && qGuiApp->isSavingSession()) manager.cancel();
         });
     });
 }
