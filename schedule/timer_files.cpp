@@ -1,16 +1,29 @@
 // The current timer file and the File menu's Open, Save and Save As.
 #include "schedule/timer_files.h"
 
+#include <filesystem>
+
 #include "app/activity_log.h"
 #include "platform/pm_win.h"
 #include "schedule/timer_table.h"
 
 namespace {
 
-// An existing file is opened for reading and updating; a missing one is created.
-void OpenCurrentTimerFile(WindowData& data) {
-    data.timerFile.reset(std::fopen(data.timerFileName.c_str(), "r+b"));
-    if (!data.timerFile) data.timerFile.reset(std::fopen(data.timerFileName.c_str(), "wb"));
+// An existing file is opened for reading and updating, or for reading alone
+// when it may not be written (a later save then says it failed); only a name
+// that does not exist yet is created. An existing file is never emptied here.
+// Returns whether the stream reads an existing file.
+bool OpenCurrentTimerFile(WindowData& data) {
+    const char* name = data.timerFileName.c_str();
+    data.timerFile.reset(std::fopen(name, "r+b"));
+    if (data.timerFile) return true;
+    std::error_code error;
+    if (std::filesystem::exists(data.timerFileName, error)) {
+        data.timerFile.reset(std::fopen(name, "rb"));
+        return static_cast<bool>(data.timerFile);
+    }
+    data.timerFile.reset(std::fopen(name, "wb"));
+    return false;
 }
 
 void ShowTimerFileInTitle(HWND client, const WindowData& data) {
@@ -58,13 +71,8 @@ void OpenTimerFile(HWND client) {
     if (const std::optional<std::string> path = RunTimerFileDialog(client)) {
         data->timerFile.reset();
         data->timerFileName = *path;
-        data->timerFile.reset(std::fopen(path->c_str(), "r+b"));
-        if (data->timerFile) {
-            LoadTimerTable(data->timerFile.get());
-        } else {
-            // A new name: the file is created empty and the table stays as it is.
-            data->timerFile.reset(std::fopen(path->c_str(), "wb"));
-        }
+        // A new name is created empty and the table stays as it is.
+        if (OpenCurrentTimerFile(*data)) LoadTimerTable(data->timerFile.get());
     }
     ShowTimerFileInTitle(client, *data);
 }

@@ -1,6 +1,7 @@
 #include "schedule/timer_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,23 @@ TEST_F(TimerFilesTest, OpenOfANewNameCreatesItAndKeepsTheTable) {
 
     SaveTimerFile(window_.client());
     EXPECT_EQ(FileBytes(path), TableImage());
+}
+
+TEST_F(TimerFilesTest, OpenOfAFileThatMayNotBeWrittenReadsItAndNeverEmptiesIt) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write into any file";
+    const fs::path path = InFolder("read-only.tmr");
+    std::vector<Byte> bytes(TableBytes, 0);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<Byte>(i % 251);
+    WriteFile(path, bytes);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Choose(path);
+    OpenTimerFile(window_.client());
+    EXPECT_EQ(TableImage(), bytes);
+    EXPECT_EQ(FileBytes(path), bytes);
+    EventsChanged = true;
+    SaveTimerFile(window_.client());
+    EXPECT_TRUE(EventsChanged);
+    EXPECT_NE(window_.LogText().find("Timers not saved to " + path.string() + "\n"), std::string::npos);
 }
 
 TEST_F(TimerFilesTest, OpenCancelledOnlyRefreshesTheTitle) {
