@@ -1,0 +1,118 @@
+// Decoding the controller's replies at their fixed offsets into report texts.
+#include "link/reply_decoding.h"
+
+#include "app/activity_log.h"
+#include "link/encodings.h"
+#include "schedule/timer_table.h"
+
+namespace {
+
+constexpr std::size_t ReplyPreamble = 7;  // 6 x 0xFF and the status byte
+constexpr std::size_t EventBytes = 8;
+
+const char* ClockDayText(Byte day) {
+    switch (day) {
+        case DaySunday:
+            return "Sunday\n";
+        case DayMonday:
+            return "Monday\n";
+        case DayTuesday:
+            return "Tuesday\n";
+        case DayWednesday:
+            return "Wednesday\n";
+        case DayThursday:
+            return "Thursday\n";
+        case DayFriday:
+            return "Friday\n";
+        case DaySaturday:
+            return "Saturday\n";
+    }
+    return "Bad day\n";
+}
+
+const char* EventDayText(Byte mode, Byte days) {
+    if (days == 0) {
+        if ((mode & ModeToday) != 0) return "Today";
+        if ((mode & ModeTomorrow) != 0) return "Tomorrow";
+        return "Past event";
+    }
+    switch (days) {
+        case DaySunday:
+            return "Sunday";
+        case DayMonday:
+            return "Monday";
+        case DayTuesday:
+            return "Tuesday";
+        case DayWednesday:
+            return "Wednesday";
+        case DayThursday:
+            return "Thursday";
+        case DayFriday:
+            return "Friday";
+        case DaySaturday:
+            return "Saturday";
+        case DayEveryday:
+            return "Everyday";
+    }
+    return "Bad day";
+}
+
+const char* ModeText(Byte mode) {
+    if ((mode & 0x09) == ModeNormal) return "Normal";
+    if ((mode & 0x09) == ModeSecurity) return "Security";
+    if (mode == ModeCleared) return "Clear";
+    return "Bad mode";
+}
+
+const char* FunctionText(Byte levelFunction) {
+    switch (levelFunction & 0x0F) {
+        case FunctionOn:
+            return "On";
+        case FunctionOff:
+            return "Off";
+        case FunctionDim:
+            return "Dim";
+    }
+    return "Bad stat";
+}
+
+}  // namespace
+
+std::optional<std::string> ClockTimeText(std::span<const Byte> reply) {
+    if (reply.size() < ClockReplyEnd) return std::nullopt;
+    return FormatText("CP290 Control Unit time is %02d:%02d %s\n", reply[8], reply[7],
+                      ClockDayText(reply[9]));
+}
+
+std::optional<std::string> BaseHouseText(std::span<const Byte> reply) {
+    if (reply.size() < ClockReplyEnd) return std::nullopt;
+    return FormatText("CP290 Base Housecode = %c\n", HouseLetter(reply[10], '?'));
+}
+
+std::vector<std::string> EventsReportLines(std::span<const Byte> reply) {
+    std::vector<std::string> lines;
+    std::size_t cursor = ReplyPreamble;
+    char letter = '?';
+    for (int event = 0; event < TimerEventCount; ++event) {
+        if (cursor >= reply.size()) break;
+        if (reply[cursor] == 0xFF) {
+            lines.push_back(FormatText("Event %d not set\n", event));
+            cursor += 1;
+            continue;
+        }
+        if (reply.size() - cursor < EventBytes) break;
+        const std::span<const Byte> r = reply.subspan(cursor, EventBytes);
+        const Byte mode = r[0], days = r[1], hour = r[2], minute = r[3];
+        const Byte levelFunction = r[7];
+        // A byte that names no house keeps the letter of the event before.
+        letter = HouseLetter(r[6], letter);
+        lines.push_back(FormatText("Event %d %s %02d:%02d %s %s Level %d House code %c Unit %d\n",
+                                   event, EventDayText(mode, days), hour, minute, ModeText(mode),
+                                   FunctionText(levelFunction), levelFunction >> 4, letter,
+                                   UnitFromBytes(r[4], r[5])));
+        cursor += EventBytes;
+    }
+    if (lines.size() < static_cast<std::size_t>(TimerEventCount))
+        lines.push_back(IncompleteReplyText);
+    return lines;
+}

@@ -1,0 +1,30 @@
+// The texts that the controller's replies to the clock and events requests
+// report, decoded from the bytes that arrived. Pure: the query handlers hand in
+// the reply and write what comes back to the activity log, and the fuzz targets
+// hand in any bytes at all.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "link/cp290_request.h"
+
+// Where the clock reply's minute, hour and day bits start and how far the reply
+// must reach for the base house code byte to have arrived.
+inline constexpr std::size_t ClockReplyEnd = 11;
+
+inline constexpr const char* IncompleteReplyText = "Incomplete reply from CP290\n";
+
+// "CP290 Control Unit time is HH:MM Day\n\n", or nothing when the reply stopped
+// before the base house code byte.
+std::optional<std::string> ClockTimeText(std::span<const Byte> reply);
+// "CP290 Base Housecode = L\n" ('?' for a byte that names no house), or nothing
+// when the reply stopped before that byte.
+std::optional<std::string> BaseHouseText(std::span<const Byte> reply);
+// One line per event the reply brought whole, in order; when the reply ends
+// before the 128th event, the events that arrived and then IncompleteReplyText.
+// Only bytes in the span are read, so the fill after a short reply is never data.
+std::vector<std::string> EventsReportLines(std::span<const Byte> reply);

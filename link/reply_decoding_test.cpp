@@ -1,0 +1,100 @@
+#include "link/reply_decoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/encodings.h"
+#include "schedule/events_reply.h"
+
+namespace {
+
+// The preamble every reply starts with: 6 x 0xFF and the status byte.
+std::vector<Byte> Preamble() {
+    return {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01};
+}
+
+std::vector<Byte> ClockReply(Byte minute, Byte hour, Byte day, Byte house) {
+    std::vector<Byte> reply = Preamble();
+    reply.insert(reply.end(), {minute, hour, day, house, 0x00});
+    return reply;
+}
+
+TEST(ReplyDecoding, ClockReplyIsDecodedOnlyWhenItReachedTheHouseByte) {
+    struct Case {
+        std::vector<Byte> reply;
+        std::size_t keep;
+        const char* time;
+        const char* house;
+    };
+    const std::vector<Case> cases = {
+        {ClockReply(5, 7, DayMonday, HouseCode('A')), 12,
+         "CP290 Control Unit time is 07:05 Monday\n\n", "CP290 Base Housecode = A\n"},
+        {ClockReply(59, 23, DaySunday, 0xFF), 11, "CP290 Control Unit time is 23:59 Sunday\n\n",
+         "CP290 Base Housecode = @\n"},
+        {ClockReply(0, 0, 0x03, 0x01), 11, "CP290 Control Unit time is 00:00 Bad day\n\n",
+         "CP290 Base Housecode = ?\n"},
+        {ClockReply(5, 7, DayMonday, HouseCode('A')), 10, nullptr, nullptr},
+        {ClockReply(5, 7, DayMonday, HouseCode('A')), 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::span<const Byte> reply(c.reply.data(), c.keep);
+        const std::optional<std::string> time = ClockTimeText(reply);
+        const std::optional<std::string> house = BaseHouseText(reply);
+        ASSERT_EQ(time.has_value(), c.time != nullptr) << c.keep;
+        ASSERT_EQ(house.has_value(), c.house != nullptr) << c.keep;
+        if (time) {
+            EXPECT_EQ(*time, c.time);
+        }
+        if (house) {
+            EXPECT_EQ(*house, c.house);
+        }
+    }
+}
+
+// An events reply: 0xFF for an empty event, else its 8 bytes.
+std::vector<Byte> EventsReply(const std::vector<std::vector<Byte>>& events) {
+    std::vector<Byte> reply = Preamble();
+    for (const auto& event : events) reply.insert(reply.end(), event.begin(), event.end());
+    return reply;
+}
+
+TEST(ReplyDecoding, EventsReportAgreesWithTheUploadOnWhatIsWhole) {
+    const std::vector<Byte> set = {ModeNormal, DayMonday,      6,         30, 0x80,
+                                   0x00,       HouseCode('C'), FunctionOn};
+    const std::vector<Byte> noHouse = {ModeSecurity | ModeToday, 0, 12, 0, 0x00, 0x01, 0x07, 0x35};
+    std::vector<std::vector<Byte>> all(TimerEventCount, {0xFF});
+    all[0] = set;
+    all[1] = noHouse;
+    const std::vector<Byte> whole = EventsReply(all);
+
+    struct Case {
+        std::size_t keep;
+        std::size_t eventLines;
+        bool incomplete;
+    };
+    const std::vector<Case> cases = {
+        {whole.size(), 128, false},  // every event, no report of a cut
+        {whole.size() - 1, 127, true},
+        {7 + 8 + 4, 1, true},  // stops inside event 1's bytes
+        {7 + 8, 1, true},
+        {7, 0, true},
+        {3, 0, true},
+    };
+    for (const Case& c : cases) {
+        const std::span<const Byte> reply(whole.data(), c.keep);
+        const std::vector<std::string> lines = EventsReportLines(reply);
+        ASSERT_EQ(lines.size(), c.eventLines + (c.incomplete ? 1 : 0)) << c.keep;
+        EXPECT_EQ(lines.back() == IncompleteReplyText, c.incomplete) << c.keep;
+        EXPECT_EQ(DecodeEventsReply(reply).has_value(), !c.incomplete) << c.keep;
+    }
+
+    const std::vector<std::string> lines = EventsReportLines(whole);
+    EXPECT_EQ(lines[0], "Event 0 Monday 06:30 Normal On Level 0 House code C Unit 1\n");
+    // A byte that names no house keeps the letter of the event before.
+    EXPECT_EQ(lines[1], "Event 1 Today 12:00 Security Dim Level 3 House code C Unit 16\n");
+    EXPECT_EQ(lines[2], "Event 2 not set\n");
+}
+
+}  // namespace

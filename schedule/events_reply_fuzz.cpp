@@ -1,0 +1,48 @@
+// Fuzz target: any bytes as the controller's events reply, walked into a timer
+// table as an upload does. A table that comes back must be made only of the
+// bytes the walk consumed: written back as a reply it gives those bytes again.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "fuzz/fuzz_require.h"
+#include "schedule/events_reply.h"
+
+namespace {
+
+bool IsEmptyEntry(const TimerFrame& entry, int n) {
+    TimerFrame empty{};
+    empty.sync.fill(0xFF);
+    empty.addressLow = static_cast<Byte>(n);
+    return ToBytes(entry) == ToBytes(empty);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const Byte> reply(data, size);
+    const std::optional<TimerTableImage> table = DecodeEventsReply(reply);
+    if (!table) return 0;
+
+    std::vector<Byte> again;
+    for (int n = 0; n < TimerEventCount; ++n) {
+        const TimerFrame& entry = (*table)[static_cast<std::size_t>(n)];
+        if (IsEmptyEntry(entry, n)) {
+            again.push_back(0xFF);
+            continue;
+        }
+        Require(entry.command == CommandSetEvent);
+        const AddressPair address = EventAddress(n);
+        Require(entry.addressLow == address.addressLow && entry.addressHigh == address.addressHigh);
+        Require(entry.checksum == EventChecksum(entry.event));
+        Require(entry.event.mode != 0xFF);  // such a byte marks an empty event
+        const std::array<Byte, 8> eventBytes = ToBytes(entry.event);
+        again.insert(again.end(), eventBytes.begin(), eventBytes.end());
+    }
+    Require(size >= EventsReplyStart + again.size());
+    for (std::size_t k = 0; k < again.size(); ++k) Require(again[k] == data[EventsReplyStart + k]);
+    return 0;
+}
