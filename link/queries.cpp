@@ -20,6 +20,10 @@ bool QueryClockReply(HWND client) {
     Cp290Request request;
     request.command = CommandQueryClock;
     SendCommand(request, KindQueryClock);
+    if (ReplyLength > 0 && !StartsLikeAReply(Reply())) {
+        AppendLog(client, BadReplyText);
+        return false;
+    }
     if (ReplyLength >= ClockReplyEnd) return true;
     if (ReplyLength > 0) AppendLog(client, IncompleteReplyText);
     return false;  // no reply at all was already reported by the exchange
@@ -62,5 +66,9 @@ void QueryEvents(HWND client) {
     SendCommand(request, KindQueryEvents);
     // Nothing came: the exchange has said so.
     if (ReplyLength == 0) return;
+    if (!StartsLikeAReply(Reply())) {
+        AppendLog(client, BadReplyText);
+        return;
+    }
     for (const std::string& line : EventsReportLines(Reply())) AppendLog(client, line);
 }

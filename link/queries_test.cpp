@@ -42,7 +42,7 @@ void WriteEventsFile(const std::string& path, const std::vector<std::pair<int, E
 }
 
 class QueriesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SetReadTimeout(150ms); }
     void TearDown() override {
         ClosePort();
@@ -65,10 +65,13 @@ TEST_F(QueriesTest, ClockSetThenReadBack) {
     const std::vector<std::string> lines = Lines(window.LogText());
     ASSERT_EQ(lines.size(), 4u) << window.LogText();
     int day = -1, hour = -1, minute = -1;
-    ASSERT_EQ(std::sscanf(lines[0].c_str(), "Day = %d, Hour = %d, Minute = %d", &day, &hour, &minute), 3);
-    const char* days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    ASSERT_EQ(
+        std::sscanf(lines[0].c_str(), "Day = %d, Hour = %d, Minute = %d", &day, &hour, &minute), 3);
+    const char* days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                          "Thursday", "Friday", "Saturday"};
     char expected[80];
-    std::snprintf(expected, sizeof expected, "CP290 Control Unit time is %02d:%02d %s", hour, minute, days[day]);
+    std::snprintf(expected, sizeof expected, "CP290 Control Unit time is %02d:%02d %s", hour,
+                  minute, days[day]);
     // The clock may have ticked over between setting and reading it.
     if (lines[1] != expected) {
         EXPECT_EQ(lines[1].substr(0, 27), "CP290 Control Unit time is ");
@@ -91,8 +94,13 @@ TEST_F(QueriesTest, MissingAndShortRepliesAreNeverDecoded) {
         {{"--cut", "9"}, QueryTime, "Incomplete reply from CP290\n"},
         {{"--cut", "10"}, QueryBaseHouse, "Incomplete reply from CP290\n"},
         {{"--cut", "7"}, QueryEvents, "Incomplete reply from CP290\n"},
-        {{"--cut", "9"}, QueryEvents,
+        {{"--cut", "9"},
+         QueryEvents,
          "Event 0 not set\nEvent 1 not set\nIncomplete reply from CP290\n"},
+        // Line noise has no sync run: nothing of it is read as a time, a house or events.
+        {{"--noise", "12"}, QueryTime, "Bad reply from CP290\n"},
+        {{"--noise", "12"}, QueryBaseHouse, "Bad reply from CP290\n"},
+        {{"--noise", "1100"}, QueryEvents, "Bad reply from CP290\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.log);
@@ -109,12 +117,14 @@ TEST_F(QueriesTest, MissingAndShortRepliesAreNeverDecoded) {
 
 TEST_F(QueriesTest, EventsReportEveryEventInOrder) {
     const std::string file = (window.folder() / "preload.tmr").string();
-    WriteEventsFile(file, {
-        {0, {0x0C, 0x00, 7, 5, 0x80, 0x00, 0x60, 0x02}},   // today, normal, A1 on
-        {1, {0x0B, 0x00, 23, 59, 0x00, 0x10, 0xC0, 0xB5}}, // tomorrow, security, P12 dim 11
-        {5, {0x08, 0x7F, 12, 0, 0x81, 0x00, 0x30, 0x03}},  // every day, two units: unit 0
-        {127, {0x0A, 0x01, 6, 30, 0x00, 0x01, 0x20, 0x07}},// flags ignored when days are set
-    });
+    WriteEventsFile(
+        file,
+        {
+            {0, {0x0C, 0x00, 7, 5, 0x80, 0x00, 0x60, 0x02}},     // today, normal, A1 on
+            {1, {0x0B, 0x00, 23, 59, 0x00, 0x10, 0xC0, 0xB5}},   // tomorrow, security, P12 dim 11
+            {5, {0x08, 0x7F, 12, 0, 0x81, 0x00, 0x30, 0x03}},    // every day, two units: unit 0
+            {127, {0x0A, 0x01, 6, 30, 0x00, 0x01, 0x20, 0x07}},  // flags ignored when days are set
+        });
     SimProcess sim({"--no-pacing", "--events", file});
     Connect(sim);
     QueryEvents(window.client());
@@ -132,8 +142,9 @@ TEST_F(QueriesTest, ProfileReportNeedsNoController) {
     BaseHouse = "P";
     BaseComm = "/dev/serial/by-id/usb-cp290";
     ReportProfile(window.client());
-    EXPECT_EQ(window.LogText(),
-              "Profile Base House Code = P Base Communications Port = /dev/serial/by-id/usb-cp290\n");
+    EXPECT_EQ(
+        window.LogText(),
+        "Profile Base House Code = P Base Communications Port = /dev/serial/by-id/usb-cp290\n");
     BaseHouse = DefaultBaseHouse;
     BaseComm = DefaultBaseComm;
 }

@@ -1,12 +1,15 @@
 // Decoding the controller's replies at their fixed offsets into report texts.
 #include "link/reply_decoding.h"
 
+#include <algorithm>
+
 #include "app/activity_log.h"
 #include "link/encodings.h"
 #include "schedule/timer_table.h"
 
 namespace {
 
+constexpr std::size_t ReplySyncBytes = 6;
 constexpr std::size_t ReplyPreamble = 7;  // 6 x 0xFF and the status byte
 constexpr std::size_t EventBytes = 8;
 
@@ -77,6 +80,11 @@ const char* FunctionText(Byte levelFunction) {
 }
 
 }  // namespace
+
+bool StartsLikeAReply(std::span<const Byte> reply) {
+    const std::span<const Byte> sync = reply.first(std::min(reply.size(), ReplySyncBytes));
+    return std::all_of(sync.begin(), sync.end(), [](Byte b) { return b == 0xFF; });
+}
 
 std::optional<std::string> ClockTimeText(std::span<const Byte> reply) {
     if (reply.size() < ClockReplyEnd) return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "app/activity_log.h"
 #include "link/exchange.h"
+#include "link/reply_decoding.h"
 #include "schedule/events_reply.h"
 
 void UploadTimers(HWND client) {
@@ -14,8 +15,13 @@ void UploadTimers(HWND client) {
     // Nothing came: the exchange has said so, and the schedule stays as it was.
     if (ReplyLength == 0) return;
     const std::size_t received = std::min(ReplyLength, ReplyBuffer.size());
-    const std::optional<TimerTableImage> uploaded =
-        DecodeEventsReply(std::span<const Byte>(ReplyBuffer.data(), received));
+    const std::span<const Byte> reply(ReplyBuffer.data(), received);
+    // Line noise long enough for the walk would otherwise become the schedule.
+    if (!StartsLikeAReply(reply)) {
+        AppendLog(client, BadReplyText);
+        return;
+    }
+    const std::optional<TimerTableImage> uploaded = DecodeEventsReply(reply);
     if (!uploaded) {
         AppendLog(client, "Incomplete reply from CP290\n");
         return;

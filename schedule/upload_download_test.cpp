@@ -129,7 +129,7 @@ TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
     }
 }
 
-TEST_F(UploadDownloadTest, UploadOfNoOrAnIncompleteReplyKeepsTheTable) {
+TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
     struct Case {
         const char* name;
         std::vector<std::string> faults;
@@ -142,6 +142,8 @@ TEST_F(UploadDownloadTest, UploadOfNoOrAnIncompleteReplyKeepsTheTable) {
         {"the reply stops one byte short of event 127's end",
          {"--cut", std::to_string(ScheduleWalkEnd - 1)},
          "Incomplete reply from CP290\n"},
+        // Noise without the sync run, long enough for the walk over 128 events.
+        {"line noise instead of the reply", {"--noise", "1100"}, "Bad reply from CP290\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,161 @@
+# Shared steps of the fault scenarios: a virtual display, the simulated
+# controller, the real program, keys and menu commands sent the way a person
+# would, and checks on the log and the files. Sourced by the scenario scripts.
+# Needs MIVRA and SIM (paths to the program and the simulated controller).
+set -euo pipefail
+
+work=$(mktemp -d /tmp/mivra-fault-XXXXXX)
+chmod 755 "$work"
+pids=()
+app=""
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ -z "${KEEP_WORK:-}" ]; then rm -rf "$work"; else echo "kept $work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- mivra.log (last lines):"; tail -n 20 "$work/mivra.log" 2>/dev/null || true
+  echo "--- program output:"; tail -n 20 "$work/mivra.out" 2>/dev/null || true
+  echo "--- simulator log (last lines):"; tail -n 20 "$work/sim.log" 2>/dev/null || true
+  exit 1
+}
+
+# Waits up to SECONDS (tenths allowed) for a command to succeed.
+wait_for() {
+  local seconds=$1; shift
+  local tries=$((${seconds%.*} * 10))
+  for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  "$@" >/dev/null 2>&1
+}
+
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  pids+=($!)
+  wait_for 10 test -s "$work/display" || fail "no virtual display"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  export QT_QPA_PLATFORM=xcb
+}
+
+# Starts the simulated controller on "$work/cp290" with the options given.
+start_sim() {
+  "$SIM" --link "$work/cp290" "$@" >/dev/null 2>"$work/sim.log" &
+  pids+=($!)
+  sim_pid=$!
+  wait_for 5 test -e "$work/cp290" || fail "simulated controller did not start"
+}
+
+write_ini() {  # PORT
+  printf '[mivra]\nBaseHouse=A\nBaseComm=%s\n' "$1" >"$work/mivra.ini"
+}
+
+# Starts the program in the working folder, as the user given by RUN_AS if set.
+start_mivra() {
+  local runner=()
+  [ -z "${RUN_AS:-}" ] || runner=(setpriv --reuid="$RUN_AS" --regid="$RUN_AS" --clear-groups)
+  (cd "$work" && exec "${runner[@]}" "$MIVRA" >"$work/mivra.out" 2>&1) &
+  app=$!
+  pids+=($app)
+}
+
+main_window() { xdotool search --onlyvisible --name '^Mivra - ' | head -n1; }
+
+program_gone() { ! kill -0 "$app" 2>/dev/null; }
+main_window_or_exit() { main_window || program_gone; }
+
+wait_main_window() {
+  wait_for 20 main_window_or_exit
+  main_window >/dev/null || fail "no main window"
+  main=$(main_window)
+}
+
+# Sends keys to the main window, as typed with it focused.
+keys() {
+  xdotool windowfocus --sync "$main"
+  xdotool key --delay 60 "$@"
+}
+
+# Menus without accelerators are reached as a person does without a mouse:
+# Alt to the menu bar, then the arrows.
+menu() {  # arrow keys after Alt, ending with Return
+  keys alt
+  sleep 0.3
+  xdotool key --delay 120 "$@"
+}
+query_events() { menu Right Right Down Down Return; }
+query_profile() { menu Right Right Down Down Down Right Down Return; }
+file_save_as() { menu Down Down Down Return; }
+
+log_count() { grep -c -- "$1" "$work/mivra.log" 2>/dev/null || true; }
+has_at_least() { [ "$(log_count "$1")" -ge "$2" ]; }
+
+# Waits until the log holds TEXT at least COUNT times.
+wait_log() {  # TEXT COUNT [SECONDS]
+  wait_for "${3:-20}" has_at_least "$1" "$2" || fail "log never said \"$1\" ($2 times)"
+}
+
+# The program answers: the profile report, which needs no controller, comes.
+check_responsive() {
+  local before
+  before=$(log_count '^Profile Base House Code = ')
+  query_profile
+  wait_log '^Profile Base House Code = ' $((before + 1)) 10
+}
+
+# The file dialog of Open and Save As, answered by typing a path into it.
+answer_file_dialog() {  # PATH
+  wait_for 10 xdotool search --onlyvisible --name '^Mivra FIle Dialog$' || fail "no file dialog"
+  local dialog
+  dialog=$(xdotool search --onlyvisible --name '^Mivra FIle Dialog$' | head -n1)
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.2
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+  wait_for 10 xdotool search --onlyvisible --name "^Mivra - $1\$" || fail "title never named $1"
+}
+
+open_timer_file() { keys ctrl+o; answer_file_dialog "$1"; }
+save_timer_file_as() { file_save_as; answer_file_dialog "$1"; }
+
+# The quit question's box, titled like the program.
+question_box() { xdotool search --onlyvisible --name '^Mivra$' | head -n1; }
+
+# F3, then the answer to the quit question when one is expected ("" for none).
+quit_with_f3() {  # expect_question(yes|no)
+  keys F3
+  if [ "$1" = yes ]; then
+    wait_for 10 question_box || fail "no quit question"
+    xdotool windowfocus --sync "$(question_box)"
+    xdotool key Return
+  fi
+  wait_for 15 bash -c "! kill -0 $app 2>/dev/null" || fail "still running after F3"
+  local status=0
+  wait "$app" || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+# A timer file of 128 records as an upload leaves the table: set events in
+# the given slots (event N: hour N mod 24, minute N, unit N mod 16 + 1, house C,
+# on), the others empty with their own number in the address byte.
+make_timer_file() {  # PATH SLOT...
+  python3 - "$@" <<'PY'
+import sys
+path, slots = sys.argv[1], {int(s) for s in sys.argv[2:]}
+out = bytearray()
+for n in range(128):
+    if n in slots:
+        unit = n % 16 + 1
+        low, high = (0x80 >> (unit - 1), 0) if unit <= 8 else (0, 0x80 >> (unit - 9))
+        event = bytes([0x08, 0x7F, n % 24, n % 60, low, high, 0x20, 0x02])
+        high_addr = 3 if n > 95 else 2 if n > 63 else 1 if n > 31 else 0
+        out += b'\xff' * 16 + bytes([3, (n * 8) & 0xFF, high_addr]) + event + bytes([sum(event) & 0xFF])
+    else:
+        out += b'\xff' * 16 + bytes([0, n, 0]) + bytes(9)
+open(path, 'wb').write(out)
+PY
+}
+
+same_file() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
