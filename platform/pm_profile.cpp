@@ -134,7 +134,10 @@ bool PrfWriteProfileString(HINI ini, std::string_view app, std::string_view key,
         ini->lines.insert(ini->lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd), line);
     } else {
         if (!ini->lines.empty() && !Trim(ini->lines.back()).empty()) ini->lines.emplace_back();
-        ini->lines.push_back("[" + std::string(app) + "]");
+        std::string header = "[";
+        header += app;
+        header += ']';
+        ini->lines.push_back(header);
         ini->lines.push_back(line);
     }
     return WriteFile(*ini);
