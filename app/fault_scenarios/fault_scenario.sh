@@ -55,11 +55,143 @@ case $scenario in
     [ "$(log_count '^Event 10 ')" -eq 0 ] || fail "an event was listed from a cut reply"
     ;;
   noise)
-    line_fault '^Incomplete reply from CP290$' --noise 600
-    ;;
-  noise_long)
-    # Noise long enough for a walk over all 128 events: no sync run, no reply.
+    # Noise long enough for a walk over all 128 events, but without the sync
+    # run every reply starts with: no reply, so no schedule and no events.
     line_fault '^Bad reply from CP290$' --noise 1100
+    ;;
+  reports)
+    # Key reports come every REPORTS seconds: between exchanges they wait in the
+    # input queue, during one they follow the reply inside its read.
+    start_sim --no-pacing --events "$work/controller.tmr" --reports "${REPORTS:-1.5}"
+    write_ini "$work/cp290"
+    start_mivra
+    wait_main_window
+    sleep 2
+    keys ctrl+u
+    wait_log '^Timers uploaded from CP290$' 1 30
+    keys ctrl+s
+    wait_for 10 cmp -s "$work/untitled.tmr" "$work/controller.tmr" || fail "the upload was not the controller's schedule"
+    query_events
+    wait_log '^Event 127 ' 1 30
+    [ "$(log_count '^Event ')" -eq 128 ] || fail "events listed more or less than once"
+    ! grep -q 'reply from CP290' "$work/mivra.log" || fail "a report spoilt a reply"
+    grep -q 'fault unsolicited report' "$work/sim.log" || fail "no report was sent"
+    check_responsive
+    quit_with_f3 no
+    ;;
+  hangup)
+    # The line goes dead 100 bytes into the events reply; later exchanges find no one.
+    start_sim --no-pacing --events "$work/controller.tmr" --hangup-after 100
+    write_ini "$work/cp290"
+    start_mivra
+    wait_main_window
+    open_timer_file "$known"
+    keys ctrl+u
+    wait_log '^Incomplete reply from CP290$' 1
+    wait_for 10 sim_gone || fail "the simulated controller did not hang up"
+    keys ctrl+u
+    wait_log '^No reply from CP290$' 1
+    query_events
+    wait_log '^No reply from CP290$' 2
+    check_responsive
+    check_schedule_kept
+    quit_with_f3 no
+    ;;
+  gone)
+    # The port names a device that is not there (unplugged before start-up).
+    write_ini "$work/no-such-device"
+    start_mivra
+    wait_main_window
+    wait_log "^Cannot open $work/no-such-device: No such file or directory\$" 1
+    open_timer_file "$known"
+    keys ctrl+u
+    wait_log '^No reply from CP290$' 1
+    check_responsive
+    check_schedule_kept
+    quit_with_f3 no
+    ;;
+  permission)
+    # Root opens any device, so the program runs as nobody, which may not open
+    # the controller's terminal (owned by root, mode 620) but may use the folder.
+    start_sim --no-pacing
+    write_ini "$work/cp290"
+    chown -R nobody "$work"
+    RUN_AS=nobody start_mivra
+    wait_main_window
+    wait_log "^Cannot open $work/cp290: Permission denied\$" 1
+    keys ctrl+u
+    wait_log '^No reply from CP290$' 1
+    check_responsive
+    quit_with_f3 no
+    ;;
+  log_not_writable)
+    # A folder where the log should be: nothing can be reported, all else works.
+    mkdir "$work/mivra.log"
+    start_sim --no-pacing --events "$work/controller.tmr"
+    write_ini "$work/cp290"
+    start_mivra
+    wait_main_window
+    keys ctrl+u
+    wait_for 10 grep -q 'frame request-events' "$work/sim.log" || fail "no upload was asked for"
+    sleep 2
+    keys ctrl+s
+    wait_for 10 cmp -s "$work/untitled.tmr" "$work/controller.tmr" || fail "the upload was not saved"
+    quit_with_f3 no
+    [ -d "$work/mivra.log" ] && [ -z "$(ls -A "$work/mivra.log")" ] || fail "the log folder was touched"
+    ;;
+  read_only_folder)
+    # Root writes anywhere, so the program runs as nobody in a folder of root's
+    # (mode 755) that it can only read: no profile, log or timer file can be
+    # created. The profile message comes, and the program goes on.
+    rm -f "$work"/*.tmr "$work"/*.orig
+    RUN_AS=nobody start_mivra
+    wait_for 20 xdotool search --onlyvisible --name '^Info$' || fail "no \"Profile not created\" message"
+    xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Info$' | head -n1)"
+    xdotool key Return
+    wait_main_window
+    keys ctrl+s
+    quit_with_f3 no
+    [ "$(ls -A "$work" | tr '\n' ' ')" = "display mivra.out " ] || fail "files were made in a read-only folder: $(ls -A "$work")"
+    ;;
+  read_only_folder_upload)
+    # The same folder with a profile that names the controller: the upload
+    # works, its save cannot, so quitting still asks before the schedule is lost.
+    start_sim --no-pacing --events "$work/controller.tmr"
+    chmod 666 "$(readlink -f "$work/cp290")"
+    write_ini "$work/cp290"
+    : >"$work/mivra.out"
+    before=$(ls -A "$work")
+    RUN_AS=nobody start_mivra
+    wait_main_window
+    keys ctrl+u
+    wait_for 10 grep -q 'frame request-events' "$work/sim.log" || fail "no upload was asked for"
+    sleep 2
+    keys ctrl+s
+    quit_with_f3 yes
+    [ "$(ls -A "$work")" = "$before" ] || fail "files were made in a read-only folder: $(ls -A "$work")"
+    same_file "$work/known.tmr" "$work/known.orig"
+    ;;
+  dev_full)
+    # Save As to a full disk: the log says so, quitting still asks; a later
+    # Save As to a good file keeps the schedule.
+    start_sim --no-pacing --events "$work/controller.tmr"
+    write_ini "$work/cp290"
+    start_mivra
+    wait_main_window
+    keys ctrl+u
+    wait_log '^Timers uploaded from CP290$' 1
+    save_timer_file_as /dev/full
+    wait_log '^Timers not saved to /dev/full$' 1
+    keys F3
+    wait_for 10 question_box || fail "no quit question after a failed save"
+    xdotool windowfocus --sync "$(question_box)"
+    xdotool key Escape
+    wait_for 10 bash -c '! xdotool search --onlyvisible --name "^Mivra\$" | grep -q .' || fail "question stayed"
+    program_gone && fail "quit although Cancel was chosen"
+    save_timer_file_as "$work/good.tmr"
+    wait_for 10 cmp -s "$work/good.tmr" "$work/controller.tmr" || fail "the schedule was not saved after a full disk"
+    check_responsive
+    quit_with_f3 no
     ;;
   *)
     fail "unknown scenario $scenario"

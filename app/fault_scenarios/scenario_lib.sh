@@ -55,7 +55,7 @@ write_ini() {  # PORT
 # Starts the program in the working folder, as the user given by RUN_AS if set.
 start_mivra() {
   local runner=()
-  [ -z "${RUN_AS:-}" ] || runner=(setpriv --reuid="$RUN_AS" --regid="$RUN_AS" --clear-groups)
+  [ -z "${RUN_AS:-}" ] || runner=(setpriv --reuid="$(id -u "$RUN_AS")" --regid="$(id -g "$RUN_AS")" --clear-groups)
   (cd "$work" && exec "${runner[@]}" "$MIVRA" >"$work/mivra.out" 2>&1) &
   app=$!
   pids+=($app)
@@ -63,6 +63,7 @@ start_mivra() {
 
 main_window() { xdotool search --onlyvisible --name '^Mivra - ' | head -n1; }
 
+sim_gone() { ! kill -0 "$sim_pid" 2>/dev/null; }
 program_gone() { ! kill -0 "$app" 2>/dev/null; }
 main_window_or_exit() { main_window || program_gone; }
 

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# An upload, an edit and a save, then Query > Events, repeated in one run of the
+# real program against the simulated controller; then the view is scrolled to
+# its end and the program quits with F3. Checks that every save writes the same
+# schedule, that the view still reaches the last line, that the program exits
+# cleanly, and prints the log's length, the time and the program's memory.
+# Usage: repeat_scenario.sh MIVRA CP290_SIM CYCLES [QUERIES_PER_CYCLE]
+# CI runs a few cycles; scripts/long_run.sh runs enough for a log of 100,000
+# lines (about 780 Query > Events of 128 lines), also under AddressSanitizer.
+MIVRA=$(realpath "$1")
+SIM=$(realpath "$2")
+cycles=$3
+queries=${4:-1}
+source "$(dirname "$0")/scenario_lib.sh"
+
+make_timer_file "$work/controller.tmr" 0 5 6 7 8 9 10 11 12 50 127
+
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$(pgrep -P "$app" -n 2>/dev/null || echo "$app")/status" 2>/dev/null || echo 0; }
+
+# The view's rows without the scroll bar, as a picture.
+shoot_view() {  # FILE
+  local geometry width height
+  geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
+  width=${geometry%x*}
+  height=${geometry#*x}
+  import -window root -crop "$((width - 20))x$((height - 19))+0+19" +repage "$1"
+}
+
+# Drags the scroll bar's slider to the end of its track (down) or to its start
+# (up). The window sits at the screen's top left; the menu bar and each arrow
+# of the scroll bar take about 19 and 13 pixels.
+drag_slider() {  # down|up
+  local geometry width height from to
+  geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
+  width=${geometry%x*}
+  height=${geometry#*x}
+  if [ "$1" = down ]; then from=36; to=$((height - 1)); else from=$((height - 16)); to=20; fi
+  set -- "$from" "$to"
+  xdotool mousemove "$((width - 8))" "$1" mousedown 1
+  sleep 0.2
+  xdotool mousemove "$((width - 8))" 300
+  sleep 0.1
+  xdotool mousemove "$((width - 8))" "$2"
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
+}
+
+start_display
+start_sim --no-pacing --events "$work/controller.tmr"
+write_ini "$work/cp290"
+started=$(date +%s.%N)
+start_mivra
+wait_main_window
+rss_first=""
+for cycle in $(seq "$cycles"); do
+  keys ctrl+u
+  wait_log '^Timers uploaded from CP290$' "$cycle" 30
+  # Edit Timers: Set stores the fields shown for event 0 (the house, hour and
+  # minute it had, the other fields blank), then Quit. The buttons are clicked:
+  # Set at (60, 212) and Quit at (269, 212) from the dialog's top left.
+  keys ctrl+e
+  wait_for 10 xdotool search --onlyvisible --name '^Edit Timers$' || fail "no Edit Timers dialog"
+  edit=$(xdotool search --onlyvisible --name '^Edit Timers$' | head -n1)
+  read -r ex ey < <(xdotool getwindowgeometry "$edit" | awk -F'[ ,]+' '/Position/ {print $3, $4}')
+  xdotool mousemove "$((ex + 60))" "$((ey + 212))" click 1
+  sleep 0.2
+  xdotool mousemove "$((ex + 269))" "$((ey + 212))" click 1
+  wait_for 10 bash -c '! xdotool search --onlyvisible --name "^Edit Timers\$" | grep -q .' || fail "Edit Timers stayed"
+  rm -f "$work/untitled.tmr.seen"
+  keys ctrl+s
+  wait_for 10 test "$(stat -c %s "$work/untitled.tmr")" -eq 3584 || fail "cycle $cycle: nothing saved"
+  sleep 0.3
+  if [ "$cycle" -eq 1 ]; then
+    cp "$work/untitled.tmr" "$work/first-save.tmr"
+    cmp -s "$work/first-save.tmr" "$work/controller.tmr" && fail "the edit did not reach the save"
+    # Only event 0 differs from the upload: the edit's, and nothing else.
+    cmp -s <(tail -c +29 "$work/first-save.tmr") <(tail -c +29 "$work/controller.tmr") ||
+      fail "the save changed more than the edited event"
+  else
+    same_file "$work/untitled.tmr" "$work/first-save.tmr"
+  fi
+  for q in $(seq "$queries"); do
+    query_events
+    wait_log '^Event 127 ' $(( (cycle - 1) * queries + q )) 30
+  done
+  if [ "$cycle" -eq 1 ]; then
+    # The view at the end of the first cycle's log: the last line alone at the top.
+    drag_slider down
+    shoot_view "$work/end-first.png"
+    # One row of text at the top, white below it.
+    [ "$(convert "$work/end-first.png" -crop x18+0+0 +repage -format '%[fx:mean<1]' info:)" = 1 ] &&
+      [ "$(convert "$work/end-first.png" -crop +0+20 +repage -format '%[fx:mean==1]' info:)" = 1 ] ||
+      fail "the view at the end of the log is not its last line alone"
+    drag_slider up
+    rss_first=$(rss_kb)
+  fi
+done
+rss_last=$(rss_kb)
+lines=$(wc -l <"$work/mivra.log")
+drag_slider down
+shoot_view "$work/end-last.png"
+differing=$(compare -metric AE "$work/end-first.png" "$work/end-last.png" null: 2>&1 || true)
+[ "$differing" = 0 ] || fail "the view at the end of $lines lines is not the last line alone ($differing pixels differ)"
+check_responsive
+quit_with_f3 no
+finished=$(date +%s.%N)
+if grep -q 'LeakSanitizer' "$work/mivra.out"; then fail "leaks reported"; fi
+leak_note="no leak check (not an AddressSanitizer build)"
+if grep -q '__asan_init' "$MIVRA" 2>/dev/null || nm -D "$MIVRA" 2>/dev/null | grep -q __asan; then
+  leak_note="LeakSanitizer: no leaks reported at exit"
+fi
+printf 'cycles %s, queries per cycle %s, log lines %s, seconds %.0f\n' "$cycles" "$queries" "$lines" \
+  "$(echo "$finished - $started" | bc)"
+printf 'resident memory after cycle 1: %s kB, at the end: %s kB\n' "$rss_first" "$rss_last"
+echo "$leak_note"
+echo "repeat scenario: 1 passed, 0 failed"
