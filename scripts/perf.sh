@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Prints, in one run, the figures that matter for Mivra's speed and size, each
+# beside the floor it is measured against and their ratio, as Markdown tables
+# for the README's Performance section:
+#  - each exchange against the line's own time for it (bench/exchange_bench);
+#  - one paint of the log view at 1,000 to 1,000,000 lines, at the end of the
+#    log against the same paint at its top (drawing one page without reading
+#    the rest of the file; bench/paint_bench);
+#  - the program's start to its first painted window and its peak memory,
+#    against a bare Qt Widgets window with the same menus started the same way
+#    (platform/bare_window_floor, timed by bench/window_start_probe on Xvfb).
+# Usage: scripts/perf.sh [STARTS]   (start-ups per program, default 11; medians)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+starts=${1:-11}
+
+bash scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$(nproc)" --target exchange_bench paint_bench mivra cp290-sim \
+  bare_window_floor window_start_probe >/dev/null
+bin=$PWD/build/default
+work=$(mktemp -d /tmp/mivra-perf-XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, build/default (debug build)."
+echo
+echo "### Exchanges against the line's own time"
+echo
+echo "| exchange | measured s | line s | ratio |"
+echo "|---|---|---|---|"
+MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/exchange_bench" | awk 'NR > 1 {
+  n = NF; while ($n !~ /^[0-9.]+$/) n--;  # a note may follow the ratio
+  name = $1; for (i = 2; i <= n - 3; i++) name = name " " $i;
+  note = ""; for (i = n + 1; i <= NF; i++) note = note " " $i;
+  printf "| %s | %s | %s | %s%s |\n", name, $(n - 2), $(n - 1), $n, note }'
+
+echo
+echo "### One paint of the log view (800 x 600), at the end of the log against at its top"
+echo
+echo "| lines in the log | view at the top ms | view at the end ms | ratio |"
+echo "|---|---|---|---|"
+(cd "$work" && QT_QPA_PLATFORM=offscreen "$bin/bench/paint_bench" --benchmark_format=csv 2>/dev/null) |
+  awk -F, '/^"BM_PaintLog\// {
+    split($1, a, "/"); lines = a[2]; ms = $4 + 0;
+    if (a[3] + 0 == 0) top[lines] = ms; else end[lines] = ms }
+  END { for (l in top) print l, top[l], end[l] }' | sort -n |
+  awk 'function commas(n,   s) { s = n ""; while (s ~ /[0-9][0-9][0-9][0-9]/) sub(/[0-9][0-9][0-9]($|,)/, ",&", s); return s }
+    { printf "| %s | %.1f | %.1f | %.1f |\n", commas($1), $2, $3, $3 / $2 }'
+
+# Start-up: both programs on one virtual display, started alternately.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+"$bin/tools/cp290-sim" --no-pacing --link "$work/cp290" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -e "$work/cp290" ] && break; sleep 0.1; done
+mkdir "$work/mivra"
+printf '[mivra]\nBaseHouse=A\nBaseComm=%s\n' "$work/cp290" >"$work/mivra/mivra.ini"
+: >"$work/mivra.txt"
+: >"$work/floor.txt"
+for _ in $(seq "$starts"); do
+  (cd "$work/mivra" && "$bin/bench/window_start_probe" "Mivra - " "$bin/app/mivra" 2>/dev/null) >>"$work/mivra.txt"
+  "$bin/bench/window_start_probe" "Bare Qt window" "$bin/platform/bare_window_floor" 2>/dev/null >>"$work/floor.txt"
+done
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_median() { awk -v c="$2" '{ print $c }' "$1" | median; }
+m_map=$(column_median "$work/mivra.txt" 1); m_paint=$(column_median "$work/mivra.txt" 2); m_rss=$(column_median "$work/mivra.txt" 3)
+f_map=$(column_median "$work/floor.txt" 1); f_paint=$(column_median "$work/floor.txt" 2); f_rss=$(column_median "$work/floor.txt" 3)
+echo
+echo "### Start to the first painted window, and peak memory (median of $starts starts each, Xvfb)"
+echo
+echo "| | window mapped ms | first paint ms | peak memory MB |"
+echo "|---|---|---|---|"
+printf '| Mivra | %.1f | %.1f | %.1f |\n' "$m_map" "$m_paint" "$(echo "$m_rss / 1024" | bc -l)"
+printf '| bare Qt window with menus (floor) | %.1f | %.1f | %.1f |\n' "$f_map" "$f_paint" "$(echo "$f_rss / 1024" | bc -l)"
+printf '| ratio | %.2f | %.2f | %.2f |\n' "$(echo "$m_map / $f_map" | bc -l)" \
+  "$(echo "$m_paint / $f_paint" | bc -l)" "$(echo "$m_rss / $f_rss" | bc -l)"
