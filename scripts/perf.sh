@@ -79,7 +79,7 @@ echo "### Start to the first painted window, and peak memory (median of $starts 
 echo
 echo "| | window mapped ms | first paint ms | peak memory MB |"
 echo "|---|---|---|---|"
-printf '| Mivra | %.1f | %.1f | %.1f |\n' "$m_map" "$m_paint" "$(echo "$m_rss / 1024" | bc -l)"
-printf '| bare Qt window with menus (floor) | %.1f | %.1f | %.1f |\n' "$f_map" "$f_paint" "$(echo "$f_rss / 1024" | bc -l)"
-printf '| ratio | %.2f | %.2f | %.2f |\n' "$(echo "$m_map / $f_map" | bc -l)" \
-  "$(echo "$m_paint / $f_paint" | bc -l)" "$(echo "$m_rss / $f_rss" | bc -l)"
+awk -v mm="$m_map" -v mp="$m_paint" -v mr="$m_rss" -v fm="$f_map" -v fp="$f_paint" -v fr="$f_rss" 'BEGIN {
+  printf "| Mivra | %.1f | %.1f | %.1f |\n", mm, mp, mr / 1024
+  printf "| bare Qt window with menus (floor) | %.1f | %.1f | %.1f |\n", fm, fp, fr / 1024
+  printf "| ratio | %.2f | %.2f | %.2f |\n", mm / fm, mp / fp, mr / fr }'

@@ -142,21 +142,36 @@ quit_with_f3() {  # expect_question(yes|no)
 # the given slots (event N: hour N mod 24, minute N, unit N mod 16 + 1, house C,
 # on), the others empty with their own number in the address byte.
 make_timer_file() {  # PATH SLOT...
-  python3 - "$@" <<'PY'
-import sys
-path, slots = sys.argv[1], {int(s) for s in sys.argv[2:]}
-out = bytearray()
-for n in range(128):
-    if n in slots:
-        unit = n % 16 + 1
-        low, high = (0x80 >> (unit - 1), 0) if unit <= 8 else (0, 0x80 >> (unit - 9))
-        event = bytes([0x08, 0x7F, n % 24, n % 60, low, high, 0x20, 0x02])
-        high_addr = 3 if n > 95 else 2 if n > 63 else 1 if n > 31 else 0
-        out += b'\xff' * 16 + bytes([3, (n * 8) & 0xFF, high_addr]) + event + bytes([sum(event) & 0xFF])
-    else:
-        out += b'\xff' * 16 + bytes([0, n, 0]) + bytes(9)
-open(path, 'wb').write(out)
-PY
+  local path=$1 n unit low high sum address_high b
+  shift
+  local -A set=()
+  for n in "$@"; do set[$n]=1; done
+  local record=()
+  escapes=""
+  for n in $(seq 0 127); do
+    if [ -n "${set[$n]:-}" ]; then
+      unit=$((n % 16 + 1))
+      if [ "$unit" -le 8 ]; then low=$((0x80 >> (unit - 1))); high=0; else low=0; high=$((0x80 >> (unit - 9))); fi
+      address_high=$(( n > 95 ? 3 : n > 63 ? 2 : n > 31 ? 1 : 0 ))
+      local event=(0x08 0x7F $((n % 24)) $((n % 60)) "$low" "$high" 0x20 0x02)
+      sum=0
+      for b in "${event[@]}"; do sum=$(( (sum + b) & 0xFF )); done
+      record=(3 $(( (n * 8) & 0xFF )) "$address_high" "${event[@]}" "$sum")
+    else
+      record=(0 "$n" 0 0 0 0 0 0 0 0 0 0)
+    fi
+    for b in 255 255 255 255 255 255 255 255 255 255 255 255 255 255 255 255 "${record[@]}"; do
+      add_byte "$b"
+    done
+  done
+  printf "$escapes" >"$path"
+}
+
+# Adds one byte, as a printf escape, to the bytes being gathered in $escapes.
+add_byte() {
+  local octal
+  printf -v octal '%03o' "$1"
+  escapes+="\\$octal"
 }
 
 same_file() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
