@@ -48,7 +48,8 @@ bool MenuBarPainted(Display* display, Window window) {
     for (int y = 0; y < height && !(dark && light); ++y) {
         for (int x = 0; x < width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            const unsigned long sum = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+            const unsigned long sum =
+                ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
             if (sum < 3 * 80) dark = true;
             if (sum > 3 * 200) light = true;
         }
@@ -66,7 +67,9 @@ long PeakResidentKilobytes(pid_t pid) {
 
 // Mapped windows at the top level are ignored when X reports an error about one
 // that went away in between.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 }  // namespace
 
@@ -100,7 +103,8 @@ int main(int argc, char** argv) {
             while (XPending(display) > 0) {
                 XEvent event;
                 XNextEvent(display, &event);
-                if (event.type == MapNotify && TitleStartsWith(display, event.xmap.window, argv[1])) {
+                if (event.type == MapNotify &&
+                    TitleStartsWith(display, event.xmap.window, argv[1])) {
                     window = event.xmap.window;
                     mapped = MillisecondsSince(start);
                 }

@@ -48,8 +48,10 @@ start_sim() {
   wait_for 5 test -e "$work/cp290" || fail "simulated controller did not start"
 }
 
+# The profile, and a copy to show at the end that the settings were kept.
 write_ini() {  # PORT
   printf '[mivra]\nBaseHouse=A\nBaseComm=%s\n' "$1" >"$work/mivra.ini"
+  cp "$work/mivra.ini" "$work/mivra.ini.orig"
 }
 
 # Starts the program in the working folder, as the user given by RUN_AS if set.
@@ -136,6 +138,7 @@ quit_with_f3() {  # expect_question(yes|no)
   local status=0
   wait "$app" || status=$?
   [ "$status" -eq 0 ] || fail "exit status $status"
+  [ ! -e "$work/mivra.ini.orig" ] || same_file "$work/mivra.ini" "$work/mivra.ini.orig"
 }
 
 # A timer file of 128 records as an upload leaves the table: set events in
