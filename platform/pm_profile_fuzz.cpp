@@ -14,15 +14,15 @@
 
 namespace {
 
+// A file of this process's own in the current folder, removed at exit.
+struct ProfileFile {
+    std::string path = "profile-fuzz-" + std::to_string(getpid()) + ".ini";
+    ~ProfileFile() { std::remove(path.c_str()); }
+};
+
 const std::string& ProfilePath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/mivra-profile-fuzz-XXXXXX";
-        const int fd = mkstemp(name);
-        Require(fd >= 0);
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
+    static const ProfileFile file;
+    return file.path;
 }
 
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
