@@ -46,3 +46,15 @@ std::optional<TimerTableImage> DecodeEventsReply(std::span<const Byte> reply) {
     }
     return table;
 }
+
+bool EventsChecksumHolds(std::span<const Byte> reply) {
+    std::size_t position = EventsReplyStart;
+    for (int n = 0; n < TimerEventCount; ++n) {
+        if (position >= reply.size()) return true;
+        const std::size_t length = reply[position] == EmptyEventByte ? 1 : sizeof(EventRecord);
+        position += length;
+    }
+    if (position >= reply.size()) return true;
+    return reply[position] ==
+           Checksum(reply.subspan(EventsReplyStart, position - EventsReplyStart));
+}

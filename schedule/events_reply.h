@@ -19,3 +19,11 @@ inline constexpr std::size_t EventsReplyStart = 7;
 // ready-to-send frame. `reply` holds only the bytes that arrived; nothing when
 // the walk over all 128 events needs a byte beyond them.
 std::optional<TimerTableImage> DecodeEventsReply(std::span<const Byte> reply);
+
+// The events end with a checksum byte: the 8-bit sum of every byte the walk
+// reads (the 0xFF of each empty event too). True when the walk does not
+// complete or that byte did not come (a reply cut just after its events is still
+// whole) or it matches; false when a byte came there that does not match, as
+// when a report the controller sent of its own landed inside the reply and
+// shifted everything after it.
+bool EventsChecksumHolds(std::span<const Byte> reply);

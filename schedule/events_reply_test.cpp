@@ -99,4 +99,31 @@ TEST(EventsReply, ReplyThatStopsBeforeTheWalkEndsGivesNothing) {
     EXPECT_TRUE(DecodeEventsReply(all.first(reply.walkEnd)).has_value());
 }
 
+TEST(EventsReply, ChecksumAfterTheEventsIsHeldWhenItCame) {
+    std::array<std::optional<Event>, TimerEventCount> events{};
+    events[0] = EventFor(0);
+    events[64] = EventFor(64);
+    ReplyBuilder reply(events);
+    const std::span<const Byte> walked =
+        std::span<const Byte>(reply.bytes)
+            .subspan(EventsReplyStart, reply.walkEnd - EventsReplyStart);
+    const Byte sum = Checksum(walked);
+    ASSERT_NE(sum, 0x5A);
+    EXPECT_FALSE(EventsChecksumHolds(reply.bytes));  // the builder's stand-in byte
+    EXPECT_TRUE(EventsChecksumHolds(std::span<const Byte>(reply.bytes).first(reply.walkEnd)));
+    reply.bytes.back() = sum;
+    EXPECT_TRUE(EventsChecksumHolds(reply.bytes));
+    EXPECT_TRUE(
+        EventsChecksumHolds(std::span<const Byte>(reply.bytes).first(20)));  // walk not done
+
+    // A 12-byte report of the controller's own spliced in after event 0: the
+    // walk still completes, on shifted bytes, and the checksum shows it.
+    const std::vector<Byte> report = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0x01, 0x62, 0x80, 0x00, 0x60, 0x42};
+    std::vector<Byte> spliced = reply.bytes;
+    spliced.insert(spliced.begin() + EventsReplyStart + 8, report.begin(), report.end());
+    ASSERT_TRUE(DecodeEventsReply(spliced).has_value());
+    EXPECT_FALSE(EventsChecksumHolds(spliced));
+}
+
 }  // namespace

@@ -26,6 +26,12 @@ void UploadTimers(HWND client) {
         AppendLog(client, "Incomplete reply from CP290\n");
         return;
     }
+    // A report the controller sent of its own inside the reply shifts the walk:
+    // the checksum after the events shows it, and the schedule stays.
+    if (!EventsChecksumHolds(reply)) {
+        AppendLog(client, BadReplyText);
+        return;
+    }
     TimerTable = *uploaded;
     AppendLog(client, "Timers uploaded from CP290\n");
     EventsChanged = true;

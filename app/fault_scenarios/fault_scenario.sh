@@ -79,6 +79,30 @@ case $scenario in
     check_responsive
     quit_with_f3 no
     ;;
+  reports_paced)
+    # The line paced at 600 baud as on the hardware, a key report every 2 s:
+    # one lands inside the events reply (3.5 s long). The upload is either the
+    # controller's schedule exactly, or refused as a bad reply with the
+    # schedule kept; never a schedule made of shifted bytes.
+    start_sim --events "$work/controller.tmr" --reports 2
+    write_ini "$work/cp290"
+    start_mivra
+    wait_main_window
+    open_timer_file "$known"
+    keys ctrl+u
+    wait_for 30 grep -q -e '^Timers uploaded from CP290$' -e '^Bad reply from CP290$' "$work/mivra.log" ||
+      fail "the upload said nothing"
+    keys ctrl+s
+    sleep 0.5
+    if grep -q '^Bad reply from CP290$' "$work/mivra.log"; then
+      same_file "$known" "$work/known.orig"
+      echo "a report landed inside the reply: refused, schedule kept"
+    else
+      same_file "$known" "$work/controller.tmr"
+      echo "the reply came whole: uploaded exactly"
+    fi
+    quit_with_f3 no
+    ;;
   hangup)
     # The line goes dead 100 bytes into the events reply; later exchanges find no one.
     start_sim --no-pacing --events "$work/controller.tmr" --hangup-after 100

@@ -3,7 +3,7 @@
 # cycles of upload, edit, save and Query > Events (repeat_scenario.sh; the
 # long run of 100,000 log lines is scripts/long_run.sh, run by hand).
 if(MIVRA_BUILD_TESTS)
-  set(mivra_fault_scenarios silent cut noise reports hangup gone permission
+  set(mivra_fault_scenarios silent cut noise reports reports_paced hangup gone permission
       log_not_writable read_only_folder read_only_folder_upload dev_full)
   foreach(scenario IN LISTS mivra_fault_scenarios)
     add_test(NAME fault_${scenario}
