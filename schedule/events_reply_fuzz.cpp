@@ -25,7 +25,10 @@ bool IsEmptyEntry(const TimerFrame& entry, int n) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const Byte> reply(data, size);
     const std::optional<TimerTableImage> table = DecodeEventsReply(reply);
-    if (!table) return 0;
+    if (!table) {
+        Require(EventsChecksumHolds(reply));  // nothing to hold against
+        return 0;
+    }
 
     std::vector<Byte> again;
     for (int n = 0; n < TimerEventCount; ++n) {
@@ -44,5 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Require(size >= EventsReplyStart + again.size());
     for (std::size_t k = 0; k < again.size(); ++k) Require(again[k] == data[EventsReplyStart + k]);
+    // The byte after the events, when it came, must be their checksum.
+    const std::size_t end = EventsReplyStart + again.size();
+    Require(EventsChecksumHolds(reply) == (size == end || data[end] == Checksum(again)));
     return 0;
 }
