@@ -18,8 +18,7 @@ make_timer_file "$work/controller.tmr" 0 5 6 7 8 9 10 11 12 50 127
 # The faulty upload must leave the schedule as File > Open read it: Save then
 # writes back the very bytes that were read.
 check_schedule_kept() {
-  keys ctrl+s
-  sleep 0.5
+  save_and_wait "$known"
   same_file "$known" "$work/known.orig"
 }
 
@@ -69,8 +68,8 @@ case $scenario in
     sleep 2
     keys ctrl+u
     wait_log '^Timers uploaded from CP290$' 1 30
-    keys ctrl+s
-    wait_for 10 cmp -s "$work/untitled.tmr" "$work/controller.tmr" || fail "the upload was not the controller's schedule"
+    save_and_wait "$work/untitled.tmr"
+    same_file "$work/untitled.tmr" "$work/controller.tmr"
     query_events
     wait_log '^Event 127 ' 1 30
     [ "$(log_count '^Event ')" -eq 128 ] || fail "events listed more or less than once"
@@ -92,8 +91,7 @@ case $scenario in
     keys ctrl+u
     wait_for 30 grep -q -e '^Timers uploaded from CP290$' -e '^Bad reply from CP290$' "$work/mivra.log" ||
       fail "the upload said nothing"
-    keys ctrl+s
-    sleep 0.5
+    save_and_wait "$known"
     if grep -q '^Bad reply from CP290$' "$work/mivra.log"; then
       same_file "$known" "$work/known.orig"
       echo "a report landed inside the reply: refused, schedule kept"
@@ -158,8 +156,8 @@ case $scenario in
     keys ctrl+u
     wait_for 10 grep -q 'frame request-events' "$work/sim.log" || fail "no upload was asked for"
     sleep 2
-    keys ctrl+s
-    wait_for 10 cmp -s "$work/untitled.tmr" "$work/controller.tmr" || fail "the upload was not saved"
+    save_and_wait "$work/untitled.tmr"
+    same_file "$work/untitled.tmr" "$work/controller.tmr"
     quit_with_f3 no
     [ -d "$work/mivra.log" ] && [ -z "$(ls -A "$work/mivra.log")" ] || fail "the log folder was touched"
     ;;

@@ -177,4 +177,11 @@ add_byte() {
   escapes+="\\$octal"
 }
 
+# Ctrl+S, waiting until the save has rewritten FILE (its time is set back first).
+save_and_wait() {  # FILE
+  touch -d @0 "$1"
+  keys ctrl+s
+  wait_for 10 test "$(stat -c %Y "$1")" != 0 || fail "Save did not write $1"
+}
+
 same_file() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
