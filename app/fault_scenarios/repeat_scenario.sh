@@ -15,7 +15,8 @@ source "$(dirname "$0")/scenario_lib.sh"
 
 make_timer_file "$work/controller.tmr" 0 5 6 7 8 9 10 11 12 50 127
 
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$(pgrep -P "$app" -n 2>/dev/null || echo "$app")/status" 2>/dev/null || echo 0; }
+# The program's resident memory (it runs in place of the shell that started it).
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$app/status"; }
 
 # The view's rows without the scroll bar, as a picture.
 shoot_view() {  # FILE
@@ -67,10 +68,7 @@ for cycle in $(seq "$cycles"); do
   sleep 0.2
   xdotool mousemove "$((ex + 269))" "$((ey + 212))" click 1
   wait_for 10 bash -c '! xdotool search --onlyvisible --name "^Edit Timers\$" | grep -q .' || fail "Edit Timers stayed"
-  rm -f "$work/untitled.tmr.seen"
-  keys ctrl+s
-  wait_for 10 test "$(stat -c %s "$work/untitled.tmr")" -eq 3584 || fail "cycle $cycle: nothing saved"
-  sleep 0.3
+  save_and_wait "$work/untitled.tmr"
   if [ "$cycle" -eq 1 ]; then
     cp "$work/untitled.tmr" "$work/first-save.tmr"
     cmp -s "$work/first-save.tmr" "$work/controller.tmr" && fail "the edit did not reach the save"
@@ -110,8 +108,8 @@ leak_note="no leak check (not an AddressSanitizer build)"
 if grep -q '__asan_init' "$MIVRA" 2>/dev/null || nm -D "$MIVRA" 2>/dev/null | grep -q __asan; then
   leak_note="LeakSanitizer: no leaks reported at exit"
 fi
-printf 'cycles %s, queries per cycle %s, log lines %s, seconds %.0f\n' "$cycles" "$queries" "$lines" \
-  "$(echo "$finished - $started" | bc)"
+awk -v c="$cycles" -v q="$queries" -v l="$lines" -v s="$started" -v f="$finished" \
+  'BEGIN { printf "cycles %s, queries per cycle %s, log lines %s, seconds %.0f\n", c, q, l, f - s }'
 printf 'resident memory after cycle 1: %s kB, at the end: %s kB\n' "$rss_first" "$rss_last"
 echo "$leak_note"
 echo "repeat scenario: 1 passed, 0 failed"
