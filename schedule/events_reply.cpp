@@ -49,12 +49,16 @@ std::optional<TimerTableImage> DecodeEventsReply(std::span<const Byte> reply) {
 
 bool EventsChecksumHolds(std::span<const Byte> reply) {
     std::size_t position = EventsReplyStart;
+    Byte emptyBytes = 0;  // the sum of the 0xFF of every empty event
     for (int n = 0; n < TimerEventCount; ++n) {
         if (position >= reply.size()) return true;
-        const std::size_t length = reply[position] == EmptyEventByte ? 1 : sizeof(EventRecord);
-        position += length;
+        const bool empty = reply[position] == EmptyEventByte;
+        if (empty) emptyBytes = static_cast<Byte>(emptyBytes + EmptyEventByte);
+        position += empty ? 1 : sizeof(EventRecord);
     }
     if (position >= reply.size()) return true;
-    return reply[position] ==
-           Checksum(reply.subspan(EventsReplyStart, position - EventsReplyStart));
+    const Byte all = Checksum(reply.subspan(EventsReplyStart, position - EventsReplyStart));
+    // Whether a unit counts the empty events' bytes into its sum is not known
+    // for every unit, so either sum holds; a shifted reply matches neither.
+    return reply[position] == all || reply[position] == static_cast<Byte>(all - emptyBytes);
 }

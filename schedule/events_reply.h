@@ -21,7 +21,8 @@ inline constexpr std::size_t EventsReplyStart = 7;
 std::optional<TimerTableImage> DecodeEventsReply(std::span<const Byte> reply);
 
 // The events end with a checksum byte: the 8-bit sum of every byte the walk
-// reads (the 0xFF of each empty event too). True when the walk does not
+// reads (the 0xFF of each empty event too), or of the set events' bytes alone.
+// True when the walk does not
 // complete or that byte did not come (a reply cut just after its events is still
 // whole) or it matches; false when a byte came there that does not match, as
 // when a report the controller sent of its own landed inside the reply and

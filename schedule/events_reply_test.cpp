@@ -113,6 +113,10 @@ TEST(EventsReply, ChecksumAfterTheEventsIsHeldWhenItCame) {
     EXPECT_TRUE(EventsChecksumHolds(std::span<const Byte>(reply.bytes).first(reply.walkEnd)));
     reply.bytes.back() = sum;
     EXPECT_TRUE(EventsChecksumHolds(reply.bytes));
+    // A sum over the two set events' bytes alone, without the 126 empty ones.
+    reply.bytes.back() = static_cast<Byte>(sum - 126 * 0xFF);
+    EXPECT_TRUE(EventsChecksumHolds(reply.bytes));
+    reply.bytes.back() = sum;
     EXPECT_TRUE(
         EventsChecksumHolds(std::span<const Byte>(reply.bytes).first(20)));  // walk not done
 
