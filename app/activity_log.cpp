@@ -9,10 +9,6 @@
 
 namespace {
 
-HWND ScrollBarOf(HWND client) {
-    return WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_VERTSCROLL);
-}
-
 // Reads one line of at most 4095 characters, keeping its newline; false at the end of the file.
 bool ReadLine(std::FILE* file, std::string& line) {
     std::array<char, 4096> buffer{};

@@ -17,10 +17,6 @@
 
 namespace {
 
-HWND ScrollBarOf(HWND client) {
-    return WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_VERTSCROLL);
-}
-
 MRESULT Create(HWND client) {
     auto* data = new WindowData;
     WinSetWindowPtr(client, QWL_USER, data);

@@ -13,6 +13,10 @@ WindowData* WindowDataOf(HWND client) {
     return static_cast<WindowData*>(WinQueryWindowPtr(client, QWL_USER));
 }
 
+HWND ScrollBarOf(HWND client) {
+    return WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_VERTSCROLL);
+}
+
 void UpdateTitle(HWND frame) {
     std::string title;
     std::string separator;

@@ -24,6 +24,8 @@ struct WindowData {
 
 // The record that the main client window keeps in its window words.
 WindowData* WindowDataOf(HWND client);
+// The frame's vertical scroll bar, whose position is the log line at the top.
+HWND ScrollBarOf(HWND client);
 
 // The timer file name that the title bar shows.
 extern std::string TitleFileName;
