@@ -10,6 +10,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick desktop-file-utils
   fonts-dejavu-core
+  ccache
 )
 
 missing=()

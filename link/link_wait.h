@@ -1,0 +1,24 @@
+// While the line is busy the program goes on painting its windows and shows how
+// far a long exchange has come. The link calls the hook set here often (at least
+// every 20 ms) while it writes, reads or waits, and once more when the command
+// that used the line is over. Without a hook, waiting costs nothing.
+#pragma once
+
+#include <cstddef>
+
+struct LinkProgress {
+    enum class Stage { Waiting, Done };
+    enum class Unit { Bytes, Events };
+    Stage stage = Stage::Waiting;
+    // How far the work is: bytes of the reply, or events, out of the whole;
+    // whole is 0 when it is not known.
+    Unit unit = Unit::Bytes;
+    std::size_t done = 0;
+    std::size_t whole = 0;
+};
+
+using LinkWaitHook = void (*)(const LinkProgress& progress);
+void SetLinkWaitHook(LinkWaitHook hook);
+
+// Called by the link; does nothing when no hook is set.
+void LinkWaiting(const LinkProgress& progress);
