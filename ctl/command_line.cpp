@@ -23,15 +23,15 @@ constexpr std::array<CommandShape, 14> Commands = {{
     {"events", CtlCommand::Events, "", "print the controller's 128 timer events"},
     {"base-house", CtlCommand::BaseHouse, "", "print the controller's base house code"},
     {"set-base-house", CtlCommand::SetBaseHouse, "--yes LETTER",
-     "set the base house code; the controller then clears every timer event"},
-    {"upload", CtlCommand::Upload, "FILE", "the controller's events into a timer file"},
+     "set the base house code (clears all events)"},
+    {"upload", CtlCommand::Upload, "FILE", "write the controller's events to a timer file"},
     {"download", CtlCommand::Download, "[--replace] FILE",
-     "a timer file's events to the controller; --replace also clears the others"},
-    {"show", CtlCommand::Show, "FILE", "a timer file's set events, one line each"},
-    {"export", CtlCommand::Export, "FILE", "a timer file as editable text"},
-    {"import", CtlCommand::Import, "TEXT FILE", "text as written by export into a timer file"},
+     "a timer file's events to the controller"},
+    {"show", CtlCommand::Show, "FILE", "print a timer file's set events"},
+    {"export", CtlCommand::Export, "FILE", "print a timer file as editable text"},
+    {"import", CtlCommand::Import, "TEXT FILE", "write a timer file from such text"},
     {"monitor", CtlCommand::Monitor, "[--json]",
-     "print the reports the controller sends of its own until interrupted"},
+     "print the controller's own reports as they come"},
 }};
 
 const CommandShape* FindCommand(std::string_view name) {
@@ -82,6 +82,7 @@ bool HasFlag(const CommandWords& words, std::string_view flag) {
 ParsedCommandLine ReadCommand(CtlArguments a, const CommandShape& shape,
                               std::span<const std::string_view> rest) {
     a.command = shape.command;
+    a.commandWord = shape.name;
     const CommandWords words = Split(rest);
     std::string wrong;
     switch (shape.command) {
@@ -216,7 +217,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> words) {
 
 std::string HelpText() {
     std::string text = std::string(UsageLine) +
-                       "\n\nDrives an X10 CP290 controller on a serial line, and reads and writes "
+                       "\n\nDrives an X10 CP290 controller on a serial line, and reads and writes\n"
                        "its timer files.\n\nOptions:\n"
                        "  --port NAME   COM1 .. COM4 or a device path; without it BaseComm of\n"
                        "                mivra.ini in the current folder, else COM1\n"
@@ -229,7 +230,9 @@ std::string HelpText() {
         text += left + shape.summary + "\n";
     }
     text +=
+        "\n--replace also clears the controller's events that the file does not set.\n"
         "\nExit status: 0 done; 1 the controller did not answer as expected, or a file\n"
-        "could not be read or written; 2 a wrong command line; 3 the port cannot be opened.\n";
+        "could not be read or written; 2 a wrong command line; 3 the port cannot be\n"
+        "opened.\n";
     return text;
 }

@@ -34,6 +34,7 @@ struct UnitAddress {
 
 struct CtlArguments {
     CtlCommand command = CtlCommand::Help;
+    std::string commandWord;          // as given: "on", "set-clock", ...
     std::optional<std::string> port;  // --port NAME
     UnitAddress address;              // on, off, dim
     int level = 0;                    // dim: 0..10, the dialogs' slider position

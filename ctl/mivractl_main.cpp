@@ -85,6 +85,6 @@ int main(int argc, char** argv) {
         default:
             // The commands that exchange frames with the controller wait for the
             // link's advisory lock on the port.
-            return Fail("this command is not available yet: it waits for the port lock");
+            return Fail(a.commandWord + " is not available yet: it waits for the port lock");
     }
 }
