@@ -1,5 +1,6 @@
 #include "ctl/timer_file_io.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,9 @@ std::string ReplaceTimerFile(const std::string& path, const TimerTableImage& tab
     const std::string temporary = path + ".new-" + std::to_string(::getpid());
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) return "cannot write " + temporary + ": " + Reason();
+    // The file keeps the permissions it had.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(::fileno(file), old.st_mode & 07777);
     TimerTable = table;
     bool written = WriteTimerTable(file);
     std::string reason = written ? std::string{} : Reason();

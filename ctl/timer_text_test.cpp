@@ -156,6 +156,19 @@ TEST_F(TimerFileRoundTrip, ExportThenImportGivesTheSameFile) {
     EXPECT_EQ(Bytes(Path("second.tmr")), first);
 }
 
+TEST_F(TimerFileRoundTrip, AReplacedFileKeepsItsPermissionsAndNoOtherFileStays) {
+    const std::string path = Path("week.tmr");
+    std::ofstream(path) << "old";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    ASSERT_EQ(ReplaceTimerFile(path, TableOfEntries()), "");
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_EQ(Bytes(path).size(), 128u * 28u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+}
+
 TEST(TimerText, ImportTakesCommentsBlankLinesAndAnyCase) {
     const TimerTextImport got = ImportTimerText(
         "# the porch\n\n   \nevent 4 MONDAY-friday 7:05 normal ON level 0 house CODE b unit 3  # weekdays\r\n"
