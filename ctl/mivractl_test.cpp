@@ -268,6 +268,8 @@ TEST_F(Mivractl, MonitorPrintsTheControllersOwnReportsUntilInterrupted) {
     EXPECT_NE(json.out.find("\"function\":\"On\",\"function_code\":2,\"base_house\":\"A\",\"status\":0}\n"),
               std::string::npos)
         << json.out;
+    // Neither a profile nor a log was written.
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{});
 }
 
 TEST_F(Mivractl, MonitorEndsWith1WhenThePortGoesAway) {
