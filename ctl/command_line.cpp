@@ -1,0 +1,238 @@
+#include "ctl/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+namespace {
+
+struct CommandShape {
+    const char* name;
+    CtlCommand command;
+    const char* arguments;  // as the usage shows them
+    const char* summary;
+};
+
+constexpr std::array<CommandShape, 14> Commands = {{
+    {"on", CtlCommand::On, "UNIT", "switch a module on (UNIT is A1 .. P16)"},
+    {"off", CtlCommand::Off, "UNIT", "switch a module off"},
+    {"dim", CtlCommand::Dim, "UNIT LEVEL", "dim a module; LEVEL 0 (dim) .. 10 (bright)"},
+    {"time", CtlCommand::Time, "", "print the controller's clock"},
+    {"set-clock", CtlCommand::SetClock, "", "set the controller's clock to this computer's"},
+    {"events", CtlCommand::Events, "", "print the controller's 128 timer events"},
+    {"base-house", CtlCommand::BaseHouse, "", "print the controller's base house code"},
+    {"set-base-house", CtlCommand::SetBaseHouse, "--yes LETTER",
+     "set the base house code (clears all events)"},
+    {"upload", CtlCommand::Upload, "FILE", "write the controller's events to a timer file"},
+    {"download", CtlCommand::Download, "[--replace] FILE",
+     "a timer file's events to the controller"},
+    {"show", CtlCommand::Show, "FILE", "print a timer file's set events"},
+    {"export", CtlCommand::Export, "FILE", "print a timer file as editable text"},
+    {"import", CtlCommand::Import, "TEXT FILE", "write a timer file from such text"},
+    {"monitor", CtlCommand::Monitor, "[--json]",
+     "print the controller's own reports as they come"},
+}};
+
+const CommandShape* FindCommand(std::string_view name) {
+    for (const CommandShape& shape : Commands)
+        if (name == shape.name) return &shape;
+    return nullptr;
+}
+
+ParsedCommandLine Wrong(std::string what) { return {std::nullopt, std::move(what)}; }
+
+std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+
+// The command's own words: its flags taken out, the rest in order.
+struct CommandWords {
+    std::vector<std::string_view> plain;
+    std::vector<std::string_view> flags;
+};
+
+CommandWords Split(std::span<const std::string_view> words) {
+    CommandWords split;
+    for (std::string_view w : words) (w.size() > 1 && w[0] == '-' ? split.flags : split.plain).push_back(w);
+    return split;
+}
+
+// Checks the flags against those the command takes and the count of the rest.
+std::string CheckShape(const CommandShape& shape, const CommandWords& words,
+                       std::initializer_list<std::string_view> allowedFlags, std::size_t count) {
+    for (std::string_view flag : words.flags) {
+        bool known = false;
+        for (std::string_view allowed : allowedFlags) known = known || flag == allowed;
+        if (!known) return std::string(shape.name) + " does not take " + Quoted(flag);
+    }
+    if (words.plain.size() < count)
+        return std::string(shape.name) + " needs " + shape.arguments;
+    if (words.plain.size() > count)
+        return std::string(shape.name) + " takes " +
+               (count == 0 ? std::string("no arguments") : std::string(shape.arguments)) +
+               ", not also " + Quoted(words.plain[count]);
+    return {};
+}
+
+bool HasFlag(const CommandWords& words, std::string_view flag) {
+    for (std::string_view f : words.flags)
+        if (f == flag) return true;
+    return false;
+}
+
+ParsedCommandLine ReadCommand(CtlArguments a, const CommandShape& shape,
+                              std::span<const std::string_view> rest) {
+    a.command = shape.command;
+    a.commandWord = shape.name;
+    const CommandWords words = Split(rest);
+    std::string wrong;
+    switch (shape.command) {
+        case CtlCommand::On:
+        case CtlCommand::Off:
+        case CtlCommand::Dim: {
+            const std::size_t count = shape.command == CtlCommand::Dim ? 2 : 1;
+            wrong = CheckShape(shape, words, {}, count);
+            if (!wrong.empty()) return Wrong(wrong);
+            const auto address = ParseUnit(words.plain[0]);
+            if (!address)
+                return Wrong("UNIT must be a house letter and a unit number, A1 .. P16, not " +
+                             Quoted(words.plain[0]));
+            a.address = *address;
+            if (count == 2) {
+                const auto level = ParseLevel(words.plain[1]);
+                if (!level) return Wrong("LEVEL must be 0 .. 10, not " + Quoted(words.plain[1]));
+                a.level = *level;
+            }
+            return {a, {}};
+        }
+        case CtlCommand::SetBaseHouse: {
+            wrong = CheckShape(shape, words, {"--yes"}, 1);
+            if (!wrong.empty()) return Wrong(wrong);
+            const std::string_view letter = words.plain[0];
+            const char upper = letter.size() == 1
+                                   ? static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])))
+                                   : '\0';
+            if (upper < 'A' || upper > 'P')
+                return Wrong("LETTER must be a house letter A .. P, not " + Quoted(letter));
+            if (!HasFlag(words, "--yes"))
+                return Wrong("set-base-house needs --yes: the controller clears every timer event "
+                             "when its base house code changes");
+            a.baseHouse = upper;
+            a.yes = true;
+            return {a, {}};
+        }
+        case CtlCommand::Download:
+            wrong = CheckShape(shape, words, {"--replace"}, 1);
+            a.replace = HasFlag(words, "--replace");
+            break;
+        case CtlCommand::Monitor:
+            wrong = CheckShape(shape, words, {"--json"}, 0);
+            a.json = HasFlag(words, "--json");
+            break;
+        case CtlCommand::Import:
+            wrong = CheckShape(shape, words, {}, 2);
+            break;
+        case CtlCommand::Upload:
+        case CtlCommand::Show:
+        case CtlCommand::Export:
+            wrong = CheckShape(shape, words, {}, 1);
+            break;
+        default:
+            wrong = CheckShape(shape, words, {}, 0);
+            break;
+    }
+    if (!wrong.empty()) return Wrong(wrong);
+    if (shape.command == CtlCommand::Import) {
+        a.textFile = std::string(words.plain[0]);
+        a.file = std::string(words.plain[1]);
+    } else if (!words.plain.empty()) {
+        a.file = std::string(words.plain[0]);
+    }
+    return {a, {}};
+}
+
+}  // namespace
+
+std::optional<UnitAddress> ParseUnit(std::string_view word) {
+    if (word.size() < 2 || word.size() > 3) return std::nullopt;
+    const char house = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    if (house < 'A' || house > 'P') return std::nullopt;
+    int unit = 0;
+    for (char c : word.substr(1)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        unit = unit * 10 + (c - '0');
+    }
+    if (word[1] == '0' || unit < 1 || unit > 16) return std::nullopt;
+    return UnitAddress{house, unit};
+}
+
+std::optional<int> ParseLevel(std::string_view word) {
+    if (word.empty() || word.size() > 2 || (word.size() == 2 && word[0] == '0')) return std::nullopt;
+    int level = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return std::nullopt;
+        level = level * 10 + (c - '0');
+    }
+    if (level > 10) return std::nullopt;
+    return level;
+}
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> words) {
+    CtlArguments a;
+    std::size_t i = 0;
+    for (; i < words.size(); ++i) {
+        const std::string_view w = words[i];
+        if (w == "--help" || w == "-h") {
+            a.command = CtlCommand::Help;
+            return {a, {}};
+        }
+        if (w == "--version") {
+            a.command = CtlCommand::Version;
+            return {a, {}};
+        }
+        if (w == "--port") {
+            if (i + 1 >= words.size() || words[i + 1].empty())
+                return Wrong("--port needs a port name (COM1 .. COM4 or a device path)");
+            a.port = std::string(words[++i]);
+            continue;
+        }
+        if (w.starts_with("--port=")) {
+            if (w.size() == 7) return Wrong("--port needs a port name (COM1 .. COM4 or a device path)");
+            a.port = std::string(w.substr(7));
+            continue;
+        }
+        if (w.size() > 1 && w[0] == '-') return Wrong("unknown option " + Quoted(w));
+        break;
+    }
+    if (i >= words.size()) return Wrong("no command given");
+    const CommandShape* shape = FindCommand(words[i]);
+    if (shape == nullptr) return Wrong("unknown command " + Quoted(words[i]));
+    const std::span<const std::string_view> rest = words.subspan(i + 1);
+    for (std::string_view w : rest)
+        if (w == "--help" || w == "-h") {
+            a.command = CtlCommand::Help;
+            return {a, {}};
+        }
+    return ReadCommand(a, *shape, rest);
+}
+
+std::string HelpText() {
+    std::string text = std::string(UsageLine) +
+                       "\n\nDrives an X10 CP290 controller on a serial line, and reads and writes\n"
+                       "its timer files.\n\nOptions:\n"
+                       "  --port NAME   COM1 .. COM4 or a device path; without it BaseComm of\n"
+                       "                mivra.ini in the current folder, else COM1\n"
+                       "  --help        this text\n"
+                       "  --version     the program's version\n\nCommands:\n";
+    for (const CommandShape& shape : Commands) {
+        std::string left = std::string("  ") + shape.name;
+        if (*shape.arguments != '\0') left += std::string(" ") + shape.arguments;
+        left.resize(std::max<std::size_t>(left.size() + 2, 32), ' ');
+        text += left + shape.summary + "\n";
+    }
+    text +=
+        "\n--replace also clears the controller's events that the file does not set.\n"
+        "\nExit status: 0 done; 1 the controller did not answer as expected, or a file\n"
+        "could not be read or written; 2 a wrong command line; 3 the port cannot be\n"
+        "opened.\n";
+    return text;
+}

@@ -1,0 +1,65 @@
+// What a mivractl command line asks for, read without touching the port or
+// any file, so every wrong line is refused before anything happens.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+enum class CtlCommand {
+    Help,
+    Version,
+    On,
+    Off,
+    Dim,
+    Time,
+    SetClock,
+    Events,
+    BaseHouse,
+    SetBaseHouse,
+    Upload,
+    Download,
+    Show,
+    Export,
+    Import,
+    Monitor,
+};
+
+struct UnitAddress {
+    char house = 'A';  // 'A'..'P'
+    int unit = 1;      // 1..16
+    bool operator==(const UnitAddress&) const = default;
+};
+
+struct CtlArguments {
+    CtlCommand command = CtlCommand::Help;
+    std::string commandWord;          // as given: "on", "set-clock", ...
+    std::optional<std::string> port;  // --port NAME
+    UnitAddress address;              // on, off, dim
+    int level = 0;                    // dim: 0..10, the dialogs' slider position
+    char baseHouse = 'A';             // set-base-house
+    bool yes = false;                 // set-base-house --yes
+    bool replace = false;             // download --replace
+    bool json = false;                // monitor --json
+    std::string file;                 // the timer file
+    std::string textFile;             // import: the text to read
+};
+
+struct ParsedCommandLine {
+    std::optional<CtlArguments> arguments;
+    std::string error;  // what was wrong, when arguments is empty
+};
+
+inline constexpr const char* UsageLine = "usage: mivractl [--port NAME] COMMAND [ARGUMENTS]";
+
+// The words after the program's name.
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> words);
+
+// "A1" .. "P16", letters in either case.
+std::optional<UnitAddress> ParseUnit(std::string_view word);
+// "0" .. "10".
+std::optional<int> ParseLevel(std::string_view word);
+
+// The usage line and every command, for --help.
+std::string HelpText();

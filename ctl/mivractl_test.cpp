@@ -1,0 +1,285 @@
+// mivractl as a script runs it: its output, its messages and its exit status,
+// against files and against the simulated controller.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "tools/sim_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs mivractl in `folder`; when `stopWhenLines` is given, waits until that
+// many lines came on standard output (or ten seconds passed), then sends SIGINT.
+class CtlRun {
+public:
+    CtlRun(const std::vector<std::string>& args, const fs::path& folder) {
+        int out[2], err[2];
+        if (::pipe(out) != 0 || ::pipe(err) != 0) return;
+        std::vector<std::string> all = {Program()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::dup2(err[1], 2);
+            ::close(out[0]);
+            ::close(err[0]);
+            if (::chdir(folder.c_str()) != 0) ::_exit(127);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+
+    Outcome Finish(std::size_t stopWhenLines = 0) {
+        Outcome o;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool interrupted = false;
+        bool outOpen = true, errOpen = true;
+        while (outOpen || errOpen) {
+            if (stopWhenLines > 0 && !interrupted &&
+                (Lines(o.out) >= stopWhenLines || std::chrono::steady_clock::now() > deadline)) {
+                ::kill(pid_, SIGINT);
+                interrupted = true;
+            }
+            pollfd p[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+            ::poll(p, 2, 100);
+            outOpen = outOpen && Drain(out_, p[0].revents, o.out);
+            errOpen = errOpen && Drain(err_, p[1].revents, o.err);
+            if (std::chrono::steady_clock::now() > deadline + std::chrono::seconds(5)) {
+                ::kill(pid_, SIGKILL);
+                break;
+            }
+        }
+        int raw = 0;
+        ::waitpid(pid_, &raw, 0);
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        ::close(out_);
+        ::close(err_);
+        return o;
+    }
+
+private:
+    static std::string Program() {
+        const char* path = std::getenv("MIVRACTL");
+        return path ? path : "mivractl";
+    }
+    static std::size_t Lines(const std::string& text) {
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+    // False once the pipe is closed.
+    static bool Drain(int fd, short revents, std::string& into) {
+        if ((revents & (POLLIN | POLLHUP)) == 0) return true;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        into.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+    pid_t pid_ = -1;
+    int out_ = -1, err_ = -1;
+};
+
+class Mivractl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("mivractl-test-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+    Outcome Ctl(const std::vector<std::string>& args, std::size_t stopWhenLines = 0) {
+        return CtlRun(args, dir_).Finish(stopWhenLines);
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void Write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::vector<std::string> FolderNames() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path dir_;
+};
+
+constexpr const char* Usage = "usage: mivractl [--port NAME] COMMAND [ARGUMENTS]\n";
+
+TEST_F(Mivractl, HelpAndVersionGoToStandardOutput) {
+    const Outcome help = Ctl({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(Usage, 0), 0u);
+    EXPECT_NE(help.out.find("  monitor [--json]"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    const Outcome version = Ctl({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "mivractl " MIVRA_TEST_VERSION "\n");
+}
+
+TEST_F(Mivractl, AWrongCommandLineExits2WithWhatWasWrongAndTheUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "mivractl: no command given\n"},
+        {{"on", "Z9"}, "mivractl: UNIT must be a house letter and a unit number, A1 .. P16, not \"Z9\"\n"},
+        {{"dim", "A1", "12"}, "mivractl: LEVEL must be 0 .. 10, not \"12\"\n"},
+        {{"set-base-house", "B"},
+         "mivractl: set-base-house needs --yes: the controller clears every timer event when its base "
+         "house code changes\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Ctl(c.args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, c.message + Usage);
+    }
+}
+
+TEST_F(Mivractl, APortThatCannotBeOpenedExits3NamingItAndTheReason) {
+    const std::string missing = Path("no-such-device");
+    const Outcome o = Ctl({"--port", missing, "monitor"});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "mivractl: cannot open port " + missing + ": No such file or directory\n");
+}
+
+TEST_F(Mivractl, APortThatMayNotBeUsedGivesTheDialoutHint) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may open any device file";
+    const std::string locked = Path("locked-device");
+    Write(locked, "");
+    fs::permissions(locked, fs::perms::none);
+    const Outcome o = Ctl({"--port", locked, "monitor"});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_NE(o.err.find("cannot open port " + locked + ": Permission denied\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("dialout"), std::string::npos) << o.err;
+}
+
+TEST_F(Mivractl, ThePortComesFromTheProfileWhichIsNeverWritten) {
+    const std::string profile = "[mivra]\nBaseHouse=A\nBaseComm=" + Path("absent") + "\n";
+    Write(Path("mivra.ini"), profile);
+    const Outcome o = Ctl({"monitor"});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_NE(o.err.find("cannot open port " + Path("absent") + ":"), std::string::npos) << o.err;
+    EXPECT_EQ(Read(Path("mivra.ini")), profile);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"mivra.ini"});
+}
+
+// Event 5: Monday 07:30, house B unit 12, On; the rest never written.
+std::string TimerFileBytes() {
+    std::string bytes(128 * 28, '\0');
+    const unsigned char event5[28] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x28, 0x00, 0x08,
+                                      0x01, 0x07, 0x1E, 0x00, 0x10, 0xE0, 0x02, 0x20};
+    bytes.replace(5 * 28, 28, reinterpret_cast<const char*>(event5), 28);
+    return bytes;
+}
+
+TEST_F(Mivractl, ShowExportAndImportATimerFile) {
+    Write(Path("week.tmr"), TimerFileBytes());
+    const Outcome show = Ctl({"show", "week.tmr"});
+    EXPECT_EQ(show.status, 0);
+    EXPECT_EQ(show.out, "Event 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n");
+
+    const Outcome exported = Ctl({"export", "week.tmr"});
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_NE(exported.out.find("\nEvent 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n"),
+              std::string::npos);
+    Write(Path("week.txt"), exported.out);
+    const Outcome imported = Ctl({"import", "week.txt", "copy.tmr"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "");
+    EXPECT_EQ(Read(Path("copy.tmr")), TimerFileBytes());
+}
+
+TEST_F(Mivractl, AnImportErrorNamesTheLineAndWritesNothing) {
+    Write(Path("week.txt"), "# mine\nEvent 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n"
+                            "Event 6 Munday 08:00 Normal Off Level 0 House code B Unit 12\n");
+    Write(Path("week.tmr"), "kept as it was");
+    const Outcome o = Ctl({"import", "week.txt", "week.tmr"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("mivractl: week.txt: line 3: \"Munday\": expected a day", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("week.tmr not written"), std::string::npos) << o.err;
+    EXPECT_EQ(Read(Path("week.tmr")), "kept as it was");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"week.tmr", "week.txt"}));
+}
+
+TEST_F(Mivractl, AFileThatCannotBeReadExits1) {
+    const Outcome o = Ctl({"show", "missing.tmr"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "mivractl: cannot read missing.tmr: No such file or directory\n");
+}
+
+TEST_F(Mivractl, MonitorPrintsTheControllersOwnReportsUntilInterrupted) {
+    // A console key every 0.3 s: units 1, 2, 3 ... switched on from base house A.
+    cp290sim::SimProcess sim({"--no-pacing", "--reports", "0.3"});
+    const Outcome text = Ctl({"--port", sim.path(), "monitor"}, 2);
+    EXPECT_EQ(text.status, 0) << text.err;
+    ASSERT_GE(text.out.size(), 2u);
+    const std::string first = text.out.substr(0, text.out.find('\n'));
+    EXPECT_EQ(first.size(), std::string("2026-12-16 17:05:09 House code A Unit 1 On").size()) << first;
+    EXPECT_NE(first.find(" House code A Unit 1 On"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(" House code A Unit 2 On\n"), std::string::npos) << text.out;
+
+    const Outcome json = Ctl({"--port", sim.path(), "monitor", "--json"}, 1);
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"time\":\"", 0), 0u) << json.out;
+    EXPECT_NE(json.out.find("\",\"house\":\"A\",\"units\":["), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"function\":\"On\",\"function_code\":2,\"base_house\":\"A\",\"status\":0}\n"),
+              std::string::npos)
+        << json.out;
+    // Neither a profile nor a log was written.
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+}
+
+TEST_F(Mivractl, MonitorEndsWith1WhenThePortGoesAway) {
+    auto sim = std::make_unique<cp290sim::SimProcess>(std::vector<std::string>{"--no-pacing"});
+    CtlRun monitor({"--port", sim->path(), "monitor"}, dir_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sim.reset();
+    const Outcome o = monitor.Finish();
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("went away"), std::string::npos) << o.err;
+}
+
+}  // namespace

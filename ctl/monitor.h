@@ -1,0 +1,10 @@
+// mivractl monitor: prints the controller's own reports as they arrive.
+#pragma once
+
+#include <cstdio>
+
+class SerialPort;
+
+// Reads the open port until SIGINT or SIGTERM, one line a report on `out`
+// (JSON objects with json). 0 when interrupted, 1 when the port went away.
+int RunMonitor(SerialPort& port, bool json, std::FILE* out);

@@ -1,0 +1,313 @@
+#include "ctl/timer_text.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "ctl/event_words.h"
+#include "link/frames.h"
+
+namespace {
+
+constexpr const char* DayExpected =
+    "a day (Monday or Mon), a list (Mon,Wed,Fri), a range (Mon-Fri), Everyday, Today, "
+    "Tomorrow or Past event; or clear, not set or bytes";
+constexpr std::size_t RecordHexDigits = 2 * TimerFrameSize;
+
+std::string Hex(const TimerFrameBytes& bytes) {
+    std::string text;
+    char pair[3];
+    for (Byte b : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", b);
+        text += pair;
+    }
+    return text;
+}
+
+std::optional<int> Number(const std::string& word, int highest) {
+    if (word.empty() || word.size() > 3) return std::nullopt;
+    int value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > highest) return std::nullopt;
+    return value;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+struct ParsedLine {
+    int event = 0;
+    TimerFrame frame{};
+};
+
+// Walks the words of one line; the first word that does not fit ends it.
+class LineReader {
+public:
+    LineReader(std::vector<std::string> words, int line) : words_(std::move(words)), line_(line) {}
+
+    bool AtEnd() const { return next_ >= words_.size(); }
+    const std::string& Peek() const { return AtEnd() ? none_ : words_[next_]; }
+    std::string Take() { return AtEnd() ? std::string{} : words_[next_++]; }
+    bool TakeIf(const char* word) {
+        if (AtEnd() || !SameWord(words_[next_], word)) return false;
+        ++next_;
+        return true;
+    }
+    // Records what was expected at the current word and gives false.
+    bool Fail(std::string expected) {
+        error_ = {line_, Peek(), std::move(expected)};
+        return false;
+    }
+    bool Keyword(const char* word) {
+        return TakeIf(word) || Fail(std::string("\"") + word + "\"");
+    }
+    bool FailAt(std::string word, std::string expected) {
+        error_ = {line_, std::move(word), std::move(expected)};
+        return false;
+    }
+    bool End() { return AtEnd() || Fail("the end of the line"); }
+    const TimerTextError& Error() const { return error_; }
+
+private:
+    std::vector<std::string> words_;
+    std::size_t next_ = 0;
+    int line_;
+    std::string none_;
+    TimerTextError error_;
+};
+
+bool ReadNumber(LineReader& in, int highest, const std::string& expected, int& value) {
+    const auto number = Number(in.Peek(), highest);
+    if (!number) return in.Fail(expected);
+    in.Take();
+    value = *number;
+    return true;
+}
+
+bool ReadTime(LineReader& in, Cp290Request& request) {
+    const std::string word = in.Peek();
+    const auto colon = word.find(':');
+    const char* expected = "a time HH:MM from 00:00 to 23:59";
+    if (colon == std::string::npos || word.size() - colon != 3) return in.Fail(expected);
+    const auto hour = Number(word.substr(0, colon), 23);
+    const auto minute = Number(word.substr(colon + 1), 59);
+    if (!hour || !minute || colon > 2) return in.Fail(expected);
+    in.Take();
+    request.hour = *hour;
+    request.minute = *minute;
+    return true;
+}
+
+bool ReadDays(LineReader& in, Cp290Request& request, Byte& modeFlag) {
+    modeFlag = 0;
+    request.days = 0;
+    if (in.TakeIf("Today")) {
+        modeFlag = ModeToday;
+    } else if (in.TakeIf("Tomorrow")) {
+        modeFlag = ModeTomorrow;
+    } else if (in.TakeIf("Past")) {
+        return in.Keyword("event");
+    } else {
+        const auto days = DaySetFromText(in.Peek());
+        if (!days) return in.Fail(DayExpected);
+        in.Take();
+        request.days = *days;
+    }
+    return true;
+}
+
+bool ReadBytes(LineReader& in, ParsedLine& parsed) {
+    // The digits may be written in groups: "FFFF FFFF ...".
+    std::string hex;
+    while (!in.AtEnd()) hex += in.Take();
+    const std::string expected = std::to_string(RecordHexDigits) + " hex digits";
+    if (hex.size() != RecordHexDigits) return in.FailAt(hex, expected);
+    TimerFrameBytes bytes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = HexDigit(hex[2 * i]), low = HexDigit(hex[2 * i + 1]);
+        if (high < 0 || low < 0) return in.FailAt(hex, expected);
+        bytes[i] = static_cast<Byte>(high * 16 + low);
+    }
+    parsed.frame = FrameFromBytes(bytes);
+    return true;
+}
+
+// An event in words becomes the frame that the Timers dialog's Set builds.
+bool ReadEventWords(LineReader& in, ParsedLine& parsed) {
+    Cp290Request request;
+    request.command = CommandSetEvent;
+    request.eventNumber = parsed.event;
+    Byte modeFlag = 0;
+    if (!ReadDays(in, request, modeFlag) || !ReadTime(in, request)) return false;
+
+    const auto mode = ModeFromWord(in.Peek());
+    if (!mode) return in.Fail("Normal, Security or Clear");
+    in.Take();
+    request.mode = static_cast<Byte>(*mode | modeFlag);
+
+    const auto function = FunctionFromWord(in.Peek());
+    if (!function) return in.Fail("On, Off or Dim");
+    in.Take();
+    request.function = *function;
+
+    int level = 0, unit = 0;
+    if (!in.Keyword("Level") || !ReadNumber(in, 15, "a level from 0 to 15", level)) return false;
+    request.level = static_cast<Byte>(level << 4);
+
+    if (!in.Keyword("House") || !in.Keyword("code")) return false;
+    const std::string house = in.Peek();
+    if (house.size() != 1 || std::toupper(static_cast<unsigned char>(house[0])) < 'A' ||
+        std::toupper(static_cast<unsigned char>(house[0])) > 'P')
+        return in.Fail("a house code letter from A to P");
+    in.Take();
+    request.houseLetter[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(house[0])));
+
+    if (!in.Keyword("Unit") || !ReadNumber(in, 16, "a unit from 0 to 16", unit)) return false;
+    request.unit = unit;
+    if (!in.End()) return false;
+    parsed.frame = BuildTimerFrame(request, KindSetEvent);
+    return true;
+}
+
+bool ReadLine(LineReader& in, ParsedLine& parsed) {
+    if (!in.Keyword("Event")) return false;
+    if (!ReadNumber(in, TimerEventCount - 1, "an event number from 0 to 127", parsed.event))
+        return false;
+    if (in.AtEnd()) return in.Fail(DayExpected);
+    if (in.TakeIf("clear")) {
+        Cp290Request request;
+        request.command = CommandSetEvent;
+        request.eventNumber = parsed.event;
+        request.mode = ModeCleared;
+        parsed.frame = BuildTimerFrame(request, KindClearEvent);
+        return in.End();
+    }
+    if (in.TakeIf("not")) {
+        if (!in.Keyword("set") || !in.End()) return false;
+        // As an upload keeps an empty event: the sync run, then the number itself.
+        parsed.frame = TimerFrame{};
+        parsed.frame.sync.fill(0xFF);
+        parsed.frame.addressLow = static_cast<Byte>(parsed.event);
+        return true;
+    }
+    if (in.TakeIf("bytes")) return ReadBytes(in, parsed);
+    return ReadEventWords(in, parsed);
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::vector<std::string> words;
+    std::string word;
+    while (in >> word) words.push_back(word);
+    return words;
+}
+
+std::string DayWords(const EventRecord& e) {
+    if (e.days == 0) {
+        if ((e.mode & ModeToday) != 0) return "Today";
+        if ((e.mode & ModeTomorrow) != 0) return "Tomorrow";
+        return "Past event";
+    }
+    if ((e.days & 0x80) != 0) return "Bad day";
+    return DaySetText(e.days);
+}
+
+// The events report's words for a set record, whatever its bytes.
+std::string EventWords(int event, const TimerFrame& frame) {
+    const EventRecord& e = frame.event;
+    if (e == EventRecord{}) return "Event " + std::to_string(event) + " clear";
+    const Byte flags = e.days == 0 ? static_cast<Byte>(e.mode & (ModeToday | ModeTomorrow)) : 0;
+    const Byte today = (flags & ModeToday) != 0 ? ModeToday : flags;
+    const char* mode = ModeWord(static_cast<Byte>(e.mode & ~today));
+    const char* function = FunctionWord(e.levelFunction & 0x0F);
+    char text[160];
+    std::snprintf(text, sizeof text, "Event %d %s %02d:%02d %s %s Level %d House code %c Unit %d",
+                  event, DayWords(e).c_str(), e.hour, e.minute, mode ? mode : "Bad mode",
+                  function ? function : "Bad stat", e.levelFunction >> 4,
+                  HouseLetter(e.house, '?'), UnitFromBytes(e.unitsLow, e.unitsHigh));
+    return text;
+}
+
+std::optional<ParsedLine> ParseOneLine(const std::string& line) {
+    LineReader in(Words(line), 0);
+    ParsedLine parsed;
+    if (!ReadLine(in, parsed)) return std::nullopt;
+    return parsed;
+}
+
+// A record's line: its words when they give back the very same bytes.
+std::string RecordLine(int event, const TimerFrame& frame) {
+    std::string line = "Event " + std::to_string(event) + " not set";
+    if (frame.command == CommandSetEvent) line = EventWords(event, frame);
+    const auto again = ParseOneLine(line);
+    if (again && again->event == event && again->frame == frame) return line;
+    return "Event " + std::to_string(event) + " bytes " + Hex(ToBytes(frame));
+}
+
+}  // namespace
+
+std::string ExportTimerText(const TimerTableImage& table) {
+    std::string text =
+        "# Event N DAY HH:MM Normal|Security|Clear On|Off|Dim Level 0..15 House code A..P Unit 0..16\n"
+        "# DAY: Monday or Mon, a list Mon,Wed,Fri, a range Mon-Fri, Everyday, Today, Tomorrow\n"
+        "# Event N clear: download clears the event; Event N not set: empty, as uploaded;\n"
+        "# Event N bytes: the 28-byte record in hex. Events not listed are empty (zeros).\n";
+    for (int event = 0; event < TimerEventCount; ++event) {
+        const TimerFrame& frame = table[static_cast<std::size_t>(event)];
+        if (frame == TimerFrame{}) continue;
+        text += RecordLine(event, frame) + "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> ShowTimerLines(const TimerTableImage& table) {
+    std::vector<std::string> lines;
+    for (int event = 0; event < TimerEventCount; ++event) {
+        const TimerFrame& frame = table[static_cast<std::size_t>(event)];
+        if (frame.command == CommandSetEvent) lines.push_back(EventWords(event, frame));
+    }
+    return lines;
+}
+
+TimerTextImport ImportTimerText(const std::string& text) {
+    TimerTextImport result;
+    TimerTableImage table{};
+    std::array<int, TimerEventCount> givenOn{};
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::vector<std::string> words = Words(line);
+        if (words.empty()) continue;
+        const std::string eventWord = words.size() > 1 ? words[1] : std::string{};
+        LineReader reader(std::move(words), number);
+        ParsedLine parsed;
+        if (!ReadLine(reader, parsed)) {
+            result.error = reader.Error();
+            return result;
+        }
+        int& first = givenOn[static_cast<std::size_t>(parsed.event)];
+        if (first != 0) {
+            result.error = {number, eventWord,
+                            "an event not given before (it is on line " + std::to_string(first) + ")"};
+            return result;
+        }
+        first = number;
+        table[static_cast<std::size_t>(parsed.event)] = parsed.frame;
+    }
+    result.table = table;
+    return result;
+}
+
+std::string ErrorText(const TimerTextError& error) {
+    const std::string word = error.word.empty() ? "end of line" : "\"" + error.word + "\"";
+    return "line " + std::to_string(error.line) + ": " + word + ": expected " + error.expected;
+}

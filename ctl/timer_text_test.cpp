@@ -1,0 +1,250 @@
+#include "ctl/timer_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ctl/timer_file_io.h"
+#include "link/frames.h"
+
+namespace {
+
+// An entry as the Timers dialog's Set leaves it.
+TimerFrame TimersDialogSet(int event, Byte mode, int days, int hour, int minute, char house, int unit,
+                           Byte function, int slider) {
+    Cp290Request r;
+    r.command = CommandSetEvent;
+    r.eventNumber = event;
+    r.mode = mode;
+    r.days = days;
+    r.hour = hour;
+    r.minute = minute;
+    r.houseLetter[0] = house;
+    r.unit = unit;
+    r.function = function;
+    r.level = LevelByteFromSlider(slider);
+    return BuildTimerFrame(r, KindSetEvent);
+}
+
+TimerFrame TimersDialogClear(int event) {
+    Cp290Request r;
+    r.command = CommandSetEvent;
+    r.eventNumber = event;
+    return BuildTimerFrame(r, KindClearEvent);
+}
+
+TimerFrame FromHex(const char* hex) {
+    TimerFrameBytes bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<Byte>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
+    return FrameFromBytes(bytes);
+}
+
+TimerFrame Sync(TimerFrame frame) {
+    frame.sync.fill(0xFF);
+    return frame;
+}
+
+struct Entry {
+    const char* what;
+    int event;
+    TimerFrame frame;
+    const char* line;  // as export writes it
+};
+
+const std::vector<Entry>& Entries() {
+    static const std::vector<Entry> entries = {
+        {"Normal, one day, On", 0, TimersDialogSet(0, ModeNormal, DayMonday, 18, 30, 'B', 3, FunctionOn, 10),
+         "Event 0 Monday 18:30 Normal On Level 0 House code B Unit 3"},
+        {"Security, Today, Dim", 1, TimersDialogSet(1, ModeSecurity | ModeToday, 0, 22, 5, 'A', 1, FunctionDim, 3),
+         "Event 1 Today 22:05 Security Dim Level 11 House code A Unit 1"},
+        {"Normal, Tomorrow, Off", 2, TimersDialogSet(2, ModeNormal | ModeTomorrow, 0, 6, 0, 'P', 16, FunctionOff, 0),
+         "Event 2 Tomorrow 06:00 Normal Off Level 15 House code P Unit 16"},
+        {"Security, Tomorrow, dim end", 3, TimersDialogSet(3, ModeSecurity | ModeTomorrow, 0, 0, 0, 'M', 9, FunctionDim, 1),
+         "Event 3 Tomorrow 00:00 Security Dim Level 14 House code M Unit 9"},
+        {"Everyday", 4, TimersDialogSet(4, ModeNormal, DayEveryday, 23, 59, 'A', 1, FunctionOn, 10),
+         "Event 4 Everyday 23:59 Normal On Level 0 House code A Unit 1"},
+        // The Edit Timers dialog's own edge case: house B, unit 12, Monday 07:30, On, slider 10.
+        {"Edit Timers Set", 5, FromHex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0328000801071E0010E00220"),
+         "Event 5 Monday 07:30 Normal On Level 0 House code B Unit 12"},
+        {"weekdays", 6, TimersDialogSet(6, ModeNormal, 0x1F, 7, 15, 'C', 4, FunctionOn, 10),
+         "Event 6 Mon-Fri 07:15 Normal On Level 0 House code C Unit 4"},
+        {"three scattered days", 7, TimersDialogSet(7, ModeSecurity, 0x15, 19, 45, 'D', 5, FunctionDim, 6),
+         "Event 7 Mon,Wed,Fri 19:45 Security Dim Level 6 House code D Unit 5"},
+        {"weekend", 8, TimersDialogSet(8, ModeNormal, 0x60, 9, 0, 'E', 6, FunctionOff, 10),
+         "Event 8 Sat,Sun 09:00 Normal Off Level 0 House code E Unit 6"},
+        {"a day and a run", 9, TimersDialogSet(9, ModeNormal, 0x1D, 12, 0, 'F', 7, FunctionOn, 5),
+         "Event 9 Mon,Wed-Fri 12:00 Normal On Level 8 House code F Unit 7"},
+        {"Timers dialog Clear", 10, TimersDialogClear(10), "Event 10 clear"},
+        // Edit Timers Set with the mode and day left blank on an empty entry.
+        {"blank mode and day", 11, TimersDialogSet(11, ModeCleared, 0, 8, 0, 'G', 8, FunctionOn, 10),
+         "Event 11 Past event 08:00 Clear On Level 0 House code G Unit 8"},
+        {"unit left at 0", 12, TimersDialogSet(12, ModeNormal, DaySunday, 10, 10, 'H', 0, FunctionDim, 9),
+         "Event 12 Sunday 10:10 Normal Dim Level 2 House code H Unit 0"},
+        {"empty after upload", 13, [] {
+             TimerFrame f = Sync(TimerFrame{});
+             f.addressLow = 13;
+             return f;
+         }(), "Event 13 not set"},
+        {"Edit Timers Clear after upload", 14, Sync(TimerFrame{}),
+         "Event 14 bytes FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF000000000000000000000000"},
+        {"several units, from the controller", 15,
+         FromHex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF03780008010700C000E002B2"),
+         "Event 15 bytes FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF03780008010700C000E002B2"},
+        {"every level a file may hold", 16, TimersDialogSet(16, ModeNormal, DayFriday, 1, 2, 'I', 10, FunctionDim, 0),
+         "Event 16 Friday 01:02 Normal Dim Level 15 House code I Unit 10"},
+        {"event 127", 127, TimersDialogSet(127, ModeSecurity, DaySaturday, 17, 0, 'J', 11, FunctionOn, 10),
+         "Event 127 Saturday 17:00 Security On Level 0 House code J Unit 11"},
+    };
+    return entries;
+}
+
+TimerTableImage TableOfEntries() {
+    TimerTableImage table{};
+    for (const Entry& e : Entries()) table[static_cast<std::size_t>(e.event)] = e.frame;
+    return table;
+}
+
+TEST(TimerText, EachEntryIsWrittenAsExpected) {
+    const std::string text = ExportTimerText(TableOfEntries());
+    for (const Entry& e : Entries())
+        EXPECT_NE(text.find(std::string("\n") + e.line + "\n"), std::string::npos)
+            << e.what << "\n" << text;
+}
+
+TEST(TimerText, EachEntryComesBackByteForByte) {
+    for (const Entry& e : Entries()) {
+        TimerTableImage table{};
+        table[static_cast<std::size_t>(e.event)] = e.frame;
+        const TimerTextImport back = ImportTimerText(ExportTimerText(table));
+        ASSERT_TRUE(back.table) << e.what << ": " << ErrorText(back.error);
+        EXPECT_EQ(ToBytes((*back.table)[static_cast<std::size_t>(e.event)]), ToBytes(e.frame)) << e.what;
+        EXPECT_EQ(*back.table, table) << e.what;
+    }
+}
+
+class TimerFileRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("mivractl-text-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(TimerFileRoundTrip, ExportThenImportGivesTheSameFile) {
+    ASSERT_EQ(ReplaceTimerFile(Path("first.tmr"), TableOfEntries()), "");
+    TimerTableImage read{};
+    ASSERT_EQ(ReadTimerFile(Path("first.tmr"), read), "");
+    const TimerTextImport back = ImportTimerText(ExportTimerText(read));
+    ASSERT_TRUE(back.table) << ErrorText(back.error);
+    ASSERT_EQ(ReplaceTimerFile(Path("second.tmr"), *back.table), "");
+    const std::string first = Bytes(Path("first.tmr"));
+    EXPECT_EQ(first.size(), 128u * 28u);
+    EXPECT_EQ(Bytes(Path("second.tmr")), first);
+}
+
+TEST_F(TimerFileRoundTrip, AReplacedFileKeepsItsPermissionsAndNoOtherFileStays) {
+    const std::string path = Path("week.tmr");
+    std::ofstream(path) << "old";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    ASSERT_EQ(ReplaceTimerFile(path, TableOfEntries()), "");
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_EQ(Bytes(path).size(), 128u * 28u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(TimerText, ImportTakesCommentsBlankLinesAndAnyCase) {
+    const TimerTextImport got = ImportTimerText(
+        "# the porch\n\n   \nevent 4 MONDAY-friday 7:05 normal ON level 0 house CODE b unit 3  # weekdays\r\n"
+        "Event 5 wednesday,mon 23:00 Security dim Level 11 House code p Unit 16\n");
+    ASSERT_TRUE(got.table) << ErrorText(got.error);
+    EXPECT_EQ((*got.table)[4], TimersDialogSet(4, ModeNormal, 0x1F, 7, 5, 'B', 3, FunctionOn, 10));
+    EXPECT_EQ((*got.table)[5], TimersDialogSet(5, ModeSecurity, 0x05, 23, 0, 'P', 16, FunctionDim, 3));
+    EXPECT_EQ((*got.table)[0], TimerFrame{});
+}
+
+struct BadText {
+    const char* text;
+    int line;
+    const char* word;
+    const char* expected;  // the start of what was expected
+};
+
+class ImportErrors : public ::testing::TestWithParam<BadText> {};
+
+TEST_P(ImportErrors, NameTheLineTheWordAndWhatWasExpected) {
+    const BadText& c = GetParam();
+    const TimerTextImport got = ImportTimerText(c.text);
+    ASSERT_FALSE(got.table) << c.text;
+    EXPECT_EQ(got.error.line, c.line) << c.text;
+    EXPECT_EQ(got.error.word, c.word) << c.text;
+    EXPECT_EQ(got.error.expected.rfind(c.expected, 0), 0u) << c.text << " expected " << got.error.expected;
+}
+
+constexpr const char* Good = "Event 1 Monday 07:30 Normal On Level 0 House code B Unit 12\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ImportErrors,
+    ::testing::Values(
+        BadText{"Evnt 1 Monday", 1, "Evnt", "\"Event\""},
+        BadText{"Event 128 Monday", 1, "128", "an event number from 0 to 127"},
+        BadText{"Event x", 1, "x", "an event number"},
+        BadText{"Event 1", 1, "", "a day"},
+        BadText{"# ok\nEvent 1 Munday 07:30 Normal On Level 0 House code B Unit 12", 2, "Munday", "a day"},
+        BadText{"Event 1 Fri-Mon 07:30 Normal On Level 0 House code B Unit 12", 1, "Fri-Mon", "a day"},
+        BadText{"Event 1 Mon,,Tue 07:30 Normal On Level 0 House code B Unit 12", 1, "Mon,,Tue", "a day"},
+        BadText{"Event 1 Monday 24:00 Normal On Level 0 House code B Unit 12", 1, "24:00", "a time HH:MM"},
+        BadText{"Event 1 Monday 7:5 Normal On Level 0 House code B Unit 12", 1, "7:5", "a time HH:MM"},
+        BadText{"Event 1 Monday 07:30 Often On Level 0 House code B Unit 12", 1, "Often", "Normal, Security or Clear"},
+        BadText{"Event 1 Monday 07:30 Normal Toggle Level 0 House code B Unit 12", 1, "Toggle", "On, Off or Dim"},
+        BadText{"Event 1 Monday 07:30 Normal On 0 House code B Unit 12", 1, "0", "\"Level\""},
+        BadText{"Event 1 Monday 07:30 Normal On Level 16 House code B Unit 12", 1, "16", "a level from 0 to 15"},
+        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code Q Unit 12", 1, "Q", "a house code letter"},
+        BadText{"Event 1 Monday 07:30 Normal On Level 0 House B Unit 12", 1, "B", "\"code\""},
+        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B Unit 17", 1, "17", "a unit from 0 to 16"},
+        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B", 1, "", "\"Unit\""},
+        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B Unit 12 now", 1, "now", "the end of the line"},
+        BadText{"Event 1 Past 07:30", 1, "07:30", "\"event\""},
+        BadText{"Event 1 clear please", 1, "please", "the end of the line"},
+        BadText{"Event 1 not", 1, "", "\"set\""},
+        BadText{"Event 1 bytes FFFF", 1, "FFFF", "56 hex digits"},
+        BadText{"Event 1 bytes FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0308000801071E0010E002ZZ", 1,
+                "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0308000801071E0010E002ZZ", "56 hex digits"},
+        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B Unit 12\n\nEvent 1 clear", 3, "1",
+                "an event not given before (it is on line 1)"}));
+
+TEST(TimerText, ShowListsOnlyTheSetEventsInTheReportsWords) {
+    TimerTableImage table = TableOfEntries();
+    table[20] = TimersDialogSet(20, ModeNormal, 0x80, 32, 32, 'A', 1, 7, 10);
+    const std::vector<std::string> lines = ShowTimerLines(table);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), Entries().front().line);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Event 10 clear"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Event 20 Bad day 32:32 Normal Bad stat Level 0 House code A Unit 1"),
+              lines.end());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("not set"), std::string::npos);
+        EXPECT_EQ(line.find("bytes"), std::string::npos);
+    }
+    // Events 13 (not set) and 14 (emptied) have command 0 and are not shown.
+    EXPECT_EQ(lines.size(), Entries().size() - 2 + 1);
+}
+
+}  // namespace

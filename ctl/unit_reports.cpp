@@ -1,0 +1,110 @@
+#include "ctl/unit_reports.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "ctl/event_words.h"
+
+namespace {
+
+constexpr std::size_t SyncRun = 6;
+constexpr Byte Sync = 0xFF;
+
+std::vector<int> UnitsOf(Byte units9to16, Byte units1to8) {
+    std::vector<int> units;
+    for (int unit = 1; unit <= 16; ++unit) {
+        const Byte bits = unit <= 8 ? units1to8 : units9to16;
+        const int bit = 0x80 >> ((unit - 1) % 8);
+        if ((bits & bit) != 0) units.push_back(unit);
+    }
+    return units;
+}
+
+std::string FunctionText(Byte function) {
+    const char* word = FunctionWord(function);
+    return word ? word : "Function " + std::to_string(function);
+}
+
+std::string LocalTime(std::chrono::system_clock::time_point when, const char* format) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, length);
+}
+
+// ISO 8601 wants the offset as +01:00, strftime gives +0100.
+std::string IsoTime(std::chrono::system_clock::time_point when) {
+    std::string text = LocalTime(when, "%Y-%m-%dT%H:%M:%S%z");
+    if (text.size() >= 5) text.insert(text.size() - 2, ":");
+    return text;
+}
+
+}  // namespace
+
+std::optional<UnitReport> DecodeUnitReport(std::span<const Byte> bytes,
+                                           std::chrono::system_clock::time_point when) {
+    if (bytes.size() != UnitReportLength) return std::nullopt;
+    if (!std::all_of(bytes.begin(), bytes.begin() + SyncRun, [](Byte b) { return b == Sync; }))
+        return std::nullopt;
+    const std::span<const Byte> payload = bytes.subspan(SyncRun + 1, 4);
+    if (bytes[SyncRun] == Sync || Checksum(payload) != bytes[UnitReportLength - 1]) return std::nullopt;
+    UnitReport report;
+    report.when = when;
+    report.status = bytes[SyncRun];
+    report.house = HouseLetter(static_cast<Byte>(payload[0] & 0xF0), '?');
+    report.function = static_cast<Byte>(payload[0] & 0x0F);
+    report.units = UnitsOf(payload[1], payload[2]);
+    report.baseHouse = HouseLetter(payload[3], '?');
+    return report;
+}
+
+std::vector<UnitReport> UnitReportReader::Feed(std::span<const Byte> bytes,
+                                               std::chrono::system_clock::time_point when) {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    std::vector<UnitReport> reports;
+    std::size_t start = 0;
+    while (pending_.size() - start >= UnitReportLength) {
+        // A report starts at the last six of a run of 0xFF bytes.
+        std::size_t run = 0;
+        while (run < SyncRun + 1 && pending_[start + run] == Sync) ++run;
+        if (run == SyncRun) {
+            const auto report = DecodeUnitReport(
+                std::span<const Byte>(pending_).subspan(start, UnitReportLength), when);
+            if (report) {
+                reports.push_back(*report);
+                start += UnitReportLength;
+                continue;
+            }
+        }
+        ++start;
+        ++skipped_;
+    }
+    // What is left may still be the start of a report, unless it cannot be.
+    while (start < pending_.size() && pending_[start] != Sync) {
+        ++start;
+        ++skipped_;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start));
+    return reports;
+}
+
+std::string ReportLine(const UnitReport& report) {
+    std::string text = LocalTime(report.when, "%Y-%m-%d %H:%M:%S") + " House code " + report.house;
+    if (report.units.size() == 1) text += " Unit";
+    if (report.units.size() > 1) text += " Units";
+    for (std::size_t i = 0; i < report.units.size(); ++i)
+        text += (i == 0 ? " " : ",") + std::to_string(report.units[i]);
+    return text + " " + FunctionText(report.function);
+}
+
+std::string ReportJson(const UnitReport& report) {
+    std::string units;
+    for (std::size_t i = 0; i < report.units.size(); ++i)
+        units += (i == 0 ? "" : ",") + std::to_string(report.units[i]);
+    return "{\"time\":\"" + IsoTime(report.when) + "\",\"house\":\"" + report.house +
+           "\",\"units\":[" + units + "],\"function\":\"" + FunctionText(report.function) +
+           "\",\"function_code\":" + std::to_string(report.function) + ",\"base_house\":\"" +
+           report.baseHouse + "\",\"status\":" + std::to_string(report.status) + "}";
+}
