@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int MostLinksFollowed = 40;  // as the kernel allows
+// The file beside is named after the file, cut so that a long name still leaves room.
+constexpr std::size_t NameKeptInTemporary = 100;
 
 std::string Failure(const std::string& what, const std::string& path, int error) {
     std::string text = what + " " + path;
@@ -100,7 +102,9 @@ std::string ReplaceFileWhole(const std::string& path, const ContentsWriter& writ
     const std::string folder =
         targetPath.has_parent_path() ? targetPath.parent_path().string() : std::string(".");
     std::string temporary =
-        (fs::path(folder) / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+        (fs::path(folder) / ("." + targetPath.filename().string().substr(0, NameKeptInTemporary) +
+                             ".XXXXXX"))
+            .string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
