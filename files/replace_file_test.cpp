@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "files/as_unprivileged_user.h"
 #include "files/file_size_limit.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,12 @@ class ReplaceFileTest : public ::testing::Test {
     void TearDown() override {
         fs::permissions(folder, fs::perms::owner_all);
         fs::remove_all(folder);
+    }
+    // As root, the folder and the file become nobody's, who then checks them.
+    void HandOver() const {
+        if (::geteuid() != 0) return;
+        ASSERT_EQ(::chown(folder.c_str(), NobodyId, NobodyId), 0);
+        ASSERT_EQ(::chown(file.c_str(), NobodyId, NobodyId), 0);
     }
     // The folder holds the file alone: no file beside it was left behind.
     void ExpectOnlyTheFile() const {
@@ -117,22 +124,33 @@ TEST_F(ReplaceFileTest, ANewFileGetsTheUsualMode) {
 }
 
 TEST_F(ReplaceFileTest, AFileThatMayNotBeWrittenStaysAsItIs) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only file";
     fs::permissions(file, fs::perms::owner_read);
-    EXPECT_NE(ReplaceFileWhole(file.string(), std::string_view("new\n")).find("Permission denied"),
-              std::string::npos);
+    HandOver();
+    EXPECT_EQ(AsUnprivilegedUser([this] {
+                  const std::string error = ReplaceFileWhole(file.string(), std::string_view("new\n"));
+                  return error.find("Permission denied") == std::string::npos ? "wrote: " + error
+                                                                              : std::string();
+              }),
+              "");
     EXPECT_EQ(ReadText(file), OldText);
     ExpectOnlyTheFile();
 }
 
 TEST_F(ReplaceFileTest, AFolderThatMayNotBeWrittenGetsTheFileWrittenInPlace) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
+    HandOver();
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(ReplaceFileWhole(file.string(), std::string_view("short\n")), "");
+    EXPECT_EQ(AsUnprivilegedUser([this]() -> std::string {
+                  if (const std::string error =
+                          ReplaceFileWhole(file.string(), std::string_view("short\n"));
+                      !error.empty())
+                      return error;
+                  // A file that is not there yet cannot be made in such a folder.
+                  if (ReplaceFileWhole((folder / "new.ini").string(), std::string_view("x")).empty())
+                      return "made a file in a read-only folder";
+                  return {};
+              }),
+              "");
     EXPECT_EQ(ReadText(file), "short\n");  // cut to the new length
-
-    // A file that is not there yet cannot be made in such a folder.
-    EXPECT_NE(ReplaceFileWhole((folder / "new.ini").string(), std::string_view("x")), "");
     EXPECT_FALSE(fs::exists(folder / "new.ini"));
 }
 
