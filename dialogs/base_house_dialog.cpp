@@ -37,8 +37,8 @@ bool UserGoesOn(HWND dialog) {
     std::string title;
     WinLoadMessage(hab, NULLHANDLE, IDMSG_BASEHOUSECLEARS, QuestionBufferBytes, question);
     WinLoadString(hab, NULLHANDLE, IDS_TITLE, QuestionBufferBytes, title);
-    return WinMessageBox(HWND_DESKTOP, dialog, question, title, 0,
-                         MB_OKCANCEL | MB_ICONQUESTION) == MBID_OK;
+    return WinMessageBox(HWND_DESKTOP, dialog, question, title, 0, MB_OKCANCEL | MB_ICONQUESTION) ==
+           MBID_OK;
 }
 
 // The setting takes the letter only once the controller answered, so the two

@@ -16,7 +16,8 @@ std::vector<std::string> NamesStartingWith(const fs::path& folder, std::string_v
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.path().filename().string().starts_with(prefix)) names.push_back(entry.path().string());
+        if (entry.path().filename().string().starts_with(prefix))
+            names.push_back(entry.path().string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -49,7 +50,8 @@ std::vector<std::string> SerialDevicesIn(const fs::path& devices) {
 std::vector<std::string> PortChoices(std::string_view current, const fs::path& devices) {
     std::vector<std::string> choices(PortNames.begin(), PortNames.end());
     for (const std::string& device : SerialDevicesIn(devices)) {
-        if (std::find(choices.begin(), choices.end(), device) == choices.end()) choices.push_back(device);
+        if (std::find(choices.begin(), choices.end(), device) == choices.end())
+            choices.push_back(device);
     }
     if (std::find(choices.begin(), choices.end(), current) == choices.end())
         choices.insert(choices.begin(), std::string(current));

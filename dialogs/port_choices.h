@@ -17,4 +17,5 @@ std::vector<std::string> SerialDevicesIn(const std::filesystem::path& devices);
 
 // The port dialog's list: the port now set first when it is none of the
 // others, then COM1..COM4 and the devices; no name twice.
-std::vector<std::string> PortChoices(std::string_view current, const std::filesystem::path& devices);
+std::vector<std::string> PortChoices(std::string_view current,
+                                     const std::filesystem::path& devices);

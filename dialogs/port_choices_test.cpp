@@ -1,7 +1,7 @@
 #include "dialogs/port_choices.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -29,7 +29,8 @@ class PortChoicesTest : public ::testing::Test {
             std::ofstream(dev / name) << "";
         fs::create_symlink(::ptsname(master), dev / "ttyS0");
         fs::create_symlink(dev / "no-such-port", dev / "ttyS2");
-        fs::create_symlink("../../ttyUSB0", dev / "serial" / "by-id" / "usb-FTDI_FT232R-if00-port0");
+        fs::create_symlink("../../ttyUSB0",
+                           dev / "serial" / "by-id" / "usb-FTDI_FT232R-if00-port0");
     }
     void TearDown() override {
         ::close(master);
@@ -43,15 +44,20 @@ class PortChoicesTest : public ::testing::Test {
 
 TEST_F(PortChoicesTest, ListsAdaptersAndTheTtySThatOpen) {
     EXPECT_EQ(SerialDevicesIn(dev),
-              (std::vector<std::string>{In("serial/by-id/usb-FTDI_FT232R-if00-port0"), In("ttyUSB0"),
-                                        In("ttyUSB1"), In("ttyACM0"), In("ttyS0")}));
+              (std::vector<std::string>{In("serial/by-id/usb-FTDI_FT232R-if00-port0"),
+                                        In("ttyUSB0"), In("ttyUSB1"), In("ttyACM0"), In("ttyS0")}));
     EXPECT_EQ(SerialDevicesIn(dev / "missing"), std::vector<std::string>{});
 }
 
 TEST_F(PortChoicesTest, OffersThePortNowSetOnce) {
-    const std::vector<std::string> present = {"COM1",       "COM2",        "COM3",
-                                              "COM4",       In("serial/by-id/usb-FTDI_FT232R-if00-port0"),
-                                              In("ttyUSB0"), In("ttyUSB1"), In("ttyACM0"),
+    const std::vector<std::string> present = {"COM1",
+                                              "COM2",
+                                              "COM3",
+                                              "COM4",
+                                              In("serial/by-id/usb-FTDI_FT232R-if00-port0"),
+                                              In("ttyUSB0"),
+                                              In("ttyUSB1"),
+                                              In("ttyACM0"),
                                               In("ttyS0")};
     struct Case {
         std::string current;

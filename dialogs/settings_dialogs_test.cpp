@@ -1,7 +1,6 @@
 #include "dialogs/settings_dialogs.h"
 
 #include "dialogs/port_choices.h"
-
 #include "dialogs/simulated_line_test.h"
 #include "resources/resource_ids.h"
 

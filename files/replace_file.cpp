@@ -102,8 +102,8 @@ std::string ReplaceFileWhole(const std::string& path, const ContentsWriter& writ
     const std::string folder =
         targetPath.has_parent_path() ? targetPath.parent_path().string() : std::string(".");
     std::string temporary =
-        (fs::path(folder) / ("." + targetPath.filename().string().substr(0, NameKeptInTemporary) +
-                             ".XXXXXX"))
+        (fs::path(folder) /
+         ("." + targetPath.filename().string().substr(0, NameKeptInTemporary) + ".XXXXXX"))
             .string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {

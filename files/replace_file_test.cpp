@@ -127,7 +127,8 @@ TEST_F(ReplaceFileTest, AFileThatMayNotBeWrittenStaysAsItIs) {
     fs::permissions(file, fs::perms::owner_read);
     HandOver();
     EXPECT_EQ(AsUnprivilegedUser([this] {
-                  const std::string error = ReplaceFileWhole(file.string(), std::string_view("new\n"));
+                  const std::string error =
+                      ReplaceFileWhole(file.string(), std::string_view("new\n"));
                   return error.find("Permission denied") == std::string::npos ? "wrote: " + error
                                                                               : std::string();
               }),
@@ -139,17 +140,18 @@ TEST_F(ReplaceFileTest, AFileThatMayNotBeWrittenStaysAsItIs) {
 TEST_F(ReplaceFileTest, AFolderThatMayNotBeWrittenGetsTheFileWrittenInPlace) {
     HandOver();
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(AsUnprivilegedUser([this]() -> std::string {
-                  if (const std::string error =
-                          ReplaceFileWhole(file.string(), std::string_view("short\n"));
-                      !error.empty())
-                      return error;
-                  // A file that is not there yet cannot be made in such a folder.
-                  if (ReplaceFileWhole((folder / "new.ini").string(), std::string_view("x")).empty())
-                      return "made a file in a read-only folder";
-                  return {};
-              }),
-              "");
+    EXPECT_EQ(
+        AsUnprivilegedUser([this]() -> std::string {
+            if (const std::string error =
+                    ReplaceFileWhole(file.string(), std::string_view("short\n"));
+                !error.empty())
+                return error;
+            // A file that is not there yet cannot be made in such a folder.
+            if (ReplaceFileWhole((folder / "new.ini").string(), std::string_view("x")).empty())
+                return "made a file in a read-only folder";
+            return {};
+        }),
+        "");
     EXPECT_EQ(ReadText(file), "short\n");  // cut to the new length
     EXPECT_FALSE(fs::exists(folder / "new.ini"));
 }

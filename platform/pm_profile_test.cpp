@@ -126,7 +126,8 @@ TEST_F(ProfileTest, WritesGoThroughALinkAndKeepTheFileMode) {
 
 TEST_F(ProfileTest, AWriteThatFailsPartWayKeepsBothSettings) {
     // Lines of the user's own make the file larger than the disk has room for.
-    const std::string old = "; " + std::string(6000, 'x') + "\n[mivra]\nBaseHouse=C\nBaseComm=COM3\n";
+    const std::string old =
+        "; " + std::string(6000, 'x') + "\n[mivra]\nBaseHouse=C\nBaseComm=COM3\n";
     WriteText(old);
     HINI ini = PrfOpenProfile(nullptr, path.string());
     {

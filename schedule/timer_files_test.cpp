@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/test_log_window.h"
-#include "files/file_size_limit.h"
 #include "app/window_data.h"
+#include "files/file_size_limit.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
 #include "schedule/test_frames.h"
