@@ -234,6 +234,33 @@ TEST_F(MainWindowTest, QuitQuestionWhileEventsAreUnsaved) {
     EXPECT_NE(WindowDataOf(hwndClient), nullptr);
 }
 
+TEST_F(MainWindowTest, EditTimersChangesAskBeforeQuittingUntilSaved) {
+    Start("/dev/null-cp290");
+    // Set on event 0, then Quit.
+    PmSetDialogResponder([](HWND dialog, ULONG) {
+        PmClickButton(dialog, IDC_OK);
+        PmClickButton(dialog, DID_CANCEL);
+    });
+    Command(IDM_EDITTIMERS);
+    EXPECT_EQ(TimerTable[0].command, CommandSetEvent);
+    int asked = 0;
+    boxAnswer = [&](const MessageBoxCall& call) {
+        EXPECT_EQ(call.text, "Changes have been made to the events. Do you want to quit?");
+        // Cancel, then save and quit again: no second question.
+        ++asked;
+        Command(IDM_SAVE);
+        WinPostMsg(hwndClient, WM_CLOSE, 0, 0);
+        return MBID_CANCEL;
+    };
+    WinPostMsg(hwndClient, WM_CLOSE, 0, 0);
+    RunMessageLoop();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(EventsChanged);
+    const std::string saved = ReadFile(folder / "untitled.tmr");
+    ASSERT_EQ(saved.size(), 128u * 28u);
+    EXPECT_EQ(static_cast<Byte>(saved[16]), CommandSetEvent);
+}
+
 TEST_F(MainWindowTest, LineCountAndScrollRangeFollowNewlines) {
     Start("/dev/null-cp290");
     WindowData* data = WindowDataOf(hwndClient);

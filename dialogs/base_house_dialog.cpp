@@ -1,8 +1,10 @@
 // Settings > Set Base House Code: the dialog sends the chosen letter to the
 // controller at once; the main window's step then reports and stores it.
+#include <algorithm>
 #include <string>
 
 #include "app/activity_log.h"
+#include "app/window_data.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/spin_texts.h"
@@ -13,17 +15,43 @@
 
 namespace {
 
+// Room for the question's text and its terminator.
+constexpr LONG QuestionBufferBytes = 256;
+
 // The dialog's own request, kept for the life of the program.
 Cp290Request request;
 
-// The setting changes before the frame goes out, whatever the exchange brings.
+// The letter now set is where the list starts; one it does not hold leaves it at A.
+void ShowBaseHouse(HWND dialog) {
+    SetSpinArray(dialog, IDC_HOUSE, HouseLetters);
+    const auto at = std::find(HouseLetters.begin(), HouseLetters.end(), BaseHouse);
+    if (at != HouseLetters.end())
+        WinSendDlgItemMsg(dialog, IDC_HOUSE, SPBM_SETCURRENTVALUE,
+                          MPFROMLONG(static_cast<LONG>(at - HouseLetters.begin())), MPVOID);
+}
+
+// The unit clears all its timer events when it takes a base house code, so
+// the user is asked first.
+bool UserGoesOn(HWND dialog) {
+    std::string question;
+    std::string title;
+    WinLoadMessage(hab, NULLHANDLE, IDMSG_BASEHOUSECLEARS, QuestionBufferBytes, question);
+    WinLoadString(hab, NULLHANDLE, IDS_TITLE, QuestionBufferBytes, title);
+    return WinMessageBox(HWND_DESKTOP, dialog, question, title, 0, MB_OKCANCEL | MB_ICONQUESTION) ==
+           MBID_OK;
+}
+
+// The setting takes the letter only once the controller answered, so the two
+// never disagree; the dialog's result says whether it did.
 void ChooseBaseHouse(HWND dialog) {
     const std::string letter = QuerySpinText(dialog, IDC_HOUSE, 2);
-    BaseHouse = letter;
     request.houseLetter = {letter[0], '\0'};
     request.command = CommandSetBaseHouse;
     SendCommand(request, KindSetBaseHouse);
-    WinDismissDlg(dialog, 1);
+    // No reply: the exchange has said so in the log, and the old letter stays.
+    const bool taken = ReplyLength > 0;
+    if (taken) BaseHouse = letter;
+    WinDismissDlg(dialog, taken ? 1 : 0);
 }
 
 }  // namespace
@@ -31,15 +59,15 @@ void ChooseBaseHouse(HWND dialog) {
 MRESULT BaseHouseDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_INITDLG:
-            // Opens on "A", not on the current setting.
-            SetSpinArray(dialog, IDC_HOUSE, HouseLetters);
+            ShowBaseHouse(dialog);
             return 0;
         case WM_CONTROL:
             return 0;
         case WM_COMMAND:
             switch (SHORT1FROMMP(mp1)) {
                 case IDC_OK:
-                    ChooseBaseHouse(dialog);
+                    // Cancel in the question sends nothing; the dialog stays for another choice.
+                    if (UserGoesOn(dialog)) ChooseBaseHouse(dialog);
                     return 0;
                 case IDC_CANCEL:
                     WinDismissDlg(dialog, 0);

@@ -1,7 +1,11 @@
 // Settings > Set Communication port: the port is closed while the dialog is
 // up and opened again after it, on the chosen port or on the same one.
+#include <algorithm>
+#include <vector>
+
 #include "app/activity_log.h"
 #include "dialogs/dialog_controls.h"
+#include "dialogs/port_choices.h"
 #include "dialogs/port_report.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/spin_texts.h"
@@ -10,11 +14,28 @@
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
 
+namespace {
+
+// Room for the longest port name the setting holds, and its terminator.
+constexpr USHORT PortTextSize = BaseCommRoom + 1;
+
+// The list starts at the port now set, so Ok on an unchanged dialog keeps it.
+void ShowPortChoices(HWND dialog) {
+    const std::vector<std::string> choices = PortChoices(BaseComm, DeviceFolder);
+    std::vector<const char*> items;
+    for (const std::string& choice : choices) items.push_back(choice.c_str());
+    SetSpinArray(dialog, IDC_COMMPORT, items);
+    const auto current = std::find(choices.begin(), choices.end(), BaseComm) - choices.begin();
+    WinSendDlgItemMsg(dialog, IDC_COMMPORT, SPBM_SETCURRENTVALUE,
+                      MPFROMLONG(static_cast<LONG>(current)), MPVOID);
+}
+
+}  // namespace
+
 MRESULT CommPortDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_INITDLG:
-            // Opens on "COM1", not on the current setting.
-            SetSpinArray(dialog, IDC_COMMPORT, PortNames);
+            ShowPortChoices(dialog);
             return 0;
         case WM_CONTROL:
             return 0;
@@ -23,7 +44,7 @@ MRESULT CommPortDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 case IDC_OK:
                     // The whole name is replaced: the setting may have held a
                     // device path, of which no tail may survive.
-                    BaseComm = QuerySpinText(dialog, IDC_COMMPORT, 5);
+                    BaseComm = QuerySpinText(dialog, IDC_COMMPORT, PortTextSize);
                     WinDismissDlg(dialog, 1);
                     return 0;
                 case IDC_CANCEL:

@@ -7,7 +7,8 @@
 MRESULT BaseHouseDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT CommPortDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// Settings > Set Base House Code: the dialog, then the report and the profile write.
+// Settings > Set Base House Code: the dialog, then, when the controller took the
+// letter, the report and the profile write.
 void SetBaseHouseCode(HWND client);
 // Settings > Set Communication port: close the port, the dialog, report, store, reopen.
 void SetCommPort(HWND client);

@@ -5,6 +5,7 @@
 #include "app/activity_log.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
+#include "dialogs/port_choices.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/simulated_line_test.h"
 #include "resources/resource_ids.h"
@@ -17,9 +18,12 @@ class SettingsStepsTest : public SimulatedLineTest {
         SimulatedLineTest::SetUp();
         window.emplace();  // a fresh folder: the profile starts empty
         LoadSettings(hab);
+        // The question before a base house code is sent: go on.
+        PmSetMessageBoxResponder([](const MessageBoxCall&) { return MBID_OK; });
     }
     void TearDown() override {
         PmSetDialogResponder(nullptr);
+        PmSetMessageBoxResponder(nullptr);
         CloseSettings();
         window.reset();
         SimulatedLineTest::TearDown();
@@ -69,6 +73,27 @@ TEST_F(SettingsStepsTest, BaseHouseOkIsSentReportedAndStored) {
     EXPECT_EQ(BaseHouse, "P");
 }
 
+TEST_F(SettingsStepsTest, BaseHouseWithoutAReplyKeepsTheOldLetter) {
+    // A controller that takes frames but never answers.
+    ClosePort();
+    cp290sim::SimProcess::Options options;
+    options.args = {"--no-pacing", "--silent"};
+    options.logFile = true;
+    sim = std::make_unique<cp290sim::SimProcess>(options);
+    BaseComm = sim->path();
+    OpenPort();
+    ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+
+    BaseHouse = "C";
+    Answer(IDC_HOUSE, 15, IDC_OK);
+    SetBaseHouseCode(window->client());
+    EXPECT_EQ(FramesReceived().size(), 1u);  // it was sent
+    EXPECT_EQ(BaseHouse, "C");
+    EXPECT_EQ(window->LogText(), "No reply from CP290\n");
+    Restart();
+    EXPECT_EQ(BaseHouse, "A");  // nothing was stored
+}
+
 TEST_F(SettingsStepsTest, BaseHouseCancelChangesNothing) {
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, DID_CANCEL);
@@ -97,7 +122,8 @@ TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
 }
 
 TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
-    Answer(IDC_COMMPORT, 2, IDC_OK);
+    const std::vector<std::string> choices = PortChoices(BaseComm, DeviceFolder);
+    Answer(IDC_COMMPORT, ItemIndex(choices, "COM3"), IDC_OK);
     SetCommPort(window->client());
     EXPECT_EQ(shown, DLG_COMMPORT);
     EXPECT_FALSE(portOpenWhileShown);

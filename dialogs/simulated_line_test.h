@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/exchange.h"
@@ -84,11 +86,15 @@ class SimulatedLineTest : public ::testing::Test {
     static void SetSpin(HWND dialog, ULONG id, LONG valueOrIndex) {
         WinSendDlgItemMsg(dialog, id, SPBM_SETCURRENTVALUE, MPFROMLONG(valueOrIndex), 0);
     }
-    static std::string SpinText(HWND dialog, ULONG id) {
-        std::string text(32, '\0');
+    static std::string SpinText(HWND dialog, ULONG id, std::size_t room = 4096) {
+        std::string text(room, '\0');
         WinSendDlgItemMsg(dialog, id, SPBM_QUERYVALUE, MPFROMP(text.data()),
                           MPFROM2SHORT(static_cast<USHORT>(text.size()), SPBQ_UPDATEIFVALID));
         return text.c_str();
+    }
+    // Where `item` stands in a spin's list, as SetSpin takes it.
+    static LONG ItemIndex(const std::vector<std::string>& items, std::string_view item) {
+        return static_cast<LONG>(std::find(items.begin(), items.end(), item) - items.begin());
     }
     static LONG SpinNumber(HWND dialog, ULONG id) {
         LONG value = -1;

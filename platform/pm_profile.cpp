@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "files/replace_file.h"
+
 struct ProfileObject {
     std::string path;
     std::vector<std::string> lines;
@@ -74,12 +76,11 @@ bool Lookup(const ProfileObject* ini, std::string_view app, std::string_view key
     return KeyValue(ini->lines[at], k, value);
 }
 
+// The file is replaced whole, so a failure never costs the settings it held.
 bool WriteFile(const ProfileObject& ini) {
-    std::ofstream out(ini.path, std::ios::trunc);
-    if (!out) return false;
-    for (const auto& line : ini.lines) out << line << '\n';
-    out.flush();
-    return static_cast<bool>(out);
+    std::string text;
+    for (const auto& line : ini.lines) text += line + '\n';
+    return ReplaceFileWhole(ini.path, text).empty();
 }
 
 }  // namespace

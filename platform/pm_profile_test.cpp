@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/file_size_limit.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -106,6 +108,35 @@ TEST_F(ProfileTest, ProfileThatCannotBeCreatedGivesNoHandle) {
         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_EQ(PrfOpenProfile(nullptr, path.string()), nullptr);
     }
+}
+
+TEST_F(ProfileTest, WritesGoThroughALinkAndKeepTheFileMode) {
+    fs::create_directory(dir / "kept");
+    const fs::path real = dir / "kept" / "settings.ini";
+    std::ofstream(real) << "[mivra]\nBaseHouse=C\n";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(real, path);
+    HINI ini = PrfOpenProfile(nullptr, path.string());
+    EXPECT_TRUE(PrfWriteProfileString(ini, "mivra", "BaseComm", "COM2"));
+    PrfCloseProfile(ini);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(ReadText(), "[mivra]\nBaseHouse=C\nBaseComm=COM2\n");
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ProfileTest, AWriteThatFailsPartWayKeepsBothSettings) {
+    // Lines of the user's own make the file larger than the disk has room for.
+    const std::string old =
+        "; " + std::string(6000, 'x') + "\n[mivra]\nBaseHouse=C\nBaseComm=COM3\n";
+    WriteText(old);
+    HINI ini = PrfOpenProfile(nullptr, path.string());
+    {
+        const FileSizeLimit limit(4096);
+        EXPECT_FALSE(PrfWriteProfileString(ini, "mivra", "BaseHouse", "P"));
+    }
+    PrfCloseProfile(ini);
+    EXPECT_EQ(ReadText(), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(ProfileTest, NullProfileIsHarmless) {

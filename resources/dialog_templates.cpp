@@ -43,7 +43,7 @@ constexpr std::array<ControlTemplate, 4> kCommPort = {{
     {IDC_STATIC, Static, "Comm Port", 10, 45, 50, 8, Label},
     {IDC_OK, Button, "Ok", 20, 5, 40, 14, Push},
     {IDC_CANCEL, Button, "Cancel", 130, 5, 40, 14, Push},
-    {IDC_COMMPORT, Spin, "", 70, 45, 48, 12, ReadOnlySpin},
+    {IDC_COMMPORT, Spin, "", 70, 45, 130, 12, ReadOnlySpin},  // wide enough for device paths
 }};
 
 constexpr std::array<ControlTemplate, 10> kDirect = {{

@@ -68,9 +68,12 @@ constexpr std::array<StringTemplate, 4> kStrings = {{
     {IDS_SEPARATOR, " - "},
 }};
 
-constexpr std::array<StringTemplate, 2> kMessages = {{
+constexpr std::array<StringTemplate, 3> kMessages = {{
     {IDMSG_HELPLOADFAILED, "Failed to load help manager."},
     {IDMSG_HELPDISPLAYFAILED, "Failed to display help panel."},
+    {IDMSG_BASEHOUSECLEARS,
+     "Setting the base house code clears all the timer events stored in the CP290. "
+     "Do you want to go on?"},
 }};
 
 }  // namespace

@@ -75,3 +75,4 @@ inline constexpr ULONG IDS_SEPARATOR = 25;
 inline constexpr ULONG IDMSG_STRINGMISSING = 31;  // no text: the alarm alone
 inline constexpr ULONG IDMSG_HELPLOADFAILED = 32;
 inline constexpr ULONG IDMSG_HELPDISPLAYFAILED = 33;
+inline constexpr ULONG IDMSG_BASEHOUSECLEARS = 34;

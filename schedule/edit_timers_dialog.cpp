@@ -1,6 +1,7 @@
 // Timers > Edit: steps through the TimerTable by event number, shows an entry's
 // fields, stores them back (Set) or empties the entry (Clear). Works on the table
-// in memory only; nothing goes to the controller and EventsChanged is not touched.
+// in memory only; nothing goes to the controller. Set and Clear mark the table
+// unsaved, since until a save their changes exist nowhere else.
 #include "schedule/edit_timers_dialog.h"
 
 #include <array>
@@ -174,27 +175,9 @@ void ClearEntry(TimerFrame& entry) {
     entry.sync = sync;
 }
 
-MRESULT InitDialog(HWND dialog) {
-    SetUpSliderScale(dialog, IDC_SLIDER, SliderScale);
-    SetSpinArray(dialog, IDC_HOUSE, HouseItems);
-    const TimerFrame& first = TimerTable[0];
-    ShowHouse(dialog, first.event.house);
-    SetSpinLimits(dialog, IDC_UNIT, 16, 0);
-    SetSpinLimits(dialog, IDC_HOUR, 23, 0);
-    SetValue(dialog, IDC_HOUR, first.event.hour);
-    SetSpinLimits(dialog, IDC_MINUTE, 59, 0);
-    SetValue(dialog, IDC_MINUTE, first.event.minute);
-    SetSpinArray(dialog, IDC_DAY, DayItems);
-    SetSpinArray(dialog, IDC_FUNCTION, FunctionItems);
-    SetSpinArray(dialog, IDC_MODE, ModeItems);
-    // Only the limits: the number starts at 0 without a change notice, so the
-    // fields keep entry 0's house, hour and minute.
-    WinSendDlgItemMsg(dialog, IDC_EVENTNUMBER, SPBM_SETLIMITS, MPFROMLONG(TimerEventCount - 1),
-                      MPFROMLONG(0));
-    return 0;
-}
-
-MRESULT EventNumberChanged(HWND dialog) {
+// The entry under the event number, as browsing to it shows it: an empty entry
+// blanks every field.
+MRESULT ShowEntryOfEventNumber(HWND dialog) {
     const TimerFrame& entry = EntryShown(dialog);
     if (entry.command == 0) {
         BlankFields(dialog);
@@ -205,6 +188,20 @@ MRESULT EventNumberChanged(HWND dialog) {
     return 0;
 }
 
+MRESULT InitDialog(HWND dialog) {
+    SetUpSliderScale(dialog, IDC_SLIDER, SliderScale);
+    SetSpinArray(dialog, IDC_HOUSE, HouseItems);
+    SetSpinLimits(dialog, IDC_UNIT, 16, 0);
+    SetSpinLimits(dialog, IDC_HOUR, 23, 0);
+    SetSpinLimits(dialog, IDC_MINUTE, 59, 0);
+    SetSpinArray(dialog, IDC_DAY, DayItems);
+    SetSpinArray(dialog, IDC_FUNCTION, FunctionItems);
+    SetSpinArray(dialog, IDC_MODE, ModeItems);
+    SetSpinLimits(dialog, IDC_EVENTNUMBER, TimerEventCount - 1, 0);
+    // Event 0 whole, so that Set at once stores it as it was.
+    return ShowEntryOfEventNumber(dialog);
+}
+
 }  // namespace
 
 MRESULT EditTimersDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -213,18 +210,20 @@ MRESULT EditTimersDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return InitDialog(dialog);
         case WM_CONTROL:
             if (SHORT1FROMMP(mp1) == IDC_EVENTNUMBER && SHORT2FROMMP(mp1) == SPBN_CHANGE)
-                return EventNumberChanged(dialog);
+                return ShowEntryOfEventNumber(dialog);
             return 0;
         case WM_COMMAND:
             switch (SHORT1FROMMP(mp1)) {
                 case IDC_OK: {  // Set
                     const int n = EventNumberShown(dialog);
                     StoreFields(dialog, TimerTable[static_cast<std::size_t>(n)], n);
+                    EventsChanged = true;
                     return 0;
                 }
                 case IDC_CLEAR:
                     ClearEntry(EntryShown(dialog));
                     BlankFields(dialog);
+                    EventsChanged = true;
                     return 0;
                 case DID_CANCEL:  // Quit
                     WinDismissDlg(dialog, 0);

@@ -108,12 +108,11 @@ class EditTimersTest : public ::testing::Test {
 
 const Fields BlankFields = {" ", 0, " ", 0, 0, " ", " ", 0};
 
-TEST_F(EditTimersTest, OpensOnEventZeroWithItsHouseHourAndMinute) {
+TEST_F(EditTimersTest, OpensOnEventZeroAsBrowsingShowsIt) {
     Open();
     ASSERT_NE(dialog_, nullptr);
     EXPECT_EQ(QuerySpinNumber(dialog_, IDC_EVENTNUMBER), 0);
-    // An all-zero entry 0: its house byte 0x00 is the code of M.
-    EXPECT_EQ(Shown(), (Fields{"M", 0, " ", 0, 0, " ", " ", 0}));
+    EXPECT_EQ(Shown(), BlankFields);  // an empty entry 0 shows as every empty entry does
     const HWND slider = WinWindowFromID(dialog_, IDC_SLIDER);
     for (const USHORT tick : {USHORT{0}, USHORT{5}, USHORT{10}}) {
         const auto* text =
@@ -124,10 +123,19 @@ TEST_F(EditTimersTest, OpensOnEventZeroWithItsHouseHourAndMinute) {
     }
     WinDestroyWindow(dialog_);
 
-    // Only the house, hour and minute of entry 0 are shown at the start.
-    TimerTable[0] = SetFrame(0, {0x09, 0x01, 5, 6, 0x80, 0x00, HouseCode('B'), 0x02});
+    // A set entry 0 shows every field, the same as browsing away and back,
+    // so Set at once stores the entry unchanged.
+    const TimerFrame first = SetFrame(0, {0x09, 0x01, 5, 6, 0x80, 0x00, HouseCode('B'), 0x02});
+    TimerTable[0] = first;
+    TimerTable[1] = SetFrame(1, {0x08, 0x7F, 1, 2, 0x00, 0x01, HouseCode('C'), 0x53});
     Open();
-    EXPECT_EQ(Shown(), (Fields{"B", 0, " ", 5, 6, " ", " ", 0}));
+    const Fields opened = Shown();
+    EXPECT_EQ(opened, (Fields{"B", 1, "Monday", 5, 6, "On", "Security", 10}));
+    Browse(1);
+    Browse(0);
+    EXPECT_EQ(Shown(), opened);
+    Press(IDC_OK);
+    EXPECT_EQ(TimerTable[0], first);
 }
 
 TEST_F(EditTimersTest, SetStoresTheFieldsIntoTheEntry) {
@@ -177,7 +185,7 @@ TEST_F(EditTimersTest, SetStoresTheFieldsIntoTheEntry) {
         Press(IDC_OK);
         EXPECT_EQ(TimerTable[static_cast<std::size_t>(c.event)],
                   SetFrame(c.event, ToBytes(c.stored)));
-        EXPECT_FALSE(EventsChanged);
+        EXPECT_TRUE(EventsChanged);  // the change exists nowhere else until a save
         EXPECT_FALSE(PmDialogDismissed(dialog_, nullptr));
         // The fields keep what the user entered.
         EXPECT_EQ(QuerySpinNumber(dialog_, IDC_HOUR), c.input.hour);
@@ -292,8 +300,10 @@ TEST_F(EditTimersTest, ClearEmptiesTheEntryButKeepsItsSyncRun) {
     EXPECT_EQ(QuerySpinNumber(dialog_, IDC_EVENTNUMBER), 8);
 
     Browse(9);
+    EventsChanged = false;
     Press(IDC_CLEAR);
     EXPECT_EQ(TimerTable[9], TimerFrame{});
+    EXPECT_TRUE(EventsChanged);
     EXPECT_FALSE(PmDialogDismissed(dialog_, nullptr));
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/activity_log.h"
+#include "files/replace_file.h"
 #include "platform/pm_win.h"
 #include "schedule/timer_table.h"
 
@@ -31,21 +32,30 @@ void ShowTimerFileInTitle(HWND client, const WindowData& data) {
     UpdateTitle(WinQueryWindow(client, QW_PARENT));
 }
 
-// The table counts as saved only once every record reached the file; otherwise
-// the flag stays, so quitting still asks, and the log tells which file failed.
-void SaveTableToCurrentFile(HWND client, const WindowData& data) {
-    if (WriteTimerTable(data.timerFile.get())) {
-        EventsChanged = false;
-    } else {
+// The table goes into a new file that takes the current one's place only once
+// every record is on the disk, so a failure part way leaves the schedule saved
+// before. The table counts as saved only then; otherwise the flag stays, so
+// quitting still asks, and the log tells which file failed.
+void SaveTableToCurrentFile(HWND client, WindowData& data) {
+    const bool saved =
+        data.timerFile && ReplaceFileWhole(data.timerFileName, WriteTimerTable).empty();
+    if (!saved) {
         AppendLog(client, FormatText("Timers not saved to %s\n", data.timerFileName.c_str()));
+        return;
     }
+    EventsChanged = false;
+    // The stream still holds the file that was replaced; the current file is
+    // the one now under the name.
+    OpenCurrentTimerFile(data);
 }
 
 }  // namespace
 
 void InitTimerFile(WindowData& data) {
     data.timerFileName = InitialTimerFileName;
-    OpenCurrentTimerFile(data);
+    // A schedule saved here before is the table at start, as after File > Open,
+    // so a Save right away writes it back rather than an empty table over it.
+    if (OpenCurrentTimerFile(data)) LoadTimerTable(data.timerFile.get());
 }
 
 void CloseTimerFile(WindowData& data) {

@@ -11,7 +11,8 @@
 
 inline constexpr const char* InitialTimerFileName = "untitled.tmr";
 
-// Main window creation: "untitled.tmr" becomes current, opened or created, not read.
+// Main window creation: "untitled.tmr" becomes current; an existing one is read
+// into the table, a missing one is created empty.
 void InitTimerFile(WindowData& data);
 // Main window destruction: the current stream is closed.
 void CloseTimerFile(WindowData& data);

@@ -7,11 +7,13 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/test_log_window.h"
 #include "app/window_data.h"
+#include "files/file_size_limit.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
 #include "schedule/test_frames.h"
@@ -89,24 +91,38 @@ class TimerFilesTest : public ::testing::Test {
         return WinQueryWindowText(WinWindowFromID(window_.frame(), FID_TITLEBAR));
     }
     fs::path InFolder(const std::string& name) const { return window_.folder() / name; }
+    std::set<std::string> FolderNames() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(window_.folder()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 
     TestLogWindow window_;
     WindowData* data_ = nullptr;
     std::optional<FILEDLG> shown_;
 };
 
-TEST_F(TimerFilesTest, StartMakesUntitledCurrentWithoutReadingIt) {
+TEST_F(TimerFilesTest, StartMakesUntitledCurrentAndReadsWhatItHolds) {
+    // A new, empty folder: "untitled.tmr" is created empty; the table stays empty.
     EXPECT_EQ(data_->timerFileName, "untitled.tmr");
     ASSERT_TRUE(data_->timerFile);
     EXPECT_TRUE(fs::exists(InFolder("untitled.tmr")));
     EXPECT_EQ(fs::file_size(InFolder("untitled.tmr")), 0u);
-
-    // An existing "untitled.tmr" is opened, kept whole, and not read.
-    CloseTimerFile(*data_);
-    WriteFile(InFolder("untitled.tmr"), std::vector<Byte>(TableBytes, 0x11));
-    InitTimerFile(*data_);
     EXPECT_EQ(TimerTable[0], TimerFrame{});
-    EXPECT_EQ(fs::file_size(InFolder("untitled.tmr")), TableBytes);
+
+    // A schedule saved there before is the table at start, as after Open, and a
+    // Save before anything else writes it back unchanged.
+    CloseTimerFile(*data_);
+    const std::vector<Byte> saved(TableBytes, 0x11);
+    WriteFile(InFolder("untitled.tmr"), saved);
+    InitTimerFile(*data_);
+    EXPECT_EQ(TimerTable[0], Filled(0x11));
+    EXPECT_EQ(TimerTable[127], Filled(0x11));
+    EXPECT_FALSE(EventsChanged);  // as after Open: nothing to save yet
+    SaveTimerFile(window_.client());
+    EXPECT_EQ(FileBytes(InFolder("untitled.tmr")), saved);
+    EXPECT_EQ(window_.LogText(), "");
 }
 
 TEST_F(TimerFilesTest, SaveRightAfterStartWritesZerosAndClearsTheFlag) {
@@ -268,6 +284,62 @@ TEST_F(TimerFilesTest, SaveToAFullDiskKeepsTheFlag) {
     SaveTimerFile(window_.client());
     EXPECT_TRUE(EventsChanged);
     EXPECT_EQ(window_.LogText(), "Timers not saved to /dev/full\n");
+}
+
+TEST_F(TimerFilesTest, ASaveThatFailsPartWayLeavesThePreviousScheduleWhole) {
+    const std::vector<Byte> previous(TableBytes, 0x77);
+    for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "Save As onto the file" : "Save");
+        const std::string logBefore = window_.LogText();
+        WriteFile(InFolder("untitled.tmr"), previous);
+        const std::set<std::string> namesBefore = FolderNames();
+        TimerTable.fill(Filled(0x55));
+        EventsChanged = true;
+        {
+            // A disk that fills up after the first few records.
+            const FileSizeLimit limit(5 * TimerFrameSize);
+            if (saveAs) {
+                Choose(InFolder("untitled.tmr"));
+                SaveTimerFileAs(window_.client());
+            } else {
+                SaveTimerFile(window_.client());
+            }
+        }
+        EXPECT_EQ(FileBytes(InFolder("untitled.tmr")), previous);
+        EXPECT_TRUE(EventsChanged);
+        const std::string name = saveAs ? InFolder("untitled.tmr").string() : "untitled.tmr";
+        EXPECT_EQ(window_.LogText().substr(logBefore.size()), "Timers not saved to " + name + "\n");
+        EXPECT_EQ(FolderNames(), namesBefore);  // nothing half-written was left beside it
+    }
+}
+
+TEST_F(TimerFilesTest, ALinkedCurrentFileStaysCurrentAndEachSaveReachesItsFile) {
+    fs::create_directory(InFolder("schedules"));
+    const fs::path real = InFolder("schedules") / "house.tmr";
+    WriteFile(real, std::vector<Byte>(TableBytes, 0x22));
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path link = InFolder("link.tmr");
+    fs::create_symlink(real, link);
+    Choose(link);
+    OpenTimerFile(window_.client());
+    EXPECT_EQ(TimerTable[3], Filled(0x22));
+
+    for (const Byte fill : {Byte{0x33}, Byte{0x44}}) {
+        SCOPED_TRACE(static_cast<int>(fill));
+        TimerTable.fill(Filled(fill));
+        EventsChanged = true;
+        SaveTimerFile(window_.client());
+        EXPECT_FALSE(EventsChanged);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(FileBytes(real), TableImage());
+        EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(Title(), "Mivra - " + link.string());
+        // The current stream is the file now under the name, not the one replaced.
+        TimerTable.fill(TimerFrame{});
+        EXPECT_EQ(LoadTimerTable(data_->timerFile.get()), TimerEventCount);
+        EXPECT_EQ(TimerTable[127], Filled(fill));
+    }
+    EXPECT_EQ(window_.LogText(), "");
 }
 
 TEST_F(TimerFilesTest, SaveAsCancelledChangesNothing) {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "atomic_file.h"
+#include "files/replace_file.h"
 #include "sim_state_text.h"
 
 namespace cp290sim {
@@ -82,7 +82,7 @@ void SimLoop::run(const volatile std::sig_atomic_t& stopRequested, const sigset_
 void SimLoop::writeState(TimePoint now) {
     if (options_.statePath.empty()) return;
     const std::string error =
-        writeFileAtomically(options_.statePath, formatState(controller_.snapshot(now)));
+        ReplaceFileWhole(options_.statePath, formatState(controller_.snapshot(now)));
     if (!error.empty()) log_.line("state file: " + error);
 }
 

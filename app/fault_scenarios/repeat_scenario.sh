@@ -57,14 +57,14 @@ rss_first=""
 for cycle in $(seq "$cycles"); do
   keys ctrl+u
   wait_log '^Timers uploaded from CP290$' "$cycle" 30
-  # Edit Timers: Set stores the fields shown for event 0 (the house, hour and
-  # minute it had, the other fields blank), then Quit. The buttons are clicked:
-  # Set at (60, 212) and Quit at (269, 212) from the dialog's top left.
+  # Edit Timers: Clear empties event 0 (it opens showing it), then Quit. The
+  # buttons are clicked: Clear at (164, 212) and Quit at (269, 212) from the
+  # dialog's top left.
   keys ctrl+e
   wait_for 10 xdotool search --onlyvisible --name '^Edit Timers$' || fail "no Edit Timers dialog"
   edit=$(xdotool search --onlyvisible --name '^Edit Timers$' | head -n1)
   read -r ex ey < <(xdotool getwindowgeometry "$edit" | awk -F'[ ,]+' '/Position/ {print $3, $4}')
-  xdotool mousemove "$((ex + 60))" "$((ey + 212))" click 1
+  xdotool mousemove "$((ex + 164))" "$((ey + 212))" click 1
   sleep 0.2
   xdotool mousemove "$((ex + 269))" "$((ey + 212))" click 1
   wait_for 10 bash -c '! xdotool search --onlyvisible --name "^Edit Timers\$" | grep -q .' || fail "Edit Timers stayed"

@@ -1,0 +1,171 @@
+#include "files/replace_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "files/as_unprivileged_user.h"
+#include "files/file_size_limit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// Old contents that any mix with the new ones would show.
+const std::string OldText = std::string(3000, 'o') + "end of the old file\n";
+
+class ReplaceFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/mivra-replace-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        file = folder / "mivra.ini";
+        WriteText(file, OldText);
+    }
+    void TearDown() override {
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::remove_all(folder);
+    }
+    // As root, the folder and the file become nobody's, who then checks them.
+    void HandOver() const {
+        if (::geteuid() != 0) return;
+        ASSERT_EQ(::chown(folder.c_str(), NobodyId, NobodyId), 0);
+        ASSERT_EQ(::chown(file.c_str(), NobodyId, NobodyId), 0);
+    }
+    // The folder holds the file alone: no file beside it was left behind.
+    void ExpectOnlyTheFile() const {
+        std::string names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names += entry.path().filename().string() + " ";
+        EXPECT_EQ(names, file.filename().string() + " ");
+    }
+    fs::path folder;
+    fs::path file;
+};
+
+TEST_F(ReplaceFileTest, NewContentsReplaceTheOldOnesWhole) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ReplaceFileWhole(file.string(), std::string_view("short\n")), "");
+    EXPECT_EQ(ReadText(file), "short\n");
+    EXPECT_EQ(ModeOf(file), 0640u);  // the file's mode is kept
+    ExpectOnlyTheFile();
+}
+
+TEST_F(ReplaceFileTest, AWriteThatFailsPartWayLeavesTheOldBytes) {
+    // Half the new contents reach the stream, then the writer fails.
+    const ContentsWriter failsHalfWay = [](std::FILE* out) {
+        const std::string half(2000, 'n');
+        std::fwrite(half.data(), 1, half.size(), out);
+        std::fflush(out);
+        return false;
+    };
+    EXPECT_NE(ReplaceFileWhole(file.string(), failsHalfWay), "");
+    EXPECT_EQ(ReadText(file), OldText);
+    ExpectOnlyTheFile();
+}
+
+TEST_F(ReplaceFileTest, AFullDiskPartWayLeavesTheOldBytes) {
+    // The largest file this process may write stands for a disk that fills
+    // up while the new contents go out: the kernel refuses the rest (EFBIG).
+    std::string error;
+    {
+        const FileSizeLimit limit(4096);
+        error = ReplaceFileWhole(file.string(), std::string(100000, 'n'));
+    }
+
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_EQ(ReadText(file), OldText);
+    ExpectOnlyTheFile();
+}
+
+TEST_F(ReplaceFileTest, ALinkStaysAndTheFileItNamesIsReplaced) {
+    fs::create_directory(folder / "real");
+    const fs::path real = folder / "real" / "settings.ini";
+    WriteText(real, OldText);
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(file);
+    fs::create_symlink("real/settings.ini", file);  // relative to the link's folder
+
+    EXPECT_EQ(ReplaceFileWhole(file.string(), std::string_view("new\n")), "");
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(ReadText(real), "new\n");
+    EXPECT_EQ(ModeOf(real), 0600u);
+    EXPECT_EQ(fs::directory_iterator(folder / "real")->path(), real);  // nothing beside it
+}
+
+TEST_F(ReplaceFileTest, ANewFileGetsTheUsualMode) {
+    const mode_t mask = ::umask(022);
+    const fs::path created = folder / "new.tmr";
+    EXPECT_EQ(ReplaceFileWhole(created.string(), std::string_view("x")), "");
+    ::umask(mask);
+    EXPECT_EQ(ReadText(created), "x");
+    EXPECT_EQ(ModeOf(created), 0644u);
+}
+
+TEST_F(ReplaceFileTest, AFileThatMayNotBeWrittenStaysAsItIs) {
+    fs::permissions(file, fs::perms::owner_read);
+    HandOver();
+    EXPECT_EQ(AsUnprivilegedUser([this] {
+                  const std::string error =
+                      ReplaceFileWhole(file.string(), std::string_view("new\n"));
+                  return error.find("Permission denied") == std::string::npos ? "wrote: " + error
+                                                                              : std::string();
+              }),
+              "");
+    EXPECT_EQ(ReadText(file), OldText);
+    ExpectOnlyTheFile();
+}
+
+TEST_F(ReplaceFileTest, AFolderThatMayNotBeWrittenGetsTheFileWrittenInPlace) {
+    HandOver();
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(
+        AsUnprivilegedUser([this]() -> std::string {
+            if (const std::string error =
+                    ReplaceFileWhole(file.string(), std::string_view("short\n"));
+                !error.empty())
+                return error;
+            // A file that is not there yet cannot be made in such a folder.
+            if (ReplaceFileWhole((folder / "new.ini").string(), std::string_view("x")).empty())
+                return "made a file in a read-only folder";
+            return {};
+        }),
+        "");
+    EXPECT_EQ(ReadText(file), "short\n");  // cut to the new length
+    EXPECT_FALSE(fs::exists(folder / "new.ini"));
+}
+
+TEST_F(ReplaceFileTest, DevicesAreWrittenInPlaceAndFoldersNotAtAll) {
+    // Even for root, nothing is made beside a device, and /dev/full stays itself.
+    EXPECT_EQ(ReplaceFileWhole("/dev/null", std::string_view("x")), "");
+    EXPECT_NE(ReplaceFileWhole("/dev/full", std::string_view("x")).find("No space left"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
+    fs::create_directory(folder / "a folder");
+    EXPECT_NE(ReplaceFileWhole((folder / "a folder").string(), std::string_view("x")), "");
+    EXPECT_TRUE(fs::is_directory(folder / "a folder"));
+}
+
+}  // namespace
