@@ -1,9 +1,7 @@
 // Time of one paint of the log view, with the view at the top and at the end of
-// logs of 1,000 to 1,000,000 lines. Every paint reads the log file from its
-// start, so the cost grows with the log.
+// logs of 1,000 to 1,000,000 lines. A paint reads only the rows it shows, so
+// the two should cost about the same at any length.
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 #include "app/activity_log.h"
 #include "app/test_log_window.h"
@@ -14,12 +12,12 @@
 namespace {
 
 void FillLog(const TestLogWindow& window, LONG lines) {
+    // Straight into the log's text: a million scroll bar updates would only slow the set-up.
     WindowData* data = WindowDataOf(window.client());
-    data->logFile.reset(std::fopen(LogFileName, "w"));
+    OpenLogLines(data->log, LogFileName);
     for (LONG i = 1; i <= lines; ++i)
-        std::fprintf(data->logFile.get(), "Event %ld Everyday 07:%02ld Normal On Level 0 House code A Unit 1\n",
-                     static_cast<long>(i % 128), static_cast<long>(i % 60));
-    std::fflush(data->logFile.get());
+        AddLogText(data->log, FormatText("Event %ld Everyday 07:%02ld Normal On Level 0 House code A Unit 1\n",
+                                         static_cast<long>(i % 128), static_cast<long>(i % 60)));
     data->lineCount = lines;
     const HWND scrollBar = WinWindowFromID(window.frame(), FID_VERTSCROLL);
     WinSendMsg(scrollBar, SBM_SETSCROLLBAR, MPFROMLONG(1), MPFROM2LONG(1, lines));
