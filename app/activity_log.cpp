@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "app/window_data.h"
 #include "platform/pm_win.h"
@@ -21,7 +22,7 @@ void SetScrollBar(HWND client, const WindowData& data, LONG position) {
 }
 
 LONG RowCount(const WindowData& data) {
-    return static_cast<LONG>(std::min<std::size_t>(LogRowCount(data.log), 0x7FFFFFFF));
+    return static_cast<LONG>(std::min<std::size_t>(LogRowCount(data.log), std::numeric_limits<LONG>::max()));
 }
 
 // Whether the rows from position down reach the last one. Before the first

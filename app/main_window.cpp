@@ -24,8 +24,8 @@ MRESULT Create(HWND client) {
     OpenActivityLog(client);
     // Its box came before there was a log to say why.
     if (ProfileHandle == nullptr)
-        AppendLog(client, FormatText("Profile %.*s not created: %s\n", static_cast<int>(ProfileFileName.size()),
-                                     ProfileFileName.data(), ProfileFailure.c_str()));
+        AppendLog(client, FormatText("Profile %s not created: %s\n", std::string(ProfileFileName).c_str(),
+                                     ProfileFailure.c_str()));
     InitTimerFile(*data);
     TitleFileName = data->timerFileName;
     UpdateTitle(WinQueryWindow(client, QW_PARENT));
