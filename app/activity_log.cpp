@@ -1,20 +1,35 @@
 #include "app/activity_log.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "app/window_data.h"
 #include "platform/pm_win.h"
 
 namespace {
 
-// Reads one line of at most 4095 characters, keeping its newline; false at the end of the file.
-bool ReadLine(std::FILE* file, std::string& line) {
-    std::array<char, 4096> buffer{};
-    if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), file) == nullptr) return false;
-    line = buffer.data();
-    return true;
+LONG ScrollPosition(HWND client) {
+    return LONGFROMMR(WinSendMsg(ScrollBarOf(client), SBM_QUERYPOS, 0, 0));
+}
+
+// The scroll bar runs from 1 to the line count, with the thumb a page of it.
+void SetScrollBar(HWND client, const WindowData& data, LONG position) {
+    const HWND scrollBar = ScrollBarOf(client);
+    WinSendMsg(scrollBar, SBM_SETSCROLLBAR, MPFROMLONG(position), MPFROM2LONG(1, data.lineCount));
+    WinSendMsg(scrollBar, SBM_SETTHUMBSIZE, MPFROM2LONG(data.linesPerPage, data.lineCount), 0);
+}
+
+LONG RowCount(const WindowData& data) {
+    return static_cast<LONG>(std::min<std::size_t>(LogRowCount(data.log), std::numeric_limits<LONG>::max()));
+}
+
+// Whether the rows from position down reach the last one. Before the first
+// paint the page is not known, and the view stays where it is.
+bool ShowsLastRow(const WindowData& data, LONG position) {
+    if (data.linesPerPage <= 0) return false;
+    return std::max<LONG>(position, 1) + data.linesPerPage - 1 >= RowCount(data);
 }
 
 }  // namespace
@@ -36,27 +51,35 @@ std::string FormatText(const char* format, ...) {
     return text;
 }
 
-void AppendLog(HWND client, std::string_view text) {
+void OpenActivityLog(HWND client) {
     WindowData* data = WindowDataOf(client);
-    if (data == nullptr || text.empty()) return;
-    const HWND scrollBar = ScrollBarOf(client);
-    const LONG position = LONGFROMMR(WinSendMsg(scrollBar, SBM_QUERYPOS, 0, 0));
-    if (text.back() == '\n') {
-        data->lineCount += 1;
-        WinSendMsg(scrollBar, SBM_SETSCROLLBAR, MPFROMLONG(position), MPFROM2LONG(1, data->lineCount));
-        WinSendMsg(scrollBar, SBM_SETTHUMBSIZE, MPFROM2LONG(data->linesPerPage, data->lineCount), 0);
-    }
-    if (data->logFile) {
-        std::fwrite(text.data(), 1, text.size(), data->logFile.get());
-        WinInvalidateRect(client, nullptr, false);
+    OpenLogLines(data->log, LogFileName);
+    if (!data->log.failure.empty()) {
+        data->lineCount += 1;  // the line at the top that says why
+        SetScrollBar(client, *data, ScrollPosition(client));
     }
 }
 
+void AppendLog(HWND client, std::string_view text) {
+    WindowData* data = WindowDataOf(client);
+    if (data == nullptr || text.empty()) return;
+    const LONG position = ScrollPosition(client);
+    const bool follow = ShowsLastRow(*data, position);
+    LONG added = AddLogText(data->log, text) ? 1 : 0;  // the file just failed: a line at the top says so
+    if (text.back() == '\n') added += 1;
+    if (added > 0) {
+        data->lineCount += added;
+        // Following moves the view only as far as the newest row needs.
+        const LONG next = follow ? std::max(position, RowCount(*data) - data->linesPerPage + 1) : position;
+        SetScrollBar(client, *data, next);
+    }
+    WinInvalidateRect(client, nullptr, false);
+}
+
+// Draws the rows from the scroll position down, as many as fit whole; only
+// those rows are read, so a paint costs the same anywhere in the log.
 MRESULT PaintLog(HWND client) {
     WindowData* data = WindowDataOf(client);
-    data->logFile.reset();  // closing writes out everything buffered
-    FileStream reader(std::fopen(data->logFileName.c_str(), "r"));
-
     HPS hps = WinBeginPaint(client, NULLHANDLE, nullptr);
     RECTL rect;
     WinQueryWindowRect(client, &rect);
@@ -65,31 +88,21 @@ MRESULT PaintLog(HWND client) {
     GpiQueryFontMetrics(hps, sizeof(FONTMETRICS), &metrics);
     const LONG rowHeight = metrics.lMaxBaselineExt > 0 ? metrics.lMaxBaselineExt : 1;
 
-    if (reader) {
-        SWP swp;
-        WinQueryWindowPos(client, &swp);
-        data->linesPerPage = swp.cy / rowHeight;
-        RECTL row = rect;
-        row.yBottom = row.yTop - rowHeight;
-        const LONG first = LONGFROMMR(WinSendMsg(ScrollBarOf(client), SBM_QUERYPOS, 0, 0));
-        LONG lineNumber = 0;
-        std::string line;
-        do {
-            ++lineNumber;
-            if (!ReadLine(reader.get(), line)) break;
-            // A last line without its newline is not complete yet and waits.
-            if (line.back() != '\n' && std::feof(reader.get())) break;
-            if (lineNumber >= first) {
-                if (line.back() == '\n') line.pop_back();
-                WinDrawText(hps, static_cast<LONG>(line.size()), line.c_str(), &row, 0, 0,
-                            DT_LEFT | DT_TOP | DT_TEXTATTRS);
-                row.yTop -= rowHeight;
-                row.yBottom -= rowHeight;
-            }
-        } while (row.yBottom >= 0);
-        reader.reset();
+    SWP swp;
+    WinQueryWindowPos(client, &swp);
+    data->linesPerPage = swp.cy / rowHeight;
+    const LONG first = std::max<LONG>(ScrollPosition(client), 1);
+    // A window lower than one row still shows the log's first line, cut off.
+    const LONG rows = data->linesPerPage > 0 ? data->linesPerPage : (first == 1 ? 1 : 0);
+    RECTL row = rect;
+    row.yBottom = row.yTop - rowHeight;
+    for (const std::string& line : ReadLogRows(data->log, static_cast<std::size_t>(first - 1),
+                                               static_cast<std::size_t>(rows))) {
+        WinDrawText(hps, static_cast<LONG>(line.size()), line.c_str(), &row, 0, 0,
+                    DT_LEFT | DT_TOP | DT_TEXTATTRS);
+        row.yTop -= rowHeight;
+        row.yBottom -= rowHeight;
     }
-    data->logFile.reset(std::fopen(data->logFileName.c_str(), "a"));
     WinEndPaint(hps);
     return 0;
 }

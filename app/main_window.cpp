@@ -14,14 +14,18 @@
 #include "schedule/edit_timers_dialog.h"
 #include "schedule/timer_files.h"
 #include "schedule/upload_download.h"
+#include "settings/settings.h"
 
 namespace {
 
 MRESULT Create(HWND client) {
     auto* data = new WindowData;
     WinSetWindowPtr(client, QWL_USER, data);
-    data->logFileName = LogFileName;
-    data->logFile.reset(std::fopen(data->logFileName.c_str(), "w"));
+    OpenActivityLog(client);
+    // Its box came before there was a log to say why.
+    if (ProfileHandle == nullptr)
+        AppendLog(client, FormatText("Profile %s not created: %s\n", std::string(ProfileFileName).c_str(),
+                                     ProfileFailure.c_str()));
     InitTimerFile(*data);
     TitleFileName = data->timerFileName;
     UpdateTitle(WinQueryWindow(client, QW_PARENT));
@@ -32,7 +36,7 @@ MRESULT Create(HWND client) {
 MRESULT Destroy(HWND client) {
     WindowData* data = WindowDataOf(client);
     if (data != nullptr) {
-        data->logFile.reset();
+        CloseLogLines(data->log);
         CloseTimerFile(*data);
         WinSetWindowPtr(client, QWL_USER, nullptr);
         delete data;
@@ -103,8 +107,6 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_COMMAND:
             return Command(client, SHORT1FROMMP(mp1));
         case WM_PAINT:
-            if (WindowData* data = WindowDataOf(client); data->logFile)
-                std::fflush(data->logFile.get());
             return PaintLog(client);
         case WM_VSCROLL:
             return Scroll(client, mp2);

@@ -45,6 +45,7 @@ protected:
         folder = mkdtemp(pattern.data());
         fs::current_path(folder);
         std::ofstream("mivra.ini") << "[mivra]\nBaseHouse=A\nBaseComm=" << port << "\n";
+        if (prepareFolder) prepareFolder();
         SetReadTimeout(150ms);
         TimerTable = {};
         EventsChanged = false;
@@ -108,6 +109,7 @@ protected:
     bool started = false;
     std::vector<std::string> boxes;
     std::function<ULONG(const MessageBoxCall&)> boxAnswer;
+    std::function<void()> prepareFolder;  // run in the new folder before start-up
     int fileDialogs = 0;
     std::vector<ULONG> dialogs;
 };
@@ -278,7 +280,7 @@ TEST_F(MainWindowTest, LineCountAndScrollRangeFollowNewlines) {
         EXPECT_EQ(LONGFROMMP(range), expected > 0 ? 1 : 0);
         EXPECT_EQ(LONG2FROMMP(range), expected);
     }
-    EXPECT_EQ(Position(), 1);  // appending never moves the view
+    EXPECT_EQ(Position(), 1);  // a log that fits stays at its top
     WinUpdateWindow(hwndClient);
     const std::vector<std::string> rows = DrawnRows();
     ASSERT_GE(rows.size(), 5u);
@@ -314,6 +316,62 @@ TEST_F(MainWindowTest, PaintShowsTheRowsFromThePosition) {
     EXPECT_EQ(DrawnRows(), std::vector<std::string>{"line 50"});
     Scroll(SB_SLIDERPOSITION, 0);
     EXPECT_EQ(Position(), 1);  // the range starts at 1
+}
+
+TEST_F(MainWindowTest, TheViewFollowsNewLinesAtTheEndAndStaysWhenScrolledUp) {
+    Start("/dev/null-cp290");
+    SetRows(20);
+    int next = 2;  // line 1 is the port's
+    auto append = [&next](int count) {
+        for (int i = 0; i < count; ++i, ++next) AppendLog(hwndClient, FormatText("line %d\n", next));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        LONG position;        // then the scroll position
+        std::string lastRow;  // and the bottom row drawn
+    };
+    const std::vector<Step> steps = {
+        {"a log that fits stays at its top", [&] { append(19); }, 1, "line 20"},
+        {"the newest line is kept in the last row", [&] { append(30); }, 31, "line 50"},
+        {"one by one", [&] { append(1); }, 32, "line 51"},
+        {"scrolled up, the view stays", [&] { Scroll(SB_PAGEUP); append(5); }, 12, "line 31"},
+        {"a line up from the end, the view stays", [&] { Scroll(SB_SLIDERPOSITION, 36); append(1); }, 36, "line 55"},
+        {"back at the end, it follows again", [&] { Scroll(SB_LINEDOWN); Scroll(SB_LINEDOWN); append(3); }, 41, "line 60"},
+        {"at the last position, the newest is in sight already", [&] { Scroll(SB_SLIDERPOSITION, 60); append(2); }, 60, "line 62"},
+        {"until it would go out of sight", [&] { append(20); }, 63, "line 82"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(Position(), s.position);
+        WinUpdateWindow(hwndClient);
+        ASSERT_FALSE(DrawnRows().empty());
+        EXPECT_EQ(DrawnRows().back(), s.lastRow);
+    }
+}
+
+TEST_F(MainWindowTest, ALogThatCannotBeWrittenIsShownFromMemory) {
+    // Folders named like the log and the profile: neither can be written, even by root.
+    prepareFolder = [] {
+        fs::remove("mivra.ini");
+        fs::create_directory("mivra.ini");
+        fs::create_directory("mivra.log");
+    };
+    Start("unused");
+    const std::vector<MessageBoxCall>& calls = PmMessageBoxCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().text, "Profile not created");  // the box stays; the log says why
+    AppendLog(hwndClient, "Timers uploaded from CP290\n");
+    WinUpdateWindow(hwndClient);
+    // Then comes the default port's line, if COM1 did not open here.
+    const std::vector<std::string> rows = DrawnRows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "Log not saved to mivra.log: Is a directory");
+    EXPECT_EQ(rows[1], "Profile mivra.ini not created: Is a directory");
+    EXPECT_EQ(rows.back(), "Timers uploaded from CP290");
+    EXPECT_EQ(WindowDataOf(hwndClient)->lineCount, static_cast<LONG>(rows.size()));
+    EXPECT_TRUE(fs::is_empty("mivra.log"));
 }
 
 TEST_F(MainWindowTest, ScrollingStopsAtTheEndsAndWaitsForTheRelease) {

@@ -16,15 +16,11 @@ namespace {
 MRESULT TestLogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_CREATE: {
-            auto* data = new WindowData;
-            data->logFileName = LogFileName;
-            data->logFile.reset(std::fopen(LogFileName, "w"));
-            WinSetWindowPtr(hwnd, QWL_USER, data);
+            WinSetWindowPtr(hwnd, QWL_USER, new WindowData);
+            OpenActivityLog(hwnd);
             return 0;
         }
         case WM_PAINT:
-            if (WindowData* data = WindowDataOf(hwnd); data != nullptr && data->logFile)
-                std::fflush(data->logFile.get());
             return PaintLog(hwnd);
         case WM_DESTROY:
             delete WindowDataOf(hwnd);
@@ -65,8 +61,6 @@ TestLogWindow::~TestLogWindow() {
 }
 
 std::string TestLogWindow::LogText() const {
-    if (WindowData* data = WindowDataOf(client_); data != nullptr && data->logFile)
-        std::fflush(data->logFile.get());
     std::ifstream in(folder_ / LogFileName);
     std::stringstream text;
     text << in.rdbuf();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/log_lines.h"
 #include "platform/pm_types.h"
 
 struct FileCloser {
@@ -15,8 +16,7 @@ using FileStream = std::unique_ptr<std::FILE, FileCloser>;
 
 struct WindowData {
     LONG linesPerPage = 0;      // whole rows that fit; set by every paint
-    FileStream logFile;         // the activity log, or none
-    std::string logFileName;    // "mivra.log"
+    LogLines log;               // the activity log, "mivra.log", and where its rows start
     FileStream timerFile;       // the current timer file, or none
     std::string timerFileName;  // "untitled.tmr" at start
     LONG lineCount = 0;         // texts appended that ended with a newline

@@ -4,6 +4,7 @@
 #include "platform/pm_profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -89,7 +90,10 @@ HINI PrfOpenProfile(HAB, std::string_view fileName) {
     auto ini = std::make_unique<ProfileObject>();
     ini->path = std::string(fileName);
     std::error_code error;
-    if (std::filesystem::is_directory(ini->path, error)) return nullptr;
+    if (std::filesystem::is_directory(ini->path, error)) {
+        errno = EISDIR;
+        return nullptr;
+    }
     std::ifstream in(ini->path);
     if (in) {
         std::string line;

@@ -10,7 +10,8 @@
 struct ProfileObject;
 using HINI = ProfileObject*;
 
-// Opens the profile file, creating it when it does not exist; null when neither works.
+// Opens the profile file, creating it when it does not exist; null when neither
+// works, with errno saying why.
 HINI PrfOpenProfile(HAB hab, std::string_view fileName);
 // Size of the stored value including its terminator; false and 0 when absent.
 bool PrfQueryProfileSize(HINI ini, std::string_view app, std::string_view key, ULONG* size);

@@ -1,5 +1,8 @@
 #include "settings/settings.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/pm_win.h"
 
 namespace {
@@ -16,8 +19,11 @@ void LoadSetting(std::string_view key, std::string& setting, std::size_t room) {
 }  // namespace
 
 void LoadSettings(HAB hab) {
+    errno = 0;
     ProfileHandle = PrfOpenProfile(hab, ProfileFileName);
+    ProfileFailure.clear();
     if (ProfileHandle == nullptr) {
+        ProfileFailure = errno != 0 ? std::strerror(errno) : "reason unknown";
         WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Profile not created", "Info", 0,
                       MB_OK | MB_INFORMATION | MB_MOVEABLE);
     }

@@ -25,6 +25,8 @@ inline constexpr std::string_view DefaultBaseComm = "COM1";
 extern std::string BaseHouse;
 extern std::string BaseComm;
 extern HINI ProfileHandle;
+// Why the profile could not be opened or created; empty when it was.
+extern std::string ProfileFailure;
 
 // Opens the profile (creating it when absent) and fills both settings; a
 // profile that cannot be opened or created is said in a box and the defaults stay.

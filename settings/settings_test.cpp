@@ -89,6 +89,7 @@ TEST_F(SettingsTest, ProfileThatCannotBeCreatedIsSaidAndDefaultsStay) {
     fs::create_directory("mivra.ini");
     LoadSettings(hab);
     EXPECT_EQ(ProfileHandle, nullptr);
+    EXPECT_EQ(ProfileFailure, "Is a directory");  // the main window's log says it
     ASSERT_EQ(PmMessageBoxCalls().size(), 1u);
     const MessageBoxCall& box = PmMessageBoxCalls().front();
     EXPECT_EQ(box.text, "Profile not created");

@@ -5,3 +5,4 @@
 std::string BaseHouse{DefaultBaseHouse};
 std::string BaseComm{DefaultBaseComm};
 HINI ProfileHandle = nullptr;
+std::string ProfileFailure;

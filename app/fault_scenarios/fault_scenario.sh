@@ -147,15 +147,18 @@ case $scenario in
     quit_with_f3 no
     ;;
   log_not_writable)
-    # A folder where the log should be: nothing can be reported, all else works.
+    # A folder where the log should be: the window shows the log from memory,
+    # under the line that says it is not saved; all else works.
     mkdir "$work/mivra.log"
     start_sim --no-pacing --events "$work/controller.tmr"
     write_ini "$work/cp290"
     start_mivra
     wait_main_window
+    wait_for 10 window_rows_above 1 || fail "the window shows no log"
+    rows=$(window_rows)
     keys ctrl+u
     wait_for 10 grep -q 'frame request-events' "$work/sim.log" || fail "no upload was asked for"
-    sleep 2
+    wait_for 10 window_rows_above "$rows" || fail "the upload's line never showed in the window"
     save_and_wait "$work/untitled.tmr"
     same_file "$work/untitled.tmr" "$work/controller.tmr"
     quit_with_f3 no
@@ -164,14 +167,19 @@ case $scenario in
   read_only_folder)
     # Root writes anywhere, so the program runs as nobody in a folder of root's
     # (mode 755) that it can only read: no profile, log or timer file can be
-    # created. The profile message comes, and the program goes on.
+    # created. The profile message comes, and the program goes on; the window
+    # shows, from memory, why the log and the profile are not saved, the port's
+    # line, and what Save says.
     rm -f "$work"/*.tmr "$work"/*.orig
     RUN_AS=nobody start_mivra
     wait_for 20 xdotool search --onlyvisible --name '^Info$' || fail "no \"Profile not created\" message"
     xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Info$' | head -n1)"
     xdotool key Return
     wait_main_window
+    wait_for 10 window_rows_above 3 || fail "the window does not show why the log and profile are not saved"
+    rows=$(window_rows)
     keys ctrl+s
+    wait_for 10 window_rows_above "$rows" || fail "Save's line never showed in the window"
     quit_with_f3 no
     [ "$(ls -A "$work" | tr '\n' ' ')" = "display mivra.out " ] || fail "files were made in a read-only folder: $(ls -A "$work")"
     ;;
@@ -185,9 +193,11 @@ case $scenario in
     before=$(ls -A "$work")
     RUN_AS=nobody start_mivra
     wait_main_window
+    wait_for 10 window_rows_above 1 || fail "the window shows no log"
+    rows=$(window_rows)
     keys ctrl+u
     wait_for 10 grep -q 'frame request-events' "$work/sim.log" || fail "no upload was asked for"
-    sleep 2
+    wait_for 10 window_rows_above "$rows" || fail "the upload's line never showed in the window"
     keys ctrl+s
     quit_with_f3 yes
     [ "$(ls -A "$work")" = "$before" ] || fail "files were made in a read-only folder: $(ls -A "$work")"

@@ -2,8 +2,9 @@
 # An upload, an edit and a save, then Query > Events, repeated in one run of the
 # real program against the simulated controller; then the view is scrolled to
 # its end and the program quits with F3. Checks that every save writes the same
-# schedule, that the view still reaches the last line, that the program exits
-# cleanly, and prints the log's length, the time and the program's memory.
+# schedule, that the view follows the log to its end until scrolled up and
+# still reaches the last line after, that the program exits cleanly, and prints
+# the log's length, the time and the program's memory.
 # Usage: repeat_scenario.sh MIVRA CP290_SIM CYCLES [QUERIES_PER_CYCLE]
 # CI runs a few cycles; scripts/long_run.sh runs enough for a log of 100,000
 # lines (about 780 Query > Events of 128 lines), also under AddressSanitizer.
@@ -47,6 +48,17 @@ drag_slider() {  # down|up
   sleep 0.5
 }
 
+# A click in the scroll bar's track just above its down arrow: a page down
+# while the slider is above that point.
+page_down_click() {
+  local geometry width height
+  geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
+  width=${geometry%x*}
+  height=${geometry#*x}
+  xdotool mousemove "$((width - 8))" "$((height - 16))" click 1
+  sleep 0.5
+}
+
 start_display
 start_sim --no-pacing --events "$work/controller.tmr"
 write_ini "$work/cp290"
@@ -83,8 +95,9 @@ for cycle in $(seq "$cycles"); do
     wait_log '^Event 127 ' $(( (cycle - 1) * queries + q )) 30
   done
   if [ "$cycle" -eq 1 ]; then
-    # The view at the end of the first cycle's log: the last line alone at the top.
-    drag_slider down
+    # The view followed the log to its end, its last line in the last row: one
+    # page down leaves that line alone at the top.
+    page_down_click
     shoot_view "$work/end-first.png"
     # One row of text at the top, white below it.
     [ "$(convert "$work/end-first.png" -crop x18+0+0 +repage -format '%[fx:mean<1]' info:)" = 1 ] &&

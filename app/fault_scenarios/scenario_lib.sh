@@ -92,6 +92,19 @@ query_events() { menu Right Right Down Down Return; }
 query_profile() { menu Right Right Down Down Down Right Down Return; }
 file_save_as() { menu Down Down Down Return; }
 
+# Rows of text that the main window shows, its menu bar's included: bands of
+# dark pixels in a screenshot, left of the scroll bar. For a log that only the
+# window shows; the file is the place to check what the lines say.
+window_rows() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  import -window "$main" png:- |
+    convert - -crop "$((WIDTH - 30))x${HEIGHT}+0+0" +repage -colorspace gray -threshold 50% -negate \
+      -scale "1x${HEIGHT}!" -threshold 0 -depth 8 txt:- |
+    awk 'NR > 1 { on = ($NF == "gray(255)"); if (on && !prev) n++; prev = on } END { print n + 0 }'
+}
+window_rows_above() { [ "$(window_rows)" -gt "$1" ]; }
+
 log_count() { grep -c -- "$1" "$work/mivra.log" 2>/dev/null || true; }
 has_at_least() { [ "$(log_count "$1")" -ge "$2" ]; }
 
