@@ -279,7 +279,7 @@ TEST_F(HelpTest, ProductInformationShowsNameVersionMakerAndOk) {
                              DLG_PRODUCTINFO, nullptr);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(WinQueryWindowText(WinWindowFromID(dialog, IDC_STATIC)), "Mivra");
-    EXPECT_EQ(WinQueryWindowText(WinWindowFromID(dialog, IDC_STATIC_NOID)), "Version 1.0");
+    EXPECT_EQ(WinQueryWindowText(WinWindowFromID(dialog, IDC_STATIC_NOID)), "Version " MIVRA_TEST_VERSION);
     EXPECT_EQ(WinQueryWindowText(WinWindowFromID(dialog, IDC_OK)), "OK");
     WinDestroyWindow(dialog);
 

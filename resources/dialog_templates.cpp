@@ -7,6 +7,10 @@
 #include "platform/pm_constants.h"
 #include "resources/resource_ids.h"
 
+#ifndef MIVRA_VERSION
+#error "the build gives the program's version"
+#endif
+
 namespace {
 
 constexpr ControlClass Static = ControlClass::Static;
@@ -29,7 +33,7 @@ constexpr std::array<ControlTemplate, 4> kProductInfo = {{
     {IDC_STATIC, Static, "Mivra", 10, 65, 180, 8, Centred},
     {IDC_STATIC, Static, "Copyright © 2026 the Mivra developers", 10, 35, 180, 8, Centred},
     {IDC_OK, Button, "OK", 70, 5, 40, 16, BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP | WS_VISIBLE},
-    {IDC_STATIC_NOID, Static, "Version 1.0", 60, 50, 80, 8, SS_TEXT | DT_LEFT | WS_GROUP | WS_VISIBLE},
+    {IDC_STATIC_NOID, Static, "Version " MIVRA_VERSION, 60, 50, 80, 8, SS_TEXT | DT_LEFT | WS_GROUP | WS_VISIBLE},
 }};
 
 constexpr std::array<ControlTemplate, 4> kBaseHouse = {{

@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick desktop-file-utils
   fonts-dejavu-core
   ccache
+  dpkg-dev file lintian appstream
 )
 
 missing=()
