@@ -70,6 +70,7 @@ class SimLoop {
     TimePoint inputWireEnd_{};  // when the last byte received has fully crossed the line
     TimePoint lastInputAt_{};
     TimePoint nextByteAt_{};  // earliest time the next output byte may go out
+    bool lineIdle_ = true;    // nothing was waiting to go out since the last byte
     TimePoint masterQuietUntil_{};
     std::optional<TimePoint> nextKeyPressAt_;
     std::size_t keyPresses_ = 0;
