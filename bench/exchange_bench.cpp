@@ -1,7 +1,8 @@
 // Time of each kind's exchange against the simulated controller pacing the line
-// at 600 baud, against the line's own time for it: the frame's and the reply's
-// bytes at 60 bytes a second, the controller's powerline time for a direct
-// command, and the one second of silence that ends every read.
+// at 600 baud both ways, against the line's own time for it: the frame's and the
+// whole reply's bytes at 60 bytes a second, and the controller's powerline time
+// for a direct command. Then a download of a full table of 128 events against
+// its line time: 128 frames of 28 bytes and their acknowledgements, about 75 s.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "link/exchange.h"
 #include "link/frames.h"
 #include "link/serial_port.h"
+#include "schedule/events_reply.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
 
@@ -78,22 +80,43 @@ int main() {
         {"query events (128 set)", KindQueryEvents, queryEvents, 7 + 128 * 8 + 1, 0},
         {"query clock", KindQueryClock, queryClock, 12, 0},
         {"set clock", KindSetClock, clock, 7, 0},
-        {"direct", KindDirect, direct, 7 + 12, PowerlineSeconds},
+        {"direct (acknowledgement, report)", KindDirect, direct, 7 + 12, PowerlineSeconds},
         {"set event", KindSetEvent, event, 7, 0},
         {"clear event", KindClearEvent, clear, 7, 0},
         {"set base house", KindSetBaseHouse, base, 7, 0},
     };
-    std::printf("%-24s %10s %10s %7s\n", "exchange", "measured s", "line s", "ratio");
+    std::printf("%-34s %10s %10s %7s\n", "exchange", "measured s", "line s", "ratio");
     for (const Kind& k : kinds) {
         const Frame frame = BuildFrame(k.request, k.kind);
         const auto start = steady_clock::now();
-        SendCommand(k.request, k.kind);
+        const ReplyEnd end = SendCommand(k.request, k.kind).end;
         const double measured = duration<double>(steady_clock::now() - start).count();
-        const double line = static_cast<double>(frame.length + k.replyBytes) / BytesPerSecond +
-                            k.deviceSeconds + duration<double>(DefaultReadTimeout).count();
-        std::printf("%-24s %10.3f %10.3f %7.3f%s\n", k.name, measured, line, measured / line,
-                    ReplyLength == k.replyBytes ? "" : "  (reply length differs)");
+        const double line =
+            static_cast<double>(frame.length + k.replyBytes) / BytesPerSecond + k.deviceSeconds;
+        std::printf("%-34s %10.3f %10.3f %7.3f%s%s\n", k.name, measured, line, measured / line,
+                    ReplyLength == k.replyBytes ? "" : "  (reply length differs)",
+                    end == ReplyEnd::Whole ? "" : "  (the read did not end at the whole reply)");
+        if (k.kind == KindQueryEvents) {
+            const std::span<const Byte> reply(ReplyBuffer.data(), ReplyLength);
+            if (const std::optional<TimerTableImage> table = DecodeEventsReply(reply)) TimerTable = *table;
+        }
     }
+
+    // A download as Timers > Download sends it: every set entry of the table,
+    // each waiting for its acknowledgement.
+    std::size_t frames = 0, answered = 0;
+    const auto start = steady_clock::now();
+    for (const TimerFrame& frame : TimerTable) {
+        if (frame.command != CommandSetEvent) continue;
+        SendCommand(frame, KindSendFrame);
+        ++frames;
+        answered += ReplyLength == 7 ? 1 : 0;
+    }
+    const double measured = duration<double>(steady_clock::now() - start).count();
+    const double line = static_cast<double>(frames * (TimerFrameSize + 7)) / BytesPerSecond;
+    const std::string name = "download (" + std::to_string(frames) + " events)";
+    std::printf("%-34s %10.3f %10.3f %7.3f%s\n", name.c_str(), measured, line, measured / line,
+                answered == frames && frames == TimerEventCount ? "" : "  (not every event answered)");
     ClosePort();
     std::remove(schedule.c_str());
     return 0;

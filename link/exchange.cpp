@@ -1,75 +1,160 @@
 #include "link/exchange.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "link/frames.h"
+#include "link/line_command.h"
+#include "link/port_open_text.h"
+#include "link/reply_shape.h"
+#include "schedule/events_reply.h"
+#include "settings/settings.h"
 
 std::array<Byte, ReplyBufferSize> ReplyBuffer{};
 std::size_t ReplyLength = 0;
 
 namespace {
 
-std::chrono::milliseconds readTimeout = DefaultReadTimeout;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The longest the link goes without calling the wait hook.
+constexpr milliseconds Slice{20};
+// A driver that takes no byte of the frame for this long is given up on.
+constexpr milliseconds WriteStall{2000};
+
+milliseconds readTimeout = DefaultReadTimeout;
 LinkReporter reporter = nullptr;
 
-void ExchangeAndReport(std::span<const Byte> frame) {
-    Exchange(frame);
-    if (ReplyLength == 0 && reporter != nullptr) reporter("No reply from CP290\n");
+void Report(std::string_view text) {
+    if (reporter != nullptr) reporter(text);
+}
+
+// How far the reply has come: events walked for the events reply, bytes else.
+LinkProgress ReplyProgress(CommandKind kind) {
+    const std::span<const Byte> reply(ReplyBuffer.data(), ReplyLength);
+    if (kind == KindQueryEvents) {
+        return {LinkProgress::Stage::Waiting, LinkProgress::Unit::Events,
+                static_cast<std::size_t>(WalkEvents(reply).walked), TimerEventCount};
+    }
+    return {LinkProgress::Stage::Waiting, LinkProgress::Unit::Bytes, ReplyLength,
+            LongestWholeReply(kind)};
+}
+
+// The time left until `deadline`, at most one slice, rounded up to whole milliseconds.
+milliseconds WaitUntil(Clock::time_point deadline, Clock::time_point now) {
+    const auto left = std::chrono::ceil<milliseconds>(deadline - now);
+    return std::clamp(left, milliseconds{0}, Slice);
+}
+
+ExchangeResult Ended(ReplyEnd end) {
+    // A port that went away is closed, so that the next command opens it again.
+    if (end == ReplyEnd::HangUp || end == ReplyEnd::Error) ClosePort();
+    return {std::span<const Byte>(ReplyBuffer.data(), ReplyLength), end};
+}
+
+ReplyEnd EndOf(LineEnd end) { return end == LineEnd::HangUp ? ReplyEnd::HangUp : ReplyEnd::Error; }
+
+// Opens the port again after a hang-up or a failed open; says so when it cannot.
+bool PortReady() {
+    if (PortHandle.IsOpen()) return true;
+    OpenPort();
+    if (PortHandle.IsOpen()) return true;
+    Report(CannotOpenText(BaseComm, PortHandle));
+    return false;
+}
+
+ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind) {
+    if (!PortReady()) {
+        PrimeReplyBuffer();
+        return Ended(ReplyEnd::NoPort);
+    }
+    const ExchangeResult result = Exchange(frame, kind);
+    if (result.reply.empty()) Report("No reply from CP290\n");
+    return result;
 }
 
 }  // namespace
 
-void SetReadTimeout(std::chrono::milliseconds timeout) { readTimeout = timeout; }
-std::chrono::milliseconds ReadTimeout() { return readTimeout; }
+void SetReadTimeout(milliseconds timeout) { readTimeout = timeout; }
+milliseconds ReadTimeout() { return readTimeout; }
 void SetLinkReporter(LinkReporter r) { reporter = r; }
+
+milliseconds LineTime(std::size_t bytes) {
+    return milliseconds{static_cast<milliseconds::rep>((bytes * 1000 + 59) / 60)};
+}
 
 void PrimeReplyBuffer() {
     std::fill_n(ReplyBuffer.begin(), ReplyBufferSize - 1, Byte{0x20});
     ReplyLength = 0;
 }
 
-int Exchange(std::span<const Byte> frame) {
+ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
     PrimeReplyBuffer();
-    if (!PortHandle.IsOpen()) return EBADF;
+    if (!PortHandle.IsOpen()) return Ended(ReplyEnd::NoPort);
     PortHandle.DiscardInput();
-    if (!PortHandle.Write(frame)) return EIO;
-    const ReadResult read = PortHandle.Read(ReplyBuffer, readTimeout);
-    ReplyLength = read.count;
-    switch (read.end) {
-        case ReadEnd::Filled:
-        case ReadEnd::Silence:
-            return 0;
-        case ReadEnd::HangUp:
-            return ENXIO;
-        case ReadEnd::Error:
-            break;
+    const Clock::time_point bound =
+        Clock::now() + LineTime(frame.size() + LongestWholeReply(kind)) + ReplyBoundMargin;
+
+    Clock::time_point lastMoved = Clock::now();
+    for (std::size_t sent = 0; sent < frame.size();) {
+        const LineResult out = PortHandle.WriteSome(frame.subspan(sent), Slice);
+        if (out.end == LineEnd::HangUp || out.end == LineEnd::Error) return Ended(EndOf(out.end));
+        const Clock::time_point now = Clock::now();
+        if (out.count > 0) {
+            sent += out.count;
+            lastMoved = now;
+        } else if (now - lastMoved >= WriteStall) {
+            return Ended(ReplyEnd::Error);  // output held up (no CTS): never wait forever
+        }
+        LineBusy(ReplyProgress(kind));
     }
-    return EIO;
+
+    // Silence is counted from the last byte, or from the end of the write.
+    Clock::time_point lastByte = Clock::now();
+    for (;;) {
+        if (ReplyIsWhole(kind, std::span<const Byte>(ReplyBuffer.data(), ReplyLength)))
+            return Ended(ReplyEnd::Whole);
+        if (ReplyLength == ReplyBuffer.size()) return Ended(ReplyEnd::Bound);
+        Clock::time_point now = Clock::now();
+        const Clock::time_point silenceEnd = lastByte + readTimeout;
+        const LineResult in = PortHandle.ReadSome(std::span(ReplyBuffer).subspan(ReplyLength),
+                                                  WaitUntil(std::min(silenceEnd, bound), now));
+        now = Clock::now();
+        if (in.count > 0) {
+            ReplyLength += in.count;
+            lastByte = now;
+        } else if (in.end == LineEnd::HangUp || in.end == LineEnd::Error) {
+            return Ended(EndOf(in.end));
+        } else if (now >= silenceEnd) {
+            return Ended(ReplyEnd::Silence);
+        }
+        if (now >= bound && !ReplyIsWhole(kind, std::span<const Byte>(ReplyBuffer.data(), ReplyLength)))
+            return Ended(ReplyEnd::Bound);
+        LineBusy(ReplyProgress(kind));
+    }
 }
 
-void SendCommand(const Cp290Request& request, CommandKind kind) {
+ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind) {
+    const LineCommand command;
     const Cp290Request local = request;
     const Frame frame = BuildFrame(local, kind);
-    if (frame.length == 0) return;
+    if (frame.length == 0) return {};
     const int event = local.eventNumber;
     const bool inTable = event >= 0 && event < TimerEventCount;
-    if (kind == KindSetEvent) {
-        // The table follows what was programmed, answered or not.
-        if (inTable) TimerTable[static_cast<std::size_t>(event)] = BuildTimerFrame(local, kind);
-        ExchangeAndReport(frame.View());
-    } else if (kind == KindClearEvent) {
-        ExchangeAndReport(frame.View());
-        // The stored copy keeps its sync bytes, so a later download sends a frame
-        // the controller accepts.
-        if (inTable) TimerTable[static_cast<std::size_t>(event)] = BuildTimerFrame(local, kind);
-    } else {
-        ExchangeAndReport(frame.View());
-    }
+    // The table follows what was programmed, answered or not.
+    if (kind == KindSetEvent && inTable)
+        TimerTable[static_cast<std::size_t>(event)] = BuildTimerFrame(local, kind);
+    const ExchangeResult result = ExchangeAndReport(frame.View(), kind);
+    // The stored copy of a cleared event keeps its sync bytes, so a later
+    // download sends a frame the controller accepts.
+    if (kind == KindClearEvent && inTable)
+        TimerTable[static_cast<std::size_t>(event)] = BuildTimerFrame(local, kind);
+    return result;
 }
 
-void SendCommand(const TimerFrame& frame, CommandKind kind) {
-    if (kind != KindSendFrame) return;
+ExchangeResult SendCommand(const TimerFrame& frame, CommandKind kind) {
+    if (kind != KindSendFrame) return {};
+    const LineCommand command;
     const TimerFrameBytes bytes = ToBytes(frame);
-    ExchangeAndReport(bytes);
+    return ExchangeAndReport(bytes, kind);
 }

@@ -20,27 +20,52 @@ extern std::array<Byte, ReplyBufferSize> ReplyBuffer;
 // decoded as data.
 extern std::size_t ReplyLength;
 
-// How long the line must stay silent to end a reply. The program always uses one
-// second; tests and tools may shorten it.
+// How long the line must stay silent to end a reply that is not whole. The
+// program always uses one second; tests and tools may shorten it.
 inline constexpr std::chrono::milliseconds DefaultReadTimeout{1000};
 void SetReadTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds ReadTimeout();
 
-// Called with "No reply from CP290\n" when an exchange brought no byte at all;
-// the program sends it to its activity log.
+// However long bytes keep coming, no read outlasts the line time of the frame
+// and of the longest whole reply of its kind by more than this.
+inline constexpr std::chrono::milliseconds ReplyBoundMargin{2000};
+// The line carries 60 bytes a second: 600 baud, 10 bits a byte.
+std::chrono::milliseconds LineTime(std::size_t bytes);
+
+// Called with "No reply from CP290\n" when an exchange brought no byte at all,
+// or with the "Cannot open ..." line when the port cannot be opened; the
+// program sends it to its activity log.
 using LinkReporter = void (*)(std::string_view text);
 void SetLinkReporter(LinkReporter reporter);
 
+// How the read of a reply ended.
+enum class ReplyEnd {
+    Whole,    // the reply of the kind's shape arrived whole
+    Silence,  // no byte came for the read time-out
+    Bound,    // bytes kept coming until the bound, or the buffer filled
+    HangUp,   // the device went away
+    Error,    // writing or reading failed
+    NoPort,   // no port was open
+};
+
+struct ExchangeResult {
+    std::span<const Byte> reply;  // the bytes that came: the start of ReplyBuffer
+    ReplyEnd end = ReplyEnd::NoPort;
+};
+
 // Fills ReplyBuffer with spaces, discards input that came unasked (the
 // controller reports every switching on its own), writes the frame and reads
-// the reply. Returns 0 when the reply ended normally, else an error number.
-int Exchange(std::span<const Byte> frame);
+// the reply until it is whole for the kind, the line falls silent or the bound
+// passes. A port that hung up or failed is closed, for the next command to
+// open again.
+ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind);
 
 // Builds the frame of the kind, stores the timer-event kinds in the TimerTable
-// and exchanges it. A kind not known sends nothing.
-void SendCommand(const Cp290Request& request, CommandKind kind);
+// and exchanges it, first opening the port by the BaseComm setting if it is not
+// open. A kind not known sends nothing.
+ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind);
 // KindSendFrame: sends a stored timer frame byte for byte.
-void SendCommand(const TimerFrame& frame, CommandKind kind);
+ExchangeResult SendCommand(const TimerFrame& frame, CommandKind kind);
 
 // Fills the whole ReplyBuffer with spaces, as start-up does once.
 void PrimeReplyBuffer();

@@ -1,13 +1,18 @@
 #include "link/exchange.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "link/frames.h"
+#include "link/link_wait.h"
+#include "link/reply_shape.h"
 #include "link/serial_port.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
@@ -46,44 +51,81 @@ protected:
     }
 };
 
-TEST_F(ExchangeTest, FullRepliesArriveWhole) {
-    SimProcess sim({"--no-pacing", "--clock-set", "--base-house", "K"});
+TEST_F(ExchangeTest, EachKindsReadEndsAtItsWholeReply) {
+    SimProcess sim({"--no-pacing", "--clock-set", "--base-house", "K", "--line-delay", "100"});
     OpenOn(sim);
-
+    // Waiting for the silence would take this long; a whole reply ends the read at once.
+    SetReadTimeout(3000ms);
+    Cp290Request event;
+    event.command = CommandSetEvent, event.eventNumber = 5, event.mode = ModeNormal,
+    event.days = DayEveryday, event.hour = 7, event.unit = 1, event.function = FunctionOn;
     Cp290Request clock;
     clock.hour = 13, clock.minute = 5, clock.clockDay = DayWednesday;
-    SendCommand(clock, KindSetClock);
-    EXPECT_EQ(Reply(), std::vector<Byte>({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}));
-
-    SendCommand(Query(CommandQueryClock), KindQueryClock);
-    ASSERT_EQ(ReplyLength, 12u);
-    EXPECT_EQ(ReplyBuffer[7], 5);
-    EXPECT_EQ(ReplyBuffer[8], 13);
-    EXPECT_EQ(ReplyBuffer[9], DayWednesday);
-    EXPECT_EQ(ReplyBuffer[10], HouseCode('K'));
-
-    SendCommand(Query(CommandQueryEvents), KindQueryEvents);
-    EXPECT_EQ(ReplyLength, 7u + 128u + 1u);  // all 128 events unset, then the checksum
-    EXPECT_EQ(ReplyBuffer[ReplyLength], 0x20);  // past the reply: the fill
+    Cp290Request direct;
+    direct.command = CommandDirect, direct.function = FunctionOn, direct.unit = 3;
+    Cp290Request clear = event;
+    clear.mode = 0;
+    Cp290Request base;
+    base.command = CommandSetBaseHouse, base.houseLetter = {'K', 0};
+    const struct {
+        const char* what;
+        Cp290Request request;
+        CommandKind kind;
+        std::size_t length;
+    } cases[] = {
+        {"set event", event, KindSetEvent, 7},
+        {"events: event 5 set, 127 empty, the checksum", Query(CommandQueryEvents),
+         KindQueryEvents, 7 + 8 + 127 + 1},
+        {"set clock", clock, KindSetClock, 7},
+        {"query clock", Query(CommandQueryClock), KindQueryClock, 12},
+        {"direct: acknowledgement and the unit's report", direct, KindDirect, 7 + 12},
+        {"clear event", clear, KindClearEvent, 7},
+        {"events: none set", Query(CommandQueryEvents), KindQueryEvents, 7 + 128 + 1},
+        {"set base house", base, KindSetBaseHouse, 7},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const ExchangeResult result = SendCommand(c.request, c.kind);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms) << c.what;
+        EXPECT_EQ(result.end, ReplyEnd::Whole) << c.what;
+        EXPECT_EQ(result.reply.size(), c.length) << c.what;
+        EXPECT_EQ(ReplyLength, c.length) << c.what;
+        EXPECT_EQ(result.reply.data(), ReplyBuffer.data()) << c.what;
+        EXPECT_EQ(ReplyBuffer[ReplyLength], 0x20) << c.what;  // past the reply: the fill
+    }
+    TimerTable = {};
     EXPECT_TRUE(reported.empty());
 }
 
-TEST_F(ExchangeTest, NoReplyLeavesSpacesAndIsReported) {
-    SimProcess sim({"--no-pacing", "--silent"});
-    OpenOn(sim);
-    SendCommand(Query(CommandQueryClock), KindQueryClock);
-    EXPECT_EQ(ReplyLength, 0u);
-    for (std::size_t i = 0; i + 1 < ReplyBufferSize; ++i) ASSERT_EQ(ReplyBuffer[i], 0x20) << i;
-    EXPECT_EQ(reported, std::vector<std::string>({"No reply from CP290\n"}));
-}
-
-TEST_F(ExchangeTest, ReplyCutShortKeepsWhatCame) {
-    SimProcess sim({"--no-pacing", "--cut", "9"});
-    OpenOn(sim);
-    SendCommand(Query(CommandQueryClock), KindQueryClock);
-    EXPECT_EQ(ReplyLength, 9u);
-    EXPECT_EQ(ReplyBuffer[9], 0x20);
-    EXPECT_TRUE(reported.empty());
+TEST_F(ExchangeTest, RepliesOfAnotherShapeEndBySilence) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        CommandKind kind;
+        std::size_t length;
+    } cases[] = {
+        {"nothing", {"--silent"}, KindQueryClock, 0},
+        {"cut short", {"--cut", "9"}, KindQueryClock, 9},
+        {"cut inside the sync run", {"--cut", "4"}, KindSetClock, 4},
+        {"longer: the walk is shifted", {"--longer", "3"}, KindQueryEvents, 7 + 3 + 128 + 1},
+        {"noise", {"--noise", "40"}, KindQueryClock, 40},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--no-pacing");
+        SimProcess sim(args);
+        OpenOn(sim);
+        reported.clear();
+        Cp290Request request = Query(c.kind == KindQueryEvents ? CommandQueryEvents : CommandQueryClock);
+        const ExchangeResult result = SendCommand(request, c.kind);
+        EXPECT_EQ(result.end, ReplyEnd::Silence) << c.what;
+        EXPECT_EQ(result.reply.size(), c.length) << c.what;
+        EXPECT_EQ(ReplyBuffer[c.length], 0x20) << c.what;
+        // Only a reply of no bytes at all is reported by the link itself.
+        EXPECT_EQ(reported, c.length == 0 ? std::vector<std::string>{"No reply from CP290\n"}
+                                          : std::vector<std::string>{})
+            << c.what;
+    }
 }
 
 TEST_F(ExchangeTest, StaleReportsAreDiscardedBeforeTheFrame) {
@@ -100,6 +142,36 @@ TEST_F(ExchangeTest, StaleReportsAreDiscardedBeforeTheFrame) {
     EXPECT_EQ(ReplyBuffer[11], Checksum(std::span(ReplyBuffer).subspan(7, 4)));
 }
 
+TEST_F(ExchangeTest, ReportsThatNeverStopEndEveryReadWithinTheBound) {
+    // A key report every 0.3 s on the paced line leaves no second of silence.
+    SimProcess sim({"--clock-set", "--reports", "0.3"});
+    OpenOn(sim);
+    SetReadTimeout(DefaultReadTimeout);
+    Cp290Request clock;
+    clock.hour = 9, clock.minute = 41, clock.clockDay = DaySunday;
+    Cp290Request direct;
+    direct.command = CommandDirect, direct.function = FunctionOff, direct.unit = 2;
+    const struct {
+        const char* what;
+        Cp290Request request;
+        CommandKind kind;
+    } cases[] = {
+        {"set clock", clock, KindSetClock},
+        {"query clock", Query(CommandQueryClock), KindQueryClock},
+        {"direct", direct, KindDirect},
+    };
+    for (const auto& c : cases) {
+        const std::size_t frameBytes = BuildFrame(c.request, c.kind).length;
+        const auto start = std::chrono::steady_clock::now();
+        const ExchangeResult result = SendCommand(c.request, c.kind);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LE(took, LineTime(frameBytes + LongestWholeReply(c.kind)) + ReplyBoundMargin + 300ms)
+            << c.what;
+        EXPECT_TRUE(result.end == ReplyEnd::Whole || result.end == ReplyEnd::Bound) << c.what;
+        EXPECT_FALSE(result.reply.empty()) << c.what;
+    }
+}
+
 TEST_F(ExchangeTest, HangUpMidReplyEndsTheReadAtOnce) {
     SimProcess sim({"--no-pacing", "--hangup-after", "4"});
     OpenOn(sim);
@@ -107,23 +179,84 @@ TEST_F(ExchangeTest, HangUpMidReplyEndsTheReadAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     Cp290Request query = Query(CommandQueryEvents);
     const Frame frame = BuildFrame(query, KindQueryEvents);
-    EXPECT_NE(Exchange(frame.View()), 0);
+    EXPECT_EQ(Exchange(frame.View(), KindQueryEvents).end, ReplyEnd::HangUp);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4000ms);
     // A pseudo-terminal may drop what was still queued when its other end closed.
     EXPECT_LE(ReplyLength, 4u);
-    // Later exchanges on the dead line do nothing harmful.
-    SendCommand(query, KindQueryEvents);
+    // The port is closed for the next command to open again.
+    EXPECT_FALSE(PortHandle.IsOpen());
+    EXPECT_EQ(Exchange(frame.View(), KindQueryEvents).end, ReplyEnd::NoPort);
     EXPECT_EQ(ReplyLength, 0u);
+}
+
+TEST_F(ExchangeTest, ControllerStartedAgainIsAnsweredAtTheNextCommand) {
+    char pattern[] = "/tmp/mivra-link-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string link = folder + "/cp290";
+    const std::vector<std::string> args = {"--no-pacing", "--link", link};
+    std::optional<SimProcess> sim(std::in_place, args);
+    BaseComm = link;
+    OpenPort();
+    ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+    EXPECT_EQ(SendCommand(Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::Whole);
+
+    sim.reset();  // stopped: its pseudo-terminal and the link go away
+    EXPECT_EQ(SendCommand(Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::HangUp);
+    EXPECT_EQ(SendCommand(Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::NoPort);
+    const std::string cannotOpen = "Cannot open " + link + ": No such file or directory\n";
+    EXPECT_EQ(reported, std::vector<std::string>({"No reply from CP290\n", cannotOpen}));
+
+    sim.emplace(args);  // started again on a new pseudo-terminal behind the same link
+    const ExchangeResult again = SendCommand(Query(CommandQueryClock), KindQueryClock);
+    EXPECT_EQ(again.end, ReplyEnd::Whole);
+    EXPECT_EQ(again.reply.size(), 12u);
+    EXPECT_EQ(reported.size(), 2u);
+    sim.reset();
+    ClosePort();
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(ExchangeTest, WaitHookHearsTheReadAndOneDonePerCommand) {
+    SimProcess sim(std::vector<std::string>{});  // paced: the clock reply takes 0.2 s
+    OpenOn(sim);
+    SetReadTimeout(DefaultReadTimeout);
+    static std::vector<std::pair<std::chrono::steady_clock::time_point, LinkProgress>> calls;
+    calls.clear();
+    SetLinkWaitHook([](const LinkProgress& p) { calls.emplace_back(std::chrono::steady_clock::now(), p); });
+    const auto start = std::chrono::steady_clock::now();
+    SendCommand(Query(CommandQueryClock), KindQueryClock);
+    const auto end = std::chrono::steady_clock::now();
+    SetLinkWaitHook(nullptr);
+
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back().second.stage, LinkProgress::Stage::Done);
+    std::size_t done = 0;
+    auto last = start;
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+        const LinkProgress& p = calls[i].second;
+        EXPECT_EQ(p.stage, LinkProgress::Stage::Waiting) << i;
+        EXPECT_EQ(p.unit, LinkProgress::Unit::Bytes) << i;
+        EXPECT_EQ(p.whole, 12u) << i;
+        EXPECT_GE(p.done, done) << i;
+        done = p.done;
+        // Generous: the read polls in slices of 20 ms and never waits for the whole reply.
+        EXPECT_LT(calls[i].first - last, 200ms) << i;
+        last = calls[i].first;
+    }
+    EXPECT_LT(end - last, 200ms);
+    EXPECT_GE(done, 11u);  // the hook saw the reply come in
 }
 
 TEST_F(ExchangeTest, TimerKindsAreStoredAnsweredOrNot) {
     TimerTable = {};
     ClosePort();  // nothing connected at all
+    BaseComm = "/dev/no-such-cp290";
     Cp290Request set;
     set.command = 3, set.eventNumber = 37, set.mode = ModeNormal, set.days = DayMonday,
     set.hour = 18, set.minute = 30, set.unit = 3, set.houseLetter = {'B', 0},
     set.function = FunctionOn, set.level = 0;
-    SendCommand(set, KindSetEvent);
+    EXPECT_EQ(SendCommand(set, KindSetEvent).end, ReplyEnd::NoPort);
     EXPECT_EQ(TimerTable[37], BuildTimerFrame(set, KindSetEvent));
     EXPECT_EQ(TimerTable[37].command, 3);
 
@@ -137,7 +270,9 @@ TEST_F(ExchangeTest, TimerKindsAreStoredAnsweredOrNot) {
     EXPECT_EQ(bytes[18], 0x01);
     for (int i = 19; i < 28; ++i) EXPECT_EQ(bytes[i], 0) << i;
     EXPECT_FALSE(EventsChanged);
-    EXPECT_EQ(reported.size(), 2u);  // each unanswered exchange said so
+    // Each command tried the port again and said why it could not.
+    const std::string text = "Cannot open /dev/no-such-cp290: No such file or directory\n";
+    EXPECT_EQ(reported, std::vector<std::string>({text, text}));
     TimerTable = {};
 }
 
@@ -151,7 +286,8 @@ TEST_F(ExchangeTest, SentFrameGoesOutByteForByte) {
     frame.addressHigh = 0x03;
     frame.event = {ModeSecurity, DayEveryday, 23, 59, 0x00, 0x01, HouseCode('P'), 0x05};
     frame.checksum = EventChecksum(frame.event);
-    SendCommand(frame, KindSendFrame);
+    const ExchangeResult result = SendCommand(frame, KindSendFrame);
+    EXPECT_EQ(result.end, ReplyEnd::Whole);
     EXPECT_EQ(ReplyLength, 7u);
     const auto state = sim.state();
     ASSERT_EQ(state.events.count(127), 1u);
@@ -179,9 +315,9 @@ TEST(SerialPort, FailedOpenKeepsTheReason) {
     EXPECT_EQ(port.Error(), "No such file or directory");
     EXPECT_FALSE(port.Open("/dev/null"));  // not a serial device
     EXPECT_FALSE(port.Error().empty());
-    EXPECT_FALSE(port.Write(std::vector<Byte>{1, 2}));
+    EXPECT_EQ(port.WriteSome(std::vector<Byte>{1, 2}, 10ms).end, LineEnd::Error);
     std::array<Byte, 4> into{};
-    EXPECT_EQ(port.Read(into, 10ms).end, ReadEnd::Error);
+    EXPECT_EQ(port.ReadSome(into, 10ms).end, LineEnd::Error);
 }
 
 }  // namespace

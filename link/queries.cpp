@@ -5,33 +5,30 @@
 
 #include "app/activity_log.h"
 #include "link/exchange.h"
+#include "link/line_command.h"
 #include "link/reply_decoding.h"
 #include "settings/settings.h"
 
 namespace {
 
-// The bytes the last exchange brought; the fill after them is never decoded.
-std::span<const Byte> Reply() {
-    return std::span<const Byte>(ReplyBuffer.data(), std::min(ReplyLength, ReplyBuffer.size()));
-}
-
-// Sends the clock request; true when the reply reached the base house code byte.
-bool QueryClockReply(HWND client) {
+// Sends the clock request; the reply when it reached the base house code byte.
+std::optional<std::span<const Byte>> QueryClockReply(HWND client) {
     Cp290Request request;
     request.command = CommandQueryClock;
-    SendCommand(request, KindQueryClock);
-    if (ReplyLength > 0 && !StartsLikeAReply(Reply())) {
+    const std::span<const Byte> reply = SendCommand(request, KindQueryClock).reply;
+    if (!reply.empty() && !StartsLikeAReply(reply)) {
         AppendLog(client, BadReplyText);
-        return false;
+        return std::nullopt;
     }
-    if (ReplyLength >= ClockReplyEnd) return true;
-    if (ReplyLength > 0) AppendLog(client, IncompleteReplyText);
-    return false;  // no reply at all was already reported by the exchange
+    if (reply.size() >= ClockReplyEnd) return reply;
+    if (!reply.empty()) AppendLog(client, IncompleteReplyText);
+    return std::nullopt;  // no reply at all was already reported by the exchange
 }
 
 }  // namespace
 
 void SetClock(HWND client) {
+    const LineCommand command;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -39,20 +36,23 @@ void SetClock(HWND client) {
     request.hour = local.tm_hour;
     request.minute = local.tm_min;
     request.clockDay = WeekdayBits(local.tm_wday);
-    SendCommand(request, KindSetClock);
-    if (ReplyLength == 0) return;  // the controller did not take it
+    if (SendCommand(request, KindSetClock).reply.empty()) return;  // the controller did not take it
     AppendLog(client, FormatText("Day = %d, Hour = %d, Minute = %d\n", local.tm_wday, local.tm_hour,
                                  local.tm_min));
 }
 
 void QueryTime(HWND client) {
-    if (!QueryClockReply(client)) return;
-    if (const std::optional<std::string> text = ClockTimeText(Reply())) AppendLog(client, *text);
+    const LineCommand command;
+    const auto reply = QueryClockReply(client);
+    if (!reply) return;
+    if (const std::optional<std::string> text = ClockTimeText(*reply)) AppendLog(client, *text);
 }
 
 void QueryBaseHouse(HWND client) {
-    if (!QueryClockReply(client)) return;
-    if (const std::optional<std::string> text = BaseHouseText(Reply())) AppendLog(client, *text);
+    const LineCommand command;
+    const auto reply = QueryClockReply(client);
+    if (!reply) return;
+    if (const std::optional<std::string> text = BaseHouseText(*reply)) AppendLog(client, *text);
 }
 
 void ReportProfile(HWND client) {
@@ -61,14 +61,15 @@ void ReportProfile(HWND client) {
 }
 
 void QueryEvents(HWND client) {
+    const LineCommand command;
     Cp290Request request;
     request.command = CommandQueryEvents;
-    SendCommand(request, KindQueryEvents);
+    const std::span<const Byte> reply = SendCommand(request, KindQueryEvents).reply;
     // Nothing came: the exchange has said so.
-    if (ReplyLength == 0) return;
-    if (!StartsLikeAReply(Reply())) {
+    if (reply.empty()) return;
+    if (!StartsLikeAReply(reply)) {
         AppendLog(client, BadReplyText);
         return;
     }
-    for (const std::string& line : EventsReportLines(Reply())) AppendLog(client, line);
+    for (const std::string& line : EventsReportLines(reply)) AppendLog(client, line);
 }

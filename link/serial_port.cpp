@@ -78,58 +78,55 @@ void SerialPort::DiscardInput() {
     if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
 }
 
-bool SerialPort::Write(std::span<const Byte> bytes) {
-    if (fd_ < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            // The driver's buffer is full: wait a little for room, but never forever.
-            pollfd p{fd_, POLLOUT, 0};
-            if (::poll(&p, 1, 2000) <= 0 || (p.revents & (POLLHUP | POLLERR)) != 0) return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
+namespace {
+
+// A pulled adapter or a dropped remote line reads as one of these, not as a fault of the call.
+LineEnd EndForError(int error) {
+    return (error == EIO || error == ENXIO || error == ENODEV) ? LineEnd::HangUp : LineEnd::Error;
 }
 
-ReadResult SerialPort::Read(std::span<Byte> into, std::chrono::milliseconds idleTimeout) {
-    ReadResult result;
+// Waits for the line to be ready for `events`; Quiet when the wait ran out.
+LineEnd WaitFor(int fd, short events, std::chrono::milliseconds wait) {
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
+    if (ready < 0) return errno == EINTR ? LineEnd::Quiet : LineEnd::Error;
+    if (ready == 0) return LineEnd::Quiet;
+    if ((p.revents & events) != 0) return LineEnd::Moved;
+    // Hang-up or error with nothing left to read or no room to write.
+    return (p.revents & POLLHUP) != 0 ? LineEnd::HangUp : LineEnd::Error;
+}
+
+}  // namespace
+
+LineResult SerialPort::WriteSome(std::span<const Byte> bytes, std::chrono::milliseconds wait) {
+    LineResult result;
     if (fd_ < 0) return result;
-    const int timeout = static_cast<int>(idleTimeout.count());
-    while (result.count < into.size()) {
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, timeout);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            result.end = ReadEnd::Error;
-            return result;
-        }
-        if (ready == 0) {
-            result.end = ReadEnd::Silence;
-            return result;
-        }
-        if ((p.revents & POLLIN) != 0) {
-            const ssize_t n = ::read(fd_, into.data() + result.count, into.size() - result.count);
-            if (n > 0) {
-                result.count += static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-            result.end = (n == 0 || errno == EIO) ? ReadEnd::HangUp : ReadEnd::Error;
-            return result;
-        }
-        // Hang-up or error with nothing left to read.
-        result.end = (p.revents & POLLHUP) != 0 ? ReadEnd::HangUp : ReadEnd::Error;
-        return result;
+    result.end = WaitFor(fd_, POLLOUT, wait);
+    if (result.end != LineEnd::Moved) return result;
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n >= 0) {
+        result.count = static_cast<std::size_t>(n);
+    } else if (errno == EAGAIN || errno == EINTR) {
+        result.end = LineEnd::Quiet;
+    } else {
+        result.end = EndForError(errno);
     }
-    result.end = ReadEnd::Filled;
+    return result;
+}
+
+LineResult SerialPort::ReadSome(std::span<Byte> into, std::chrono::milliseconds wait) {
+    LineResult result;
+    if (fd_ < 0) return result;
+    result.end = WaitFor(fd_, POLLIN, wait);
+    if (result.end != LineEnd::Moved) return result;
+    const ssize_t n = ::read(fd_, into.data(), into.size());
+    if (n > 0) {
+        result.count = static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        result.end = LineEnd::Quiet;
+    } else {
+        result.end = n == 0 ? LineEnd::HangUp : EndForError(errno);
+    }
     return result;
 }
 

@@ -11,17 +11,17 @@
 
 #include "link/encodings.h"
 
-// How a read ended.
-enum class ReadEnd {
-    Filled,   // the buffer is full
-    Silence,  // no byte came for the read time-out
+// How one wait on the line ended.
+enum class LineEnd {
+    Moved,    // bytes went out or came in
+    Quiet,    // nothing moved within the wait
     HangUp,   // the device went away
-    Error,    // the read failed, or the port is not open
+    Error,    // the call failed, or the port is not open
 };
 
-struct ReadResult {
+struct LineResult {
     std::size_t count = 0;
-    ReadEnd end = ReadEnd::Error;
+    LineEnd end = LineEnd::Error;
 };
 
 class SerialPort {
@@ -42,10 +42,10 @@ public:
     const std::string& Error() const { return error_; }
 
     void DiscardInput();
-    bool Write(std::span<const Byte> bytes);
-    // Gathers bytes until the buffer is full or none has come for the time-out,
-    // each byte restarting the wait; a hang-up ends the read at once.
-    ReadResult Read(std::span<Byte> into, std::chrono::milliseconds idleTimeout);
+    // Each waits at most `wait` for the line, then moves what it can at once:
+    // the caller calls again in short slices, so it can keep the windows painted.
+    LineResult WriteSome(std::span<const Byte> bytes, std::chrono::milliseconds wait);
+    LineResult ReadSome(std::span<Byte> into, std::chrono::milliseconds wait);
 
 private:
     int fd_ = -1;

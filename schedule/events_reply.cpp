@@ -47,18 +47,32 @@ std::optional<TimerTableImage> DecodeEventsReply(std::span<const Byte> reply) {
     return table;
 }
 
-bool EventsChecksumHolds(std::span<const Byte> reply) {
-    std::size_t position = EventsReplyStart;
-    Byte emptyBytes = 0;  // the sum of the 0xFF of every empty event
-    for (int n = 0; n < TimerEventCount; ++n) {
-        if (position >= reply.size()) return true;
-        const bool empty = reply[position] == EmptyEventByte;
-        if (empty) emptyBytes = static_cast<Byte>(emptyBytes + EmptyEventByte);
-        position += empty ? 1 : sizeof(EventRecord);
+EventsWalk WalkEvents(std::span<const Byte> reply) {
+    EventsWalk walk;
+    while (walk.walked < TimerEventCount && walk.end < reply.size()) {
+        const bool empty = reply[walk.end] == EmptyEventByte;
+        // A set event cut short is not walked.
+        if (!empty && reply.size() - walk.end < sizeof(EventRecord)) break;
+        if (!empty) {
+            ++walk.set;
+            walk.setSum = static_cast<Byte>(
+                walk.setSum + Checksum(reply.subspan(walk.end, sizeof(EventRecord))));
+        }
+        walk.end += empty ? 1 : sizeof(EventRecord);
+        ++walk.walked;
     }
-    if (position >= reply.size()) return true;
-    const Byte all = Checksum(reply.subspan(EventsReplyStart, position - EventsReplyStart));
-    // Whether a unit counts the empty events' bytes into its sum is not known
-    // for every unit, so either sum holds; a shifted reply matches neither.
-    return reply[position] == all || reply[position] == static_cast<Byte>(all - emptyBytes);
+    return walk;
+}
+
+bool EventsChecksumHolds(std::span<const Byte> reply) {
+    const EventsWalk walk = WalkEvents(reply);
+    if (walk.walked < TimerEventCount || walk.end >= reply.size() || walk.set == 0) return true;
+    const int empty = TimerEventCount - walk.set;
+    const Byte withEmpties = static_cast<Byte>(walk.setSum + empty * EmptyEventByte);
+    return reply[walk.end] == walk.setSum || reply[walk.end] == withEmpties;
+}
+
+bool EventsReplyWhole(std::span<const Byte> reply) {
+    const EventsWalk walk = WalkEvents(reply);
+    return walk.walked == TimerEventCount && walk.end < reply.size() && EventsChecksumHolds(reply);
 }

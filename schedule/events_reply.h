@@ -20,11 +20,25 @@ inline constexpr std::size_t EventsReplyStart = 7;
 // the walk over all 128 events needs a byte beyond them.
 std::optional<TimerTableImage> DecodeEventsReply(std::span<const Byte> reply);
 
-// The events end with a checksum byte: the 8-bit sum of every byte the walk
-// reads (the 0xFF of each empty event too), or of the set events' bytes alone.
-// True when the walk does not
-// complete or that byte did not come (a reply cut just after its events is still
-// whole) or it matches; false when a byte came there that does not match, as
-// when a report the controller sent of its own landed inside the reply and
-// shifted everything after it.
+// How far a walk over the events got: how many events it passed, where the
+// byte after the last of them sits, how many were set and the sum of their bytes.
+struct EventsWalk {
+    int walked = 0;
+    std::size_t end = EventsReplyStart;
+    int set = 0;
+    Byte setSum = 0;
+};
+EventsWalk WalkEvents(std::span<const Byte> reply);
+
+// The events end with the unit's checksum byte: the 8-bit sum of the set
+// events' bytes (a unit that also counts the 0xFF of each empty event is taken
+// too). When no event is set any byte there holds: units are not known to agree
+// on it, and an empty controller's first upload must not be refused. True also
+// when the walk does not complete or that byte did not come (a reply cut just
+// after its events is still whole); false when a byte came there that does not
+// match, as when a report the controller sent of its own landed inside the
+// reply and shifted everything after it.
 bool EventsChecksumHolds(std::span<const Byte> reply);
+
+// The whole events reply: every event walked, then a checksum byte that holds.
+bool EventsReplyWhole(std::span<const Byte> reply);

@@ -113,10 +113,13 @@ TEST(EventsReply, ChecksumAfterTheEventsIsHeldWhenItCame) {
     EXPECT_TRUE(EventsChecksumHolds(std::span<const Byte>(reply.bytes).first(reply.walkEnd)));
     reply.bytes.back() = sum;
     EXPECT_TRUE(EventsChecksumHolds(reply.bytes));
-    // A sum over the two set events' bytes alone, without the 126 empty ones.
+    // The unit's own sum: the two set events' bytes alone, without the 126 empty ones.
     reply.bytes.back() = static_cast<Byte>(sum - 126 * 0xFF);
     EXPECT_TRUE(EventsChecksumHolds(reply.bytes));
+    EXPECT_TRUE(EventsReplyWhole(reply.bytes));
     reply.bytes.back() = sum;
+    EXPECT_TRUE(EventsReplyWhole(reply.bytes));
+    EXPECT_FALSE(EventsReplyWhole(std::span<const Byte>(reply.bytes).first(reply.walkEnd)));
     EXPECT_TRUE(
         EventsChecksumHolds(std::span<const Byte>(reply.bytes).first(20)));  // walk not done
 
@@ -128,6 +131,21 @@ TEST(EventsReply, ChecksumAfterTheEventsIsHeldWhenItCame) {
     spliced.insert(spliced.begin() + EventsReplyStart + 8, report.begin(), report.end());
     ASSERT_TRUE(DecodeEventsReply(spliced).has_value());
     EXPECT_FALSE(EventsChecksumHolds(spliced));
+}
+
+TEST(EventsReply, WithNoEventSetAnyChecksumByteHolds) {
+    // Units are not known to agree on the byte after an empty walk; a new,
+    // empty controller's first upload must never be refused for it.
+    ReplyBuilder reply(std::array<std::optional<Event>, TimerEventCount>{});
+    for (const Byte checksum : {Byte{0x00}, Byte{0x80}, Byte{0x5A}, Byte{0xFF}}) {
+        reply.bytes.back() = checksum;
+        EXPECT_TRUE(EventsChecksumHolds(reply.bytes)) << int{checksum};
+        EXPECT_TRUE(EventsReplyWhole(reply.bytes)) << int{checksum};
+    }
+    const EventsWalk walk = WalkEvents(reply.bytes);
+    EXPECT_EQ(walk.walked, TimerEventCount);
+    EXPECT_EQ(walk.end, reply.walkEnd);
+    EXPECT_EQ(walk.set, 0);
 }
 
 }  // namespace

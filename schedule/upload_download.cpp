@@ -5,25 +5,29 @@
 
 #include "app/activity_log.h"
 #include "link/exchange.h"
+#include "link/line_command.h"
 #include "link/reply_decoding.h"
 #include "schedule/events_reply.h"
 
 void UploadTimers(HWND client) {
+    const LineCommand command;
     Cp290Request request;
     request.command = CommandQueryEvents;
-    SendCommand(request, KindQueryEvents);
+    const ExchangeResult result = SendCommand(request, KindQueryEvents);
+    const std::span<const Byte> reply = result.reply;
     // Nothing came: the exchange has said so, and the schedule stays as it was.
-    if (ReplyLength == 0) return;
-    const std::size_t received = std::min(ReplyLength, ReplyBuffer.size());
-    const std::span<const Byte> reply(ReplyBuffer.data(), received);
+    if (reply.empty()) return;
     // Line noise long enough for the walk would otherwise become the schedule.
     if (!StartsLikeAReply(reply)) {
         AppendLog(client, BadReplyText);
         return;
     }
     const std::optional<TimerTableImage> uploaded = DecodeEventsReply(reply);
-    if (!uploaded) {
-        AppendLog(client, "Incomplete reply from CP290\n");
+    // A read cut off by its bound never gives the schedule, even when all its
+    // events had come: their checksum had not.
+    const bool cutByBound = result.end == ReplyEnd::Bound && !EventsReplyWhole(reply);
+    if (!uploaded || (cutByBound && EventsChecksumHolds(reply))) {
+        AppendLog(client, IncompleteReplyText);
         return;
     }
     // A report the controller sent of its own inside the reply shifts the walk:
@@ -38,13 +42,18 @@ void UploadTimers(HWND client) {
 }
 
 void DownloadTimers(HWND client) {
+    LineCommand command;
+    const auto isSet = [](const TimerFrame& frame) { return frame.command == CommandSetEvent; };
+    const auto setEvents = static_cast<std::size_t>(std::count_if(TimerTable.begin(), TimerTable.end(), isSet));
+    std::size_t sent = 0;
     for (int n = 0; n < TimerEventCount; ++n) {
         const TimerFrame frame = TimerTable[static_cast<std::size_t>(n)];
-        if (frame.command != CommandSetEvent) continue;
-        SendCommand(frame, KindSendFrame);
+        if (!isSet(frame)) continue;
+        command.Progress(LinkProgress::Unit::Events, sent, setEvents);
         // An unanswered event ends the download: the exchange has reported it, and
         // the events after it would only wait for a controller that is not there.
-        if (ReplyLength == 0) return;
+        if (SendCommand(frame, KindSendFrame).reply.empty()) return;
+        ++sent;
         AppendLog(client, FormatText("Event  %d  downloaded\n", n));
     }
     AppendLog(client, "Timers downloaded to CP290\n");

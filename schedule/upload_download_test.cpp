@@ -12,6 +12,7 @@
 #include "app/test_log_window.h"
 #include "app/window_data.h"
 #include "link/exchange.h"
+#include "link/link_wait.h"
 #include "link/serial_port.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
@@ -144,6 +145,8 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
          "Incomplete reply from CP290\n"},
         // Noise without the sync run, long enough for the walk over 128 events.
         {"line noise instead of the reply", {"--noise", "1100"}, "Bad reply from CP290\n"},
+        // Three bytes more after the status byte: the shifted walk runs past the reply's end.
+        {"a longer reply than the unit's own", {"--longer", "3"}, "Incomplete reply from CP290\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +177,29 @@ TEST_F(UploadDownloadTest, UploadWithTheChecksumCutOffIsComplete) {
     EXPECT_EQ(window_.LogText(), "Timers uploaded from CP290\n");
 }
 
+TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
+    // The paced line, with a key report cutting into the reply every 0.3 s:
+    // never a second of silence, and the walk shifted wherever one lands.
+    SimProcess::Options options;
+    options.args = {"--events", EventsFile(Schedule), "--reports", "0.3"};
+    SimProcess sim(options);
+    Connect(sim);
+    SetReadTimeout(DefaultReadTimeout);
+    TimerTable.fill(Filled(0xAA));
+    const auto start = std::chrono::steady_clock::now();
+    UploadTimers(window_.client());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(took, LineTime(17 + 7 + 128 * 8 + 1) + ReplyBoundMargin + 500ms);
+    const std::string log = window_.LogText();
+    if (log == "Timers uploaded from CP290\n") {
+        EXPECT_EQ(TimerTable, UploadOf(Schedule));
+    } else {
+        EXPECT_TRUE(log == "Bad reply from CP290\n" || log == "Incomplete reply from CP290\n") << log;
+        EXPECT_EQ(TimerTable[0], Filled(0xAA));
+        EXPECT_EQ(TimerTable[127], Filled(0xAA));
+    }
+}
+
 TEST_F(UploadDownloadTest, DownloadOfAnEmptyTableSendsNothing) {
     SimProcess sim(SimWith({"--events", EventsFile(Schedule)}));
     Connect(sim);
@@ -193,7 +219,23 @@ TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
     SimProcess to(SimWith({}));
     Connect(to);
     const std::string before = window_.LogText();
+    static std::vector<LinkProgress> heard;
+    heard.clear();
+    SetLinkWaitHook([](const LinkProgress& p) { heard.push_back(p); });
     DownloadTimers(window_.client());
+    SetLinkWaitHook(nullptr);
+    // How far the download is: the events sent out of the five set, then Done once.
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().stage, LinkProgress::Stage::Done);
+    std::size_t sent = 0;
+    for (std::size_t i = 0; i + 1 < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].stage, LinkProgress::Stage::Waiting) << i;
+        EXPECT_EQ(heard[i].unit, LinkProgress::Unit::Events) << i;
+        EXPECT_EQ(heard[i].whole, 5u) << i;
+        EXPECT_GE(heard[i].done, sent) << i;
+        sent = heard[i].done;
+    }
+    EXPECT_EQ(sent, 4u);
     EXPECT_EQ(window_.LogText().substr(before.size()),
               "Event  0  downloaded\nEvent  2  downloaded\nEvent  3  downloaded\n"
               "Event  64  downloaded\nEvent  127  downloaded\nTimers downloaded to CP290\n");

@@ -2,7 +2,9 @@
 # Prints, in one run, the figures that matter for Mivra's speed and size, each
 # beside the floor it is measured against and their ratio, as Markdown tables
 # for the README's Performance section:
-#  - each exchange against the line's own time for it (bench/exchange_bench);
+#  - each exchange, and a download of a full table of 128 events, against the
+#    line's own time for it: frame and reply bytes at 60 a second both ways,
+#    plus the powerline time of a direct command (bench/exchange_bench);
 #  - one paint of the log view at 1,000 to 1,000,000 lines, at the end of the
 #    log against the same paint at its top (drawing one page without reading
 #    the rest of the file; bench/paint_bench);

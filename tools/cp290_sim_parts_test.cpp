@@ -80,7 +80,7 @@ TEST(ReplyFaults, SilenceCountsFrames) {
     }
 }
 
-TEST(ReplyFaults, CutAndNoiseReshapeReplies) {
+TEST(ReplyFaults, CutLongerAndNoiseReshapeReplies) {
     const Bytes reply = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x2D, 0x0D, 0x04, 0x60, 0x9E};
 
     ReplyFaults cut(faultOptions([](SimOptions& o) { o.cut = 3; }), 1);
@@ -90,6 +90,12 @@ TEST(ReplyFaults, CutAndNoiseReshapeReplies) {
     const auto ack = cut.shape({0xFF, 0xFF});  // already shorter than the cut
     EXPECT_EQ(ack.bytes, (Bytes{0xFF, 0xFF}));
     EXPECT_TRUE(ack.fault.empty());
+
+    ReplyFaults longer(faultOptions([](SimOptions& o) { o.longer = 2; }), 1);
+    const auto lengthened = longer.shape(reply);
+    EXPECT_EQ(lengthened.bytes, (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x2D,
+                                       0x0D, 0x04, 0x60, 0x9E}));
+    EXPECT_FALSE(lengthened.fault.empty());
 
     ReplyFaults noise(faultOptions([](SimOptions& o) { o.noise = 500; }), 7);
     const auto noisy = noise.shape(reply);
@@ -190,6 +196,8 @@ TEST(SimOptions, ReadsEveryOption) {
                                 "4",
                                 "--noise",
                                 "5",
+                                "--longer",
+                                "7",
                                 "--reports",
                                 "0.25",
                                 "--hangup-after",
@@ -207,6 +215,7 @@ TEST(SimOptions, ReadsEveryOption) {
     EXPECT_EQ(o.silentAfter, 3u);
     EXPECT_EQ(o.cut, 4u);
     EXPECT_EQ(o.noise, 5u);
+    EXPECT_EQ(o.longer, 7u);
     EXPECT_EQ(o.reportsEvery, std::chrono::milliseconds(250));
     EXPECT_EQ(o.hangupAfter, 6u);
 }
@@ -216,7 +225,7 @@ TEST(SimOptions, DefaultsWithoutArguments) {
     EXPECT_TRUE(o.pacing);
     EXPECT_EQ(o.lineDelay.count(), 500);
     EXPECT_EQ(o.baseHouse, 'A');
-    EXPECT_FALSE(o.silentAfter || o.cut || o.noise || o.reportsEvery || o.hangupAfter);
+    EXPECT_FALSE(o.silentAfter || o.cut || o.noise || o.longer || o.reportsEvery || o.hangupAfter);
 }
 
 TEST(SimOptions, RejectsBadCommandLines) {
@@ -224,6 +233,7 @@ TEST(SimOptions, RejectsBadCommandLines) {
                                                             {"--cut", "-1"},
                                                             {"--cut", "3x"},
                                                             {"--noise", "0"},
+                                                            {"--longer", "0"},
                                                             {"--reports", "0"},
                                                             {"--reports", "soon"},
                                                             {"--base-house", "Q"},

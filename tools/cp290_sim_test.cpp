@@ -239,6 +239,17 @@ TEST_F(Cp290Sim, PacedRepliesArriveWholeAndInOrder) {
     EXPECT_EQ(got, (emptyEventsReply(0) + replyHeader(0) + Bytes{0x00, 0x00, 0x01, 0x60, 0x61}));
 }
 
+TEST_F(Cp290Sim, PacedLineTakesTheProgramsBytesAt600Baud) {
+    // The unit answers a frame only once its last byte has crossed the line:
+    // 28 bytes of a timer event take 0.47 s, the acknowledgement 0.12 s more.
+    SimProcess& sim = start(std::vector<std::string>{});
+    SimPort port(sim.path());
+    const auto start = std::chrono::steady_clock::now();
+    port.write(eventFrame(5, kEvent37));
+    EXPECT_EQ(port.read(7, kReplyTimeout), replyHeader(0));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, (28 + 7) * 1000ms / 60 - 20ms);
+}
+
 TEST_F(Cp290Sim, LinkPointsAtPortUntilStopped) {
     TempDir dir;
     const fs::path link = dir.path() / "cp290";

@@ -1,5 +1,6 @@
 // The faults a misbehaving unit can show in its answers: falling silent,
-// replies cut short, replies replaced by line noise.
+// replies cut short, replies longer than the unit's own, replies replaced by
+// line noise.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,7 @@ class ReplyFaults {
     std::optional<std::size_t> silentAfter_;
     std::optional<std::size_t> cut_;
     std::optional<std::size_t> noise_;
+    std::optional<std::size_t> longer_;
     std::size_t framesSeen_ = 0;
     std::mt19937 random_;
 };

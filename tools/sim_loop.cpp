@@ -159,7 +159,14 @@ void SimLoop::queueReply(Bytes reply, const char* kind) {
 void SimLoop::writeOutput(TimePoint now) {
     if (hangUpEarliest_) return;  // the line is about to go down: nothing more goes out
     if (output_.markSent(0)) return startHangUp(now);  // an empty reply may carry the hang-up
+    if (output_.empty()) lineIdle_ = true;
     while (!output_.empty() && !waitingForWritable_) {
+        if (options_.pacing && lineIdle_) {
+            // A byte reaches the computer once it has crossed the line: after a
+            // pause the first one arrives a byte time from now.
+            nextByteAt_ = std::max(nextByteAt_, now + kByteTime);
+            lineIdle_ = false;
+        }
         if (options_.pacing && now < nextByteAt_) return;
         const auto chunk = output_.next();
         const std::size_t want = options_.pacing ? 1 : chunk.size();
@@ -168,19 +175,19 @@ void SimLoop::writeOutput(TimePoint now) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 waitingForWritable_ = true;  // the program is not reading; wait for room
+                lineIdle_ = true;
                 return;
             }
             log_.line(std::string("write failed (") + std::strerror(errno) + "), output dropped");
             output_.clear();
             return;
         }
-        if (options_.pacing) {
-            // Keep an even byte rate while sending; start afresh after a pause.
-            const TimePoint base = now - nextByteAt_ > kByteTime ? now : nextByteAt_;
-            nextByteAt_ = base + kByteTime;
-        }
+        // Keep an even byte rate while bytes are waiting, catching up when this
+        // loop was held up: a busy machine must not slow the line.
+        if (options_.pacing) nextByteAt_ += kByteTime;
         if (output_.markSent(static_cast<std::size_t>(n))) return startHangUp(now);
     }
+    if (output_.empty()) lineIdle_ = true;
 }
 
 void SimLoop::readInput() {

@@ -69,7 +69,8 @@ class SimLoop {
 
     TimePoint inputWireEnd_{};  // when the last byte received has fully crossed the line
     TimePoint lastInputAt_{};
-    TimePoint nextByteAt_{};  // earliest time the next output byte may go out
+    TimePoint nextByteAt_{};  // when the next output byte has crossed the line
+    bool lineIdle_ = true;    // nothing was waiting to go out since the last byte
     TimePoint masterQuietUntil_{};
     std::optional<TimePoint> nextKeyPressAt_;
     std::size_t keyPresses_ = 0;

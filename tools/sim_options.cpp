@@ -24,6 +24,7 @@ const char* const kUsage =
     "  --silent-after N     answer the first N frames, then nothing\n"
     "  --cut N              every reply stops after N bytes\n"
     "  --noise N            every reply is replaced by N random bytes\n"
+    "  --longer N           every reply has N bytes 0x00 more after its status byte\n"
     "  --reports SECONDS    send an unsolicited key report every SECONDS\n"
     "  --hangup-after N     hang up after N bytes of the first reply, then exit\n";
 
@@ -108,6 +109,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
             o.cut = in.countFor(arg);
         } else if (arg == "--noise") {
             o.noise = in.countFor(arg, 1);
+        } else if (arg == "--longer") {
+            o.longer = in.countFor(arg, 1);
         } else if (arg == "--reports") {
             o.reportsEvery = in.secondsFor(arg);
         } else if (arg == "--hangup-after") {

@@ -25,6 +25,7 @@ struct SimOptions {
     std::optional<std::size_t> silentAfter;
     std::optional<std::size_t> cut;
     std::optional<std::size_t> noise;
+    std::optional<std::size_t> longer;
     std::optional<std::chrono::milliseconds> reportsEvery;
     std::optional<std::size_t> hangupAfter;
 };

@@ -102,7 +102,8 @@ case $scenario in
     quit_with_f3 no
     ;;
   hangup)
-    # The line goes dead 100 bytes into the events reply; later exchanges find no one.
+    # The line goes dead 100 bytes into the events reply; later commands try the
+    # port again and say why it cannot be opened, until the controller is back.
     start_sim --no-pacing --events "$work/controller.tmr" --hangup-after 100
     write_ini "$work/cp290"
     start_mivra
@@ -112,11 +113,15 @@ case $scenario in
     wait_log '^Incomplete reply from CP290$' 1
     wait_for 10 sim_gone || fail "the simulated controller did not hang up"
     keys ctrl+u
-    wait_log '^No reply from CP290$' 1
+    wait_log "^Cannot open $work/cp290: No such file or directory\$" 1
     query_events
-    wait_log '^No reply from CP290$' 2
+    wait_log "^Cannot open $work/cp290: No such file or directory\$" 2
+    [ "$(log_count '^No reply from CP290$')" -eq 0 ] || fail "a port that is not there was taken for a silent controller"
     check_responsive
     check_schedule_kept
+    start_sim --no-pacing --events "$work/controller.tmr"
+    query_events
+    wait_log '^Event 127 ' 1
     quit_with_f3 no
     ;;
   gone)
@@ -127,7 +132,7 @@ case $scenario in
     wait_log "^Cannot open $work/no-such-device: No such file or directory\$" 1
     open_timer_file "$known"
     keys ctrl+u
-    wait_log '^No reply from CP290$' 1
+    wait_log "^Cannot open $work/no-such-device: No such file or directory\$" 2
     check_responsive
     check_schedule_kept
     quit_with_f3 no
@@ -142,7 +147,7 @@ case $scenario in
     wait_main_window
     wait_log "^Cannot open $work/cp290: Permission denied\$" 1
     keys ctrl+u
-    wait_log '^No reply from CP290$' 1
+    wait_log "^Cannot open $work/cp290: Permission denied\$" 2
     check_responsive
     quit_with_f3 no
     ;;
