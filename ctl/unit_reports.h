@@ -37,6 +37,8 @@ public:
     // The reports that the bytes of one read complete, stamped `when`.
     std::vector<UnitReport> Feed(std::span<const Byte> bytes,
                                  std::chrono::system_clock::time_point when);
+    // Whether the bytes fed so far end with the start of a report.
+    bool MidReport() const { return !pending_.empty(); }
     // How many bytes were passed over as belonging to no report.
     std::size_t SkippedBytes() const { return skipped_; }
 

@@ -4,6 +4,7 @@
 
 #include "link/frames.h"
 #include "link/line_command.h"
+#include "link/port_turn.h"
 #include "link/port_open_text.h"
 #include "link/reply_shape.h"
 #include "schedule/events_reply.h"
@@ -47,6 +48,7 @@ milliseconds WaitUntil(Clock::time_point deadline, Clock::time_point now) {
 }
 
 ExchangeResult Ended(ReplyEnd end) {
+    PortHandle.Unlock();
     // A port that went away is closed, so that the next command opens it again.
     if (end == ReplyEnd::HangUp || end == ReplyEnd::Error) ClosePort();
     return {std::span<const Byte>(ReplyBuffer.data(), ReplyLength), end};
@@ -69,7 +71,10 @@ ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind) 
         return Ended(ReplyEnd::NoPort);
     }
     const ExchangeResult result = Exchange(frame, kind);
-    if (result.reply.empty()) Report("No reply from CP290\n");
+    if (result.end == ReplyEnd::Busy)
+        Report("Port busy\n");
+    else if (result.reply.empty())
+        Report("No reply from CP290\n");
     return result;
 }
 
@@ -91,7 +96,8 @@ void PrimeReplyBuffer() {
 ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
     PrimeReplyBuffer();
     if (!PortHandle.IsOpen()) return Ended(ReplyEnd::NoPort);
-    PortHandle.DiscardInput();
+    if (!TakePortTurn(PortHandle, [kind] { LineBusy(ReplyProgress(kind)); }))
+        return Ended(ReplyEnd::Busy);
     const Clock::time_point bound =
         Clock::now() + LineTime(frame.size() + LongestWholeReply(kind)) + ReplyBoundMargin;
 

@@ -33,6 +33,7 @@ inline constexpr std::chrono::milliseconds ReplyBoundMargin{2000};
 std::chrono::milliseconds LineTime(std::size_t bytes);
 
 // Called with "No reply from CP290\n" when an exchange brought no byte at all,
+// with "Port busy\n" when another program kept the port past PortBusyWait,
 // or with the "Cannot open ..." line when the port cannot be opened; the
 // program sends it to its activity log.
 using LinkReporter = void (*)(std::string_view text);
@@ -46,6 +47,7 @@ enum class ReplyEnd {
     HangUp,   // the device went away
     Error,    // writing or reading failed
     NoPort,   // no port was open
+    Busy,     // another program kept the port for its own exchange; nothing was sent
 };
 
 struct ExchangeResult {
@@ -53,7 +55,8 @@ struct ExchangeResult {
     ReplyEnd end = ReplyEnd::NoPort;
 };
 
-// Fills ReplyBuffer with spaces, discards input that came unasked (the
+// Fills ReplyBuffer with spaces, takes the port's lock for the whole exchange
+// (port_turn.h) and with it leaves or discards input that came unasked (the
 // controller reports every switching on its own), writes the frame and reads
 // the reply until it is whole for the kind, the line falls silent or the bound
 // passes. A port that hung up or failed is closed, for the next command to

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -74,6 +75,24 @@ void SerialPort::Close() {
     fd_ = -1;
 }
 
+bool SerialPort::TryLock() {
+    if (fd_ < 0) return false;
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+void SerialPort::Unlock() {
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
+
+std::size_t SerialPort::PendingInput() const {
+    int count = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &count) != 0 || count < 0) return 0;
+    return static_cast<std::size_t>(count);
+}
+
 void SerialPort::DiscardInput() {
     if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
 }
@@ -112,6 +131,10 @@ LineResult SerialPort::WriteSome(std::span<const Byte> bytes, std::chrono::milli
         result.end = EndForError(errno);
     }
     return result;
+}
+
+LineEnd SerialPort::WaitForInput(std::chrono::milliseconds wait) {
+    return fd_ < 0 ? LineEnd::Error : WaitFor(fd_, POLLIN, wait);
 }
 
 LineResult SerialPort::ReadSome(std::span<Byte> into, std::chrono::milliseconds wait) {

@@ -47,6 +47,17 @@ public:
     LineResult WriteSome(std::span<const Byte> bytes, std::chrono::milliseconds wait);
     LineResult ReadSome(std::span<Byte> into, std::chrono::milliseconds wait);
 
+    // The advisory lock on the device that every program using the port holds
+    // for one whole exchange, so two programs' frames and replies never mix.
+    // It is taken on the device's file, so it holds across processes and
+    // across links that name the same device. TryLock never waits.
+    bool TryLock();
+    void Unlock();
+    // Waits at most `wait` for bytes to come in, without reading them: Moved when some wait.
+    LineEnd WaitForInput(std::chrono::milliseconds wait);
+    // Bytes that came in and wait to be read.
+    std::size_t PendingInput() const;
+
 private:
     int fd_ = -1;
     std::string device_;

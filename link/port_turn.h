@@ -1,0 +1,23 @@
+// Taking the port for one exchange when other programs may use it as well:
+// the window program, mivractl, and mivractl monitor reading the reports the
+// controller sends of its own.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "link/serial_port.h"
+
+// How long an exchange waits for another program's exchange to end.
+inline constexpr std::chrono::milliseconds PortBusyWait{5000};
+// How long bytes that came unasked are left for a monitor to read before the
+// exchange discards them; a monitor beside us reads within milliseconds.
+inline constexpr std::chrono::milliseconds UnaskedBytesGrace{300};
+
+// Takes the port's lock, waiting at most PortBusyWait. Bytes already waiting
+// when the lock is taken came unasked: most likely a report the controller
+// sent of its own. The lock is then let go again, for up to UnaskedBytesGrace,
+// so that a monitor can take them; only what is still left after that is
+// discarded. `waiting` is called every few milliseconds while this waits.
+// False when the port stayed busy: the lock is not held.
+bool TakePortTurn(SerialPort& port, const std::function<void()>& waiting);
