@@ -30,14 +30,14 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
     UnitReportReader reader;
     std::array<Byte, 64> buffer;
     while (interrupted == 0) {
-        const ReadResult read = port.Read(buffer, ReadPause);
+        const LineResult read = port.ReadSome(buffer, ReadPause);
         const auto now = std::chrono::system_clock::now();
         for (const UnitReport& report : reader.Feed(std::span(buffer.data(), read.count), now)) {
             const std::string line = json ? ReportJson(report) : ReportLine(report);
             std::fprintf(out, "%s\n", line.c_str());
             std::fflush(out);
         }
-        if (read.end == ReadEnd::HangUp || read.end == ReadEnd::Error) {
+        if (read.end == LineEnd::HangUp || read.end == LineEnd::Error) {
             if (interrupted != 0) break;
             std::fprintf(stderr, "mivractl: the port %s went away\n", port.Device().c_str());
             return 1;
