@@ -18,6 +18,3 @@ void OpenActivityLog(HWND client);
 void AppendLog(HWND client, std::string_view text);
 // Draws the log from the scroll bar's position down; WM_PAINT's work.
 MRESULT PaintLog(HWND client);
-
-// printf-style formatting into a string of whatever length the text needs.
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

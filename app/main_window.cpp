@@ -9,6 +9,7 @@
 #include "help/help.h"
 #include "link/queries.h"
 #include "link/serial_port.h"
+#include "log/format_text.h"
 #include "platform/pm.h"
 #include "resources/resource_ids.h"
 #include "schedule/edit_timers_dialog.h"
@@ -57,15 +58,15 @@ MRESULT Command(HWND client, USHORT command) {
         case IDM_EXIT: WinPostMsg(client, WM_CLOSE, 0, 0); break;
         case IDM_SETBASEHOUSE: SetBaseHouseCode(client); break;
         case IDM_SETCOMMPORT: SetCommPort(client); break;
-        case IDM_SETCLOCK: SetClock(client); break;
+        case IDM_SETCLOCK: SetClock(); break;
         case IDM_DIRECT: RunDialog(client, DirectActionsDialog, DLG_DIRECT); break;
         case IDM_EVENTS: RunDialog(client, TimersDialog, DLG_TIMERS); break;
-        case IDM_QUERYTIME: QueryTime(client); break;
-        case IDM_QUERYEVENTS: QueryEvents(client); break;
-        case IDM_QUERYCP290: QueryBaseHouse(client); break;
-        case IDM_QUERYPROFILE: ReportProfile(client); break;
-        case IDM_UPLOAD: UploadTimers(client); break;
-        case IDM_DOWNLOAD: DownloadTimers(client); break;
+        case IDM_QUERYTIME: QueryTime(); break;
+        case IDM_QUERYEVENTS: QueryEvents(); break;
+        case IDM_QUERYCP290: QueryBaseHouse(); break;
+        case IDM_QUERYPROFILE: ReportProfile(); break;
+        case IDM_UPLOAD: UploadTimers(); break;
+        case IDM_DOWNLOAD: DownloadTimers(); break;
         case IDM_EDITTIMERS: RunDialog(client, EditTimersDialog, DLG_EDITTIMERS); break;
         case IDM_USINGHELP: ShowUsingHelp(); break;
         case IDM_HELPINDEX: ShowHelpIndex(); break;

@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "app/window_data.h"
 #include "link/exchange.h"
+#include "log/format_text.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
 #include "resources/resource_ids.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/log_lines.h"
+#include "log/log_lines.h"
 #include "platform/pm_types.h"
 
 struct FileCloser {

@@ -8,6 +8,7 @@
 #include "app/activity_log.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
+#include "log/format_text.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
 

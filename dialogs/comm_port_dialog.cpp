@@ -10,6 +10,7 @@
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/spin_texts.h"
 #include "link/serial_port.h"
+#include "log/format_text.h"
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"

@@ -24,12 +24,6 @@ constexpr milliseconds Slice{20};
 constexpr milliseconds WriteStall{2000};
 
 milliseconds readTimeout = DefaultReadTimeout;
-LinkReporter reporter = nullptr;
-
-void Report(std::string_view text) {
-    if (reporter != nullptr) reporter(text);
-}
-
 // How far the reply has come: events walked for the events reply, bytes else.
 LinkProgress ReplyProgress(CommandKind kind) {
     const std::span<const Byte> reply(ReplyBuffer.data(), ReplyLength);
@@ -61,7 +55,7 @@ bool PortReady() {
     if (PortHandle.IsOpen()) return true;
     OpenPort();
     if (PortHandle.IsOpen()) return true;
-    Report(CannotOpenText(BaseComm, PortHandle));
+    ReportText(CannotOpenText(BaseComm, PortHandle));
     return false;
 }
 
@@ -72,9 +66,9 @@ ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind) 
     }
     const ExchangeResult result = Exchange(frame, kind);
     if (result.end == ReplyEnd::Busy)
-        Report("Port busy\n");
+        ReportText("Port busy\n");
     else if (result.reply.empty())
-        Report("No reply from CP290\n");
+        ReportText("No reply from CP290\n");
     return result;
 }
 
@@ -82,7 +76,6 @@ ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind) 
 
 void SetReadTimeout(milliseconds timeout) { readTimeout = timeout; }
 milliseconds ReadTimeout() { return readTimeout; }
-void SetLinkReporter(LinkReporter r) { reporter = r; }
 
 milliseconds LineTime(std::size_t bytes) {
     return milliseconds{static_cast<milliseconds::rep>((bytes * 1000 + 59) / 60)};

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstddef>
 #include <span>
-#include <string_view>
 
 #include "link/cp290_request.h"
+#include "link/link_reporter.h"
 #include "link/serial_port.h"
 #include "schedule/timer_table.h"
 
@@ -32,12 +32,10 @@ inline constexpr std::chrono::milliseconds ReplyBoundMargin{2000};
 // The line carries 60 bytes a second: 600 baud, 10 bits a byte.
 std::chrono::milliseconds LineTime(std::size_t bytes);
 
-// Called with "No reply from CP290\n" when an exchange brought no byte at all,
-// with "Port busy\n" when another program kept the port past PortBusyWait,
-// or with the "Cannot open ..." line when the port cannot be opened; the
-// program sends it to its activity log.
-using LinkReporter = void (*)(std::string_view text);
-void SetLinkReporter(LinkReporter reporter);
+// SendCommand reports "No reply from CP290\n" when an exchange brought no byte
+// at all, "Port busy\n" when another program kept the port past PortBusyWait,
+// and the "Cannot open ..." line when the port cannot be opened, through the
+// link reporter.
 
 // How the read of a reply ended.
 enum class ReplyEnd {

@@ -3,31 +3,31 @@
 #include <algorithm>
 #include <ctime>
 
-#include "app/activity_log.h"
 #include "link/exchange.h"
 #include "link/line_command.h"
 #include "link/reply_decoding.h"
+#include "log/format_text.h"
 #include "settings/settings.h"
 
 namespace {
 
 // Sends the clock request; the reply when it reached the base house code byte.
-std::optional<std::span<const Byte>> QueryClockReply(HWND client) {
+std::optional<std::span<const Byte>> QueryClockReply() {
     Cp290Request request;
     request.command = CommandQueryClock;
     const std::span<const Byte> reply = SendCommand(request, KindQueryClock).reply;
     if (!reply.empty() && !StartsLikeAReply(reply)) {
-        AppendLog(client, BadReplyText);
+        ReportText(BadReplyText);
         return std::nullopt;
     }
     if (reply.size() >= ClockReplyEnd) return reply;
-    if (!reply.empty()) AppendLog(client, IncompleteReplyText);
+    if (!reply.empty()) ReportText(IncompleteReplyText);
     return std::nullopt;  // no reply at all was already reported by the exchange
 }
 
 }  // namespace
 
-void SetClock(HWND client) {
+void SetClock() {
     const LineCommand command;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -37,30 +37,30 @@ void SetClock(HWND client) {
     request.minute = local.tm_min;
     request.clockDay = WeekdayBits(local.tm_wday);
     if (SendCommand(request, KindSetClock).reply.empty()) return;  // the controller did not take it
-    AppendLog(client, FormatText("Day = %d, Hour = %d, Minute = %d\n", local.tm_wday, local.tm_hour,
+    ReportText(FormatText("Day = %d, Hour = %d, Minute = %d\n", local.tm_wday, local.tm_hour,
                                  local.tm_min));
 }
 
-void QueryTime(HWND client) {
+void QueryTime() {
     const LineCommand command;
-    const auto reply = QueryClockReply(client);
+    const auto reply = QueryClockReply();
     if (!reply) return;
-    if (const std::optional<std::string> text = ClockTimeText(*reply)) AppendLog(client, *text);
+    if (const std::optional<std::string> text = ClockTimeText(*reply)) ReportText(*text);
 }
 
-void QueryBaseHouse(HWND client) {
+void QueryBaseHouse() {
     const LineCommand command;
-    const auto reply = QueryClockReply(client);
+    const auto reply = QueryClockReply();
     if (!reply) return;
-    if (const std::optional<std::string> text = BaseHouseText(*reply)) AppendLog(client, *text);
+    if (const std::optional<std::string> text = BaseHouseText(*reply)) ReportText(*text);
 }
 
-void ReportProfile(HWND client) {
-    AppendLog(client, FormatText("Profile Base House Code = %s Base Communications Port = %s\n",
+void ReportProfile() {
+    ReportText(FormatText("Profile Base House Code = %s Base Communications Port = %s\n",
                                  BaseHouse.c_str(), BaseComm.c_str()));
 }
 
-void QueryEvents(HWND client) {
+void QueryEvents() {
     const LineCommand command;
     Cp290Request request;
     request.command = CommandQueryEvents;
@@ -68,8 +68,8 @@ void QueryEvents(HWND client) {
     // Nothing came: the exchange has said so.
     if (reply.empty()) return;
     if (!StartsLikeAReply(reply)) {
-        AppendLog(client, BadReplyText);
+        ReportText(BadReplyText);
         return;
     }
-    for (const std::string& line : EventsReportLines(reply)) AppendLog(client, line);
+    for (const std::string& line : EventsReportLines(reply)) ReportText(line);
 }

@@ -59,9 +59,9 @@ class QueriesTest : public ::testing::Test {
 TEST_F(QueriesTest, ClockSetThenReadBack) {
     SimProcess sim({"--no-pacing"});
     Connect(sim);
-    SetClock(window.client());
-    QueryTime(window.client());
-    QueryBaseHouse(window.client());
+    SetClock();
+    QueryTime();
+    QueryBaseHouse();
     const std::vector<std::string> lines = Lines(window.LogText());
     ASSERT_EQ(lines.size(), 4u) << window.LogText();
     int day = -1, hour = -1, minute = -1;
@@ -83,7 +83,7 @@ TEST_F(QueriesTest, ClockSetThenReadBack) {
 TEST_F(QueriesTest, MissingAndShortRepliesAreNeverDecoded) {
     struct Case {
         std::vector<std::string> args;
-        void (*query)(HWND);
+        void (*query)();
         std::string log;
     };
     const std::vector<Case> cases = {
@@ -109,7 +109,7 @@ TEST_F(QueriesTest, MissingAndShortRepliesAreNeverDecoded) {
         SimProcess sim(args);
         Connect(sim);
         const std::size_t before = window.LogText().size();
-        c.query(window.client());
+        c.query();
         EXPECT_EQ(window.LogText().substr(before), c.log);
         ClosePort();
     }
@@ -127,7 +127,7 @@ TEST_F(QueriesTest, EventsReportEveryEventInOrder) {
         });
     SimProcess sim({"--no-pacing", "--events", file});
     Connect(sim);
-    QueryEvents(window.client());
+    QueryEvents();
     const std::vector<std::string> lines = Lines(window.LogText());
     ASSERT_EQ(lines.size(), 128u) << window.LogText();
     EXPECT_EQ(lines[0], "Event 0 Today 07:05 Normal On Level 0 House code A Unit 1");
@@ -141,7 +141,7 @@ TEST_F(QueriesTest, EventsReportEveryEventInOrder) {
 TEST_F(QueriesTest, ProfileReportNeedsNoController) {
     BaseHouse = "P";
     BaseComm = "/dev/serial/by-id/usb-cp290";
-    ReportProfile(window.client());
+    ReportProfile();
     EXPECT_EQ(
         window.LogText(),
         "Profile Base House Code = P Base Communications Port = /dev/serial/by-id/usb-cp290\n");

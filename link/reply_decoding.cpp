@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/activity_log.h"
 #include "link/encodings.h"
+#include "log/format_text.h"
 #include "schedule/timer_table.h"
 
 namespace {

@@ -3,8 +3,9 @@
 
 #include <filesystem>
 
-#include "app/activity_log.h"
 #include "files/replace_file.h"
+#include "link/link_reporter.h"
+#include "log/format_text.h"
 #include "platform/pm_win.h"
 #include "schedule/timer_table.h"
 
@@ -36,11 +37,11 @@ void ShowTimerFileInTitle(HWND client, const WindowData& data) {
 // every record is on the disk, so a failure part way leaves the schedule saved
 // before. The table counts as saved only then; otherwise the flag stays, so
 // quitting still asks, and the log tells which file failed.
-void SaveTableToCurrentFile(HWND client, WindowData& data) {
+void SaveTableToCurrentFile(WindowData& data) {
     const bool saved =
         data.timerFile && ReplaceFileWhole(data.timerFileName, WriteTimerTable).empty();
     if (!saved) {
-        AppendLog(client, FormatText("Timers not saved to %s\n", data.timerFileName.c_str()));
+        ReportText(FormatText("Timers not saved to %s\n", data.timerFileName.c_str()));
         return;
     }
     EventsChanged = false;
@@ -90,7 +91,7 @@ void OpenTimerFile(HWND client) {
 void SaveTimerFile(HWND client) {
     WindowData* data = WindowDataOf(client);
     if (data == nullptr) return;
-    SaveTableToCurrentFile(client, *data);
+    SaveTableToCurrentFile(*data);
 }
 
 void SaveTimerFileAs(HWND client) {
@@ -102,5 +103,5 @@ void SaveTimerFileAs(HWND client) {
     data->timerFileName = *path;
     OpenCurrentTimerFile(*data);
     ShowTimerFileInTitle(client, *data);
-    SaveTableToCurrentFile(client, *data);
+    SaveTableToCurrentFile(*data);
 }

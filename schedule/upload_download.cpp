@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "app/activity_log.h"
 #include "link/exchange.h"
 #include "link/line_command.h"
 #include "link/reply_decoding.h"
+#include "log/format_text.h"
 #include "schedule/events_reply.h"
 
-void UploadTimers(HWND client) {
+void UploadTimers() {
     const LineCommand command;
     Cp290Request request;
     request.command = CommandQueryEvents;
@@ -19,7 +19,7 @@ void UploadTimers(HWND client) {
     if (reply.empty()) return;
     // Line noise long enough for the walk would otherwise become the schedule.
     if (!StartsLikeAReply(reply)) {
-        AppendLog(client, BadReplyText);
+        ReportText(BadReplyText);
         return;
     }
     const std::optional<TimerTableImage> uploaded = DecodeEventsReply(reply);
@@ -27,21 +27,21 @@ void UploadTimers(HWND client) {
     // events had come: their checksum had not.
     const bool cutByBound = result.end == ReplyEnd::Bound && !EventsReplyWhole(reply);
     if (!uploaded || (cutByBound && EventsChecksumHolds(reply))) {
-        AppendLog(client, IncompleteReplyText);
+        ReportText(IncompleteReplyText);
         return;
     }
     // A report the controller sent of its own inside the reply shifts the walk:
     // the checksum after the events shows it, and the schedule stays.
     if (!EventsChecksumHolds(reply)) {
-        AppendLog(client, BadReplyText);
+        ReportText(BadReplyText);
         return;
     }
     TimerTable = *uploaded;
-    AppendLog(client, "Timers uploaded from CP290\n");
+    ReportText("Timers uploaded from CP290\n");
     EventsChanged = true;
 }
 
-void DownloadTimers(HWND client) {
+void DownloadTimers() {
     LineCommand command;
     const auto isSet = [](const TimerFrame& frame) { return frame.command == CommandSetEvent; };
     const auto setEvents = static_cast<std::size_t>(std::count_if(TimerTable.begin(), TimerTable.end(), isSet));
@@ -54,7 +54,7 @@ void DownloadTimers(HWND client) {
         // the events after it would only wait for a controller that is not there.
         if (SendCommand(frame, KindSendFrame).reply.empty()) return;
         ++sent;
-        AppendLog(client, FormatText("Event  %d  downloaded\n", n));
+        ReportText(FormatText("Event  %d  downloaded\n", n));
     }
-    AppendLog(client, "Timers downloaded to CP290\n");
+    ReportText("Timers downloaded to CP290\n");
 }

@@ -1,7 +1,6 @@
-// Moving the whole timer schedule between the controller and the TimerTable.
+// Moving the whole timer schedule between the controller and the TimerTable;
+// both report through the link reporter.
 #pragma once
 
-#include "platform/pm_types.h"
-
-void UploadTimers(HWND client);    // Timers > Upload from CP290
-void DownloadTimers(HWND client);  // Timers > Download to CP290
+void UploadTimers();    // Timers > Upload from CP290
+void DownloadTimers();  // Timers > Download to CP290

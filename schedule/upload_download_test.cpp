@@ -122,7 +122,7 @@ TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
         const std::string before = window_.LogText();
         TimerTable.fill(Filled(0xAA));
         EventsChanged = false;
-        UploadTimers(window_.client());
+        UploadTimers();
         EXPECT_EQ(TimerTable, UploadOf(c.events));
         EXPECT_TRUE(EventsChanged);
         EXPECT_EQ(window_.LogText().substr(before.size()), "Timers uploaded from CP290\n");
@@ -158,7 +158,7 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
         TimerTable.fill(Filled(0xAA));
         for (bool changed : {false, true}) {
             EventsChanged = changed;
-            UploadTimers(window_.client());
+            UploadTimers();
             EXPECT_EQ(TimerTable[0], Filled(0xAA));
             EXPECT_EQ(TimerTable[127], Filled(0xAA));
             EXPECT_EQ(EventsChanged, changed);
@@ -172,7 +172,7 @@ TEST_F(UploadDownloadTest, UploadWithTheChecksumCutOffIsComplete) {
     SimProcess sim(
         SimWith({"--events", EventsFile(Schedule), "--cut", std::to_string(ScheduleWalkEnd)}));
     Connect(sim);
-    UploadTimers(window_.client());
+    UploadTimers();
     EXPECT_EQ(TimerTable, UploadOf(Schedule));
     EXPECT_EQ(window_.LogText(), "Timers uploaded from CP290\n");
 }
@@ -187,7 +187,7 @@ TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
     SetReadTimeout(DefaultReadTimeout);
     TimerTable.fill(Filled(0xAA));
     const auto start = std::chrono::steady_clock::now();
-    UploadTimers(window_.client());
+    UploadTimers();
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LE(took, LineTime(17 + 7 + 128 * 8 + 1) + ReplyBoundMargin + 500ms);
     const std::string log = window_.LogText();
@@ -205,7 +205,7 @@ TEST_F(UploadDownloadTest, DownloadOfAnEmptyTableSendsNothing) {
     Connect(sim);
     for (int n : {0, 5, 127})
         TimerTable[static_cast<std::size_t>(n)] = EmptyFrame(n);  // empty after an upload
-    DownloadTimers(window_.client());
+    DownloadTimers();
     EXPECT_EQ(window_.LogText(), "Timers downloaded to CP290\n");
     EXPECT_EQ(sim.state().events, Schedule);  // nothing sent, nothing cleared
 }
@@ -213,7 +213,7 @@ TEST_F(UploadDownloadTest, DownloadOfAnEmptyTableSendsNothing) {
 TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);
-    UploadTimers(window_.client());
+    UploadTimers();
     ClosePort();
 
     SimProcess to(SimWith({}));
@@ -222,7 +222,7 @@ TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
     static std::vector<LinkProgress> heard;
     heard.clear();
     SetLinkWaitHook([](const LinkProgress& p) { heard.push_back(p); });
-    DownloadTimers(window_.client());
+    DownloadTimers();
     SetLinkWaitHook(nullptr);
     // How far the download is: the events sent out of the five set, then Done once.
     ASSERT_FALSE(heard.empty());
@@ -246,7 +246,7 @@ TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
     TimerTable = UploadOf(Schedule);
     SimProcess sim(SimWith({"--silent-after", "2"}));
     Connect(sim);
-    DownloadTimers(window_.client());
+    DownloadTimers();
     EXPECT_EQ(window_.LogText(),
               "Event  0  downloaded\nEvent  2  downloaded\nNo reply from CP290\n");
     // The third frame went unanswered; the two after it were never sent.
@@ -267,7 +267,7 @@ TEST_F(UploadDownloadTest, ScheduleSurvivesControllerTableFileTableController) {
 
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);
-    UploadTimers(window_.client());
+    UploadTimers();
     ClosePort();
 
     const fs::path saved = window_.folder() / "schedule.tmr";
@@ -287,7 +287,7 @@ TEST_F(UploadDownloadTest, ScheduleSurvivesControllerTableFileTableController) {
 
     SimProcess to(SimWith({}));
     Connect(to);
-    DownloadTimers(window_.client());
+    DownloadTimers();
     EXPECT_EQ(to.state().events, from.state().events);
     EXPECT_EQ(to.state().events, Schedule);
     CloseTimerFile(data);

@@ -1,6 +1,6 @@
 // The log's rows as texts are appended, read back from anywhere in the file,
 // and kept in memory when the file cannot be written.
-#include "app/log_lines.h"
+#include "log/log_lines.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,0 +1,13 @@
+#include "link/link_reporter.h"
+
+namespace {
+
+LinkReporter reporter = nullptr;
+
+}  // namespace
+
+void SetLinkReporter(LinkReporter r) { reporter = r; }
+
+void ReportText(std::string_view text) {
+    if (reporter != nullptr) reporter(text);
+}
