@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ctl/command_line.h"
+#include "ctl/controller_commands.h"
 #include "ctl/exit_status.h"
 #include "ctl/monitor.h"
 #include "ctl/port_choice.h"
@@ -83,8 +84,22 @@ int main(int argc, char** argv) {
         case CtlCommand::Monitor:
             return Monitor(a);
         default:
-            // The commands that exchange frames with the controller wait for the
-            // link's advisory lock on the port.
-            return Fail(a.commandWord + " is not available yet: it waits for the port lock");
+            break;
+    }
+    // The rest talk to the controller.
+    if (const int opened = OpenControllerPort(a); opened != ExitDone) return opened;
+    switch (a.command) {
+        case CtlCommand::On:
+        case CtlCommand::Off:
+        case CtlCommand::Dim:
+            return RunDirect(a);
+        case CtlCommand::SetBaseHouse:
+            return RunSetBaseHouse(a);
+        case CtlCommand::Upload:
+            return RunUpload(a);
+        case CtlCommand::Download:
+            return RunDownload(a);
+        default:
+            return RunQuery(a);
     }
 }

@@ -1,0 +1,43 @@
+#include "ctl/ctl_reporter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ctl/exit_status.h"
+#include "link/link_reporter.h"
+#include "link/reply_decoding.h"
+
+namespace {
+
+bool quietLines = false;
+int worst = ExitDone;
+
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+bool IsPortOpenFailure(std::string_view text) { return StartsWith(text, "Cannot open "); }
+
+void Print(std::string_view text) {
+    if (IsPortOpenFailure(text)) {
+        worst = std::max(worst, ExitPortUnavailable);
+    } else if (IsFailureText(text)) {
+        worst = std::max(worst, ExitNotAnswered);
+    } else {
+        if (!quietLines) std::fwrite(text.data(), 1, text.size(), stdout);
+        return;
+    }
+    std::fputs("mivractl: ", stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+}  // namespace
+
+bool IsFailureText(std::string_view text) {
+    return text == "No reply from CP290\n" || text == IncompleteReplyText || text == BadReplyText ||
+           text == "Port busy\n" || IsPortOpenFailure(text);
+}
+
+void UseCtlReporter() { SetLinkReporter(Print); }
+void SetCtlReporterQuiet(bool quiet) { quietLines = quiet; }
+int ReportedExitStatus() { return worst; }
