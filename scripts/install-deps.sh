@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core
   ccache
   dpkg-dev file lintian appstream
+  ser2net socat
 )
 
 missing=()

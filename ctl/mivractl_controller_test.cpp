@@ -1,0 +1,274 @@
+// mivractl's commands that talk to the controller, against the simulated
+// controller: the frames they send, the lines they print, their exit status,
+// and the port's lock shared with a monitor and other programs.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ctl/ctl_run.h"
+#include "tools/sim_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ctltest::CtlRun;
+using ctltest::Outcome;
+
+// "direct: 01 02 60 00 80 e2" for each frame the simulator logged, the sixteen
+// sync bytes left out.
+std::vector<std::string> FramesIn(const std::string& log) {
+    std::vector<std::string> frames;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find(" frame ");
+        if (at == std::string::npos) continue;
+        std::string frame = line.substr(at + 7);
+        const auto colon = frame.find(": ");
+        std::string bytes = frame.substr(colon + 2);
+        for (int i = 0; i < 16 && bytes.rfind("ff ", 0) == 0; ++i) bytes.erase(0, 3);
+        frames.push_back(frame.substr(0, colon + 2) + bytes);
+    }
+    return frames;
+}
+
+cp290sim::SimProcess::Options LoggedSim(std::vector<std::string> args) {
+    cp290sim::SimProcess::Options options;
+    options.args = std::move(args);
+    options.logFile = true;
+    return options;
+}
+
+std::string NotSetLines() {
+    std::string lines;
+    for (int n = 0; n < 128; ++n) lines += "Event " + std::to_string(n) + " not set\n";
+    return lines;
+}
+
+class MivractlController : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("mivractl-controller-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    Outcome Ctl(const std::vector<std::string>& args) { return CtlRun(args, dir_).Finish(); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(Path(name), std::ios::binary) << text;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    fs::path dir_;
+};
+
+TEST_F(MivractlController, EachCommandSendsItsFrameAndPrintsTheWindowProgramsLines) {
+    cp290sim::SimProcess sim(LoggedSim({"--no-pacing"}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string frame;
+        std::string out;
+    };
+    // One controller through the table: the base house code set on the way
+    // is the one read back after it. Its clock starts at 00:00 Monday.
+    const Case cases[] = {
+        {{"on", "a1"}, "direct: 01 02 60 00 80 e2", ""},
+        {{"off", "P16"}, "direct: 01 03 c0 01 00 c4", ""},
+        // The slider's ends: 0 is level 15 and 10 is level 0, as in the dialogs.
+        {{"dim", "B3", "0"}, "direct: 01 f5 e0 00 20 f5", ""},
+        {{"dim", "B3", "10"}, "direct: 01 05 e0 00 20 05", ""},
+        {{"time"}, "request-clock: 04", "CP290 Control Unit time is 00:00 Monday\n\n"},
+        {{"base-house"}, "request-clock: 04", "CP290 Base Housecode = A\n"},
+        {{"set-base-house", "--yes", "c"}, "set-base-house: 00 20 00", "Base house code = C\n"},
+        {{"base-house"}, "request-clock: 04", "CP290 Base Housecode = C\n"},
+        {{"events"}, "request-events: 05", NotSetLines()},
+    };
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--port", sim.path()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = Ctl(args);
+        SCOPED_TRACE(c.args.front());
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out, c.out);
+        const auto frames = FramesIn(sim.logText());
+        ASSERT_EQ(frames.size(), ++sent);
+        EXPECT_EQ(frames.back(), c.frame);
+    }
+}
+
+TEST_F(MivractlController, SetClockSendsAndReportsTheComputersTime) {
+    cp290sim::SimProcess::Options options = LoggedSim({"--no-pacing"});
+    options.stateFile = true;
+    cp290sim::SimProcess sim(options);
+    // The minute may turn while it runs: either side of the run is right.
+    const auto lineAt = [](std::time_t t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        return "Day = " + std::to_string(local.tm_wday) + ", Hour = " + std::to_string(local.tm_hour) +
+               ", Minute = " + std::to_string(local.tm_min) + "\n";
+    };
+    const std::string before = lineAt(std::time(nullptr));
+    const Outcome o = Ctl({"--port", sim.path(), "set-clock"});
+    const std::string after = lineAt(std::time(nullptr));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.out == before || o.out == after) << o.out;
+    EXPECT_EQ(sim.state().clockSet, true);
+}
+
+TEST_F(MivractlController, DownloadReplaceLeavesExactlyTheFilesEventsAndUploadReadsThemBack) {
+    Write("held.txt", "Event 3 Mon-Fri 07:30 Normal On Level 0 House code B Unit 12\n"
+                      "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n");
+    Write("wanted.txt", "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n"
+                        "Event 127 Tomorrow 06:15 Normal Dim Level 8 House code P Unit 16\n");
+    ASSERT_EQ(Ctl({"import", "held.txt", "held.tmr"}).status, 0);
+    ASSERT_EQ(Ctl({"import", "wanted.txt", "wanted.tmr"}).status, 0);
+    cp290sim::SimProcess sim(std::vector<std::string>{"--no-pacing", "--events", Path("held.tmr")});
+
+    const Outcome plain = Ctl({"--port", sim.path(), "download", "wanted.tmr"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "Event  9  downloaded\nEvent  127  downloaded\nTimers downloaded to CP290\n");
+    ASSERT_EQ(Ctl({"--port", sim.path(), "upload", "after-plain.tmr"}).status, 0);
+    EXPECT_NE(Ctl({"show", "after-plain.tmr"}).out.find("Event 3 "), std::string::npos)
+        << "a plain download keeps the controller's other events";
+
+    const Outcome replace = Ctl({"--port", sim.path(), "download", "--replace", "wanted.tmr"});
+    EXPECT_EQ(replace.status, 0) << replace.err;
+    EXPECT_EQ(replace.out, "Event  3  cleared\nEvent  9  downloaded\nEvent  127  downloaded\n"
+                           "Timers downloaded to CP290\n");
+    const Outcome upload = Ctl({"--port", sim.path(), "upload", "after.tmr"});
+    EXPECT_EQ(upload.status, 0) << upload.err;
+    EXPECT_EQ(upload.out, "Timers uploaded from CP290\n");
+    EXPECT_EQ(Ctl({"show", "after.tmr"}).out, Ctl({"show", "wanted.tmr"}).out);
+}
+
+TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
+    struct Case {
+        std::vector<std::string> simArgs;
+        std::vector<std::string> command;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--silent"}, {"on", "A1"}, "mivractl: No reply from CP290\n"},
+        {{"--silent"}, {"events"}, "mivractl: No reply from CP290\n"},
+        {{"--cut", "9"}, {"time"}, "mivractl: Incomplete reply from CP290\n"},
+        {{"--cut", "9"}, {"dim", "A1", "3"}, "mivractl: Incomplete reply from CP290\n"},
+        {{"--noise", "12"}, {"base-house"}, "mivractl: Bad reply from CP290\n"},
+        {{"--noise", "30"}, {"upload", "none.tmr"}, "mivractl: Bad reply from CP290\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> simArgs = {"--no-pacing"};
+        simArgs.insert(simArgs.end(), c.simArgs.begin(), c.simArgs.end());
+        cp290sim::SimProcess sim(simArgs);
+        std::vector<std::string> args = {"--port", sim.path()};
+        args.insert(args.end(), c.command.begin(), c.command.end());
+        const Outcome o = Ctl(args);
+        SCOPED_TRACE(c.simArgs.front() + " " + c.command.front());
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, c.message);
+    }
+    EXPECT_FALSE(fs::exists(Path("none.tmr"))) << "a failed upload writes no file";
+
+    const Outcome absent = Ctl({"--port", Path("absent"), "time"});
+    EXPECT_EQ(absent.status, 3);
+    EXPECT_EQ(absent.err, "mivractl: cannot open port " + Path("absent") + ": No such file or directory\n");
+}
+
+// The lock as another program holds it: on the device, for one exchange.
+class HeldPort {
+public:
+    explicit HeldPort(const std::string& device)
+        : fd_(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    ~HeldPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Lock() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+    void Unlock() { ::flock(fd_, LOCK_UN); }
+    int Pending() const {
+        int count = 0;
+        ::ioctl(fd_, FIONREAD, &count);
+        return count;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(MivractlController, AnotherProgramsExchangeMakesItWaitThenSayThePortIsBusy) {
+    cp290sim::SimProcess sim({"--no-pacing"});
+    HeldPort other(sim.path());
+    ASSERT_TRUE(other.Lock());
+
+    // Let go within the wait: the command goes ahead once the port is free.
+    CtlRun waiting({"--port", sim.path(), "base-house"}, dir_);
+    std::this_thread::sleep_for(1s);
+    other.Unlock();
+    const Outcome after = waiting.Finish();
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, "CP290 Base Housecode = A\n");
+
+    // Held past the wait: nothing is sent.
+    ASSERT_TRUE(other.Lock());
+    const Outcome busy = Ctl({"--port", sim.path(), "on", "A1"});
+    EXPECT_EQ(busy.status, 1);
+    EXPECT_EQ(busy.out, "");
+    EXPECT_EQ(busy.err, "mivractl: Port busy\n");
+}
+
+TEST_F(MivractlController, MonitorBesideExchangesTakesNoReplyAndLosesNoReport) {
+    // The first key report comes after two seconds; the exchanges before it
+    // bring direct commands' reports in their replies, which are not the monitor's.
+    cp290sim::SimProcess sim(LoggedSim({"--reports", "2"}));
+    HeldPort other(sim.path());
+    CtlRun monitor({"--port", sim.path(), "monitor"}, dir_);
+    monitor.SetTimeout(15s);
+    std::this_thread::sleep_for(200ms);
+
+    // Two command-line programs at once, with the monitor reading all along.
+    CtlRun on({"--port", sim.path(), "on", "C5"}, dir_);
+    CtlRun time({"--port", sim.path(), "time"}, dir_);
+    const Outcome onDone = on.Finish();
+    const Outcome timeDone = time.Finish();
+    EXPECT_EQ(onDone.status, 0) << onDone.err;
+    EXPECT_EQ(timeDone.status, 0) << timeDone.err;
+    EXPECT_EQ(timeDone.out.rfind("CP290 Control Unit time is 00:0", 0), 0u) << timeDone.out;
+
+    // A key report waiting when an exchange takes the port is left to the
+    // monitor, not discarded: hold the port until the report is all there.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!other.Lock()) std::this_thread::sleep_for(5ms);
+    while (other.Pending() < 12 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_GE(other.Pending(), 12) << "no key report came";
+    CtlRun afterReport({"--port", sim.path(), "base-house"}, dir_);
+    std::this_thread::sleep_for(100ms);
+    other.Unlock();
+    const Outcome baseHouse = afterReport.Finish();
+    EXPECT_EQ(baseHouse.status, 0) << baseHouse.err;
+    EXPECT_EQ(baseHouse.out, "CP290 Base Housecode = A\n");
+
+    const Outcome printed = monitor.Finish(1);
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_NE(printed.out.find(" House code A Unit 1 On\n"), std::string::npos) << printed.out;
+    EXPECT_EQ(printed.out.find("Unit 5"), std::string::npos) << "the on C5 reply's report went to the monitor";
+}
+
+}  // namespace
