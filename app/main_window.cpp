@@ -12,8 +12,8 @@
 #include "log/format_text.h"
 #include "platform/pm.h"
 #include "resources/resource_ids.h"
-#include "schedule/edit_timers_dialog.h"
-#include "schedule/timer_files.h"
+#include "dialogs/edit_timers_dialog.h"
+#include "app/timer_file_menu.h"
 #include "schedule/upload_download.h"
 #include "settings/settings.h"
 

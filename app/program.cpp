@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/activity_log.h"
+#include "app/load_settings.h"
 #include "app/main_window.h"
 #include "app/window_data.h"
 #include "help/help.h"

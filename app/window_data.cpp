@@ -3,7 +3,6 @@
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
 
-std::string TitleFileName;
 HAB hab = nullptr;
 HMQ hmq = nullptr;
 HWND hwndFrame = nullptr;

@@ -1,18 +1,11 @@
 // The main client window's record and the program-wide handles and title.
 #pragma once
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include "log/log_lines.h"
 #include "platform/pm_types.h"
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-// An open C stream that closes itself.
-using FileStream = std::unique_ptr<std::FILE, FileCloser>;
+#include "schedule/timer_files.h"
 
 struct WindowData {
     LONG linesPerPage = 0;      // whole rows that fit; set by every paint
@@ -27,8 +20,6 @@ WindowData* WindowDataOf(HWND client);
 // The frame's vertical scroll bar, whose position is the log line at the top.
 HWND ScrollBarOf(HWND client);
 
-// The timer file name that the title bar shows.
-extern std::string TitleFileName;
 // Sets the frame's title: the program title, " - " and TitleFileName.
 void UpdateTitle(HWND frame);
 

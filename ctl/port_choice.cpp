@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/pm_profile.h"
+#include "settings/pm_profile.h"
 #include "settings/settings.h"
 
 std::string ChoosePortName(const std::optional<std::string>& given, const std::string& profilePath) {

@@ -17,7 +17,8 @@ class SettingsStepsTest : public SimulatedLineTest {
     void SetUp() override {
         SimulatedLineTest::SetUp();
         window.emplace();  // a fresh folder: the profile starts empty
-        LoadSettings(hab);
+        OpenSettingsProfile();
+        ReadSettings();
         // The question before a base house code is sent: go on.
         PmSetMessageBoxResponder([](const MessageBoxCall&) { return MBID_OK; });
     }
@@ -44,7 +45,8 @@ class SettingsStepsTest : public SimulatedLineTest {
         CloseSettings();
         BaseHouse = DefaultBaseHouse;
         BaseComm = DefaultBaseComm;
-        LoadSettings(hab);
+        OpenSettingsProfile();
+        ReadSettings();
     }
 
     // Whether the controller answers on the open port now.

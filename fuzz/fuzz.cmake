@@ -16,7 +16,7 @@ if(MIVRA_FUZZ)
     mivra_reply_decoding mivra_schedule_records)
   mivra_add_fuzzer(events_reply_fuzz schedule/events_reply_fuzz.cpp mivra_schedule_records)
   mivra_add_fuzzer(timer_file_fuzz schedule/timer_file_records_fuzz.cpp mivra_schedule_records)
-  mivra_add_fuzzer(profile_fuzz platform/pm_profile_fuzz.cpp mivra_profile)
+  mivra_add_fuzzer(profile_fuzz settings/pm_profile_fuzz.cpp mivra_profile)
   mivra_add_fuzzer(frame_parser_fuzz tools/cp290_frame_parser_fuzz.cpp cp290_frame_parser)
   add_custom_target(fuzzers DEPENDS reply_decoding_fuzz events_reply_fuzz timer_file_fuzz
     profile_fuzz frame_parser_fuzz)

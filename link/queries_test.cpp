@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/test_log_window.h"
 #include "link/exchange.h"
 #include "link/serial_port.h"
+#include "schedule/test_report_log.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
 
@@ -53,7 +53,7 @@ class QueriesTest : public ::testing::Test {
         OpenPort();
         ASSERT_TRUE(PortHandle.IsOpen());
     }
-    TestLogWindow window;
+    TestReportLog reports;
 };
 
 TEST_F(QueriesTest, ClockSetThenReadBack) {
@@ -62,8 +62,8 @@ TEST_F(QueriesTest, ClockSetThenReadBack) {
     SetClock();
     QueryTime();
     QueryBaseHouse();
-    const std::vector<std::string> lines = Lines(window.LogText());
-    ASSERT_EQ(lines.size(), 4u) << window.LogText();
+    const std::vector<std::string> lines = Lines(reports.LogText());
+    ASSERT_EQ(lines.size(), 4u) << reports.LogText();
     int day = -1, hour = -1, minute = -1;
     ASSERT_EQ(
         std::sscanf(lines[0].c_str(), "Day = %d, Hour = %d, Minute = %d", &day, &hour, &minute), 3);
@@ -108,15 +108,15 @@ TEST_F(QueriesTest, MissingAndShortRepliesAreNeverDecoded) {
         args.push_back("--no-pacing");
         SimProcess sim(args);
         Connect(sim);
-        const std::size_t before = window.LogText().size();
+        const std::size_t before = reports.LogText().size();
         c.query();
-        EXPECT_EQ(window.LogText().substr(before), c.log);
+        EXPECT_EQ(reports.LogText().substr(before), c.log);
         ClosePort();
     }
 }
 
 TEST_F(QueriesTest, EventsReportEveryEventInOrder) {
-    const std::string file = (window.folder() / "preload.tmr").string();
+    const std::string file = (reports.folder() / "preload.tmr").string();
     WriteEventsFile(
         file,
         {
@@ -128,8 +128,8 @@ TEST_F(QueriesTest, EventsReportEveryEventInOrder) {
     SimProcess sim({"--no-pacing", "--events", file});
     Connect(sim);
     QueryEvents();
-    const std::vector<std::string> lines = Lines(window.LogText());
-    ASSERT_EQ(lines.size(), 128u) << window.LogText();
+    const std::vector<std::string> lines = Lines(reports.LogText());
+    ASSERT_EQ(lines.size(), 128u) << reports.LogText();
     EXPECT_EQ(lines[0], "Event 0 Today 07:05 Normal On Level 0 House code A Unit 1");
     EXPECT_EQ(lines[1], "Event 1 Tomorrow 23:59 Security Dim Level 11 House code P Unit 12");
     EXPECT_EQ(lines[2], "Event 2 not set");
@@ -143,7 +143,7 @@ TEST_F(QueriesTest, ProfileReportNeedsNoController) {
     BaseComm = "/dev/serial/by-id/usb-cp290";
     ReportProfile();
     EXPECT_EQ(
-        window.LogText(),
+        reports.LogText(),
         "Profile Base House Code = P Base Communications Port = /dev/serial/by-id/usb-cp290\n");
     BaseHouse = DefaultBaseHouse;
     BaseComm = DefaultBaseComm;

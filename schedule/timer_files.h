@@ -1,25 +1,33 @@
 // Timer files (*.tmr): the TimerTable's image, 128 records of 28 bytes, no
-// header. One file is current at a time and its name shows in the title bar.
+// header. One file is current at a time; its stream and name are kept by the
+// program that shows it, and its name shows in the title bar.
 #pragma once
 
-#include <optional>
+#include <cstdio>
+#include <memory>
 #include <string>
 
-#include "app/window_data.h"
-#include "platform/pm_types.h"
 #include "schedule/timer_file_records.h"
 
 inline constexpr const char* InitialTimerFileName = "untitled.tmr";
 
-// Main window creation: "untitled.tmr" becomes current; an existing one is read
-// into the table, a missing one is created empty.
-void InitTimerFile(WindowData& data);
-// Main window destruction: the current stream is closed.
-void CloseTimerFile(WindowData& data);
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// An open C stream that closes itself.
+using FileStream = std::unique_ptr<std::FILE, FileCloser>;
 
-// The file dialog that Open and Save As share; the chosen full path, or nothing.
-std::optional<std::string> RunTimerFileDialog(HWND client);
+// The timer file name that the title bar shows.
+extern std::string TitleFileName;
 
-void OpenTimerFile(HWND client);    // File > Open
-void SaveTimerFile(HWND client);    // File > Save
-void SaveTimerFileAs(HWND client);  // File > SaveAs
+// An existing file is opened for reading and updating, or for reading alone
+// when it may not be written (a later save then says it failed); only a name
+// that does not exist yet is created. An existing file is never emptied here.
+// Returns whether the stream reads an existing file.
+bool OpenCurrentTimerFile(FileStream& file, const std::string& name);
+
+// The table goes into a new file that takes the current one's place only once
+// every record is on the disk, so a failure part way leaves the schedule saved
+// before. The table counts as saved only then; otherwise EventsChanged stays,
+// so quitting still asks, and "Timers not saved to <name>" is reported.
+void SaveTableToCurrentFile(FileStream& file, const std::string& name);

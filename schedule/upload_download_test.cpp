@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/test_log_window.h"
-#include "app/window_data.h"
 #include "link/exchange.h"
 #include "link/link_wait.h"
 #include "link/serial_port.h"
-#include "platform/pm.h"
-#include "platform/pm_testing.h"
 #include "schedule/test_frames.h"
+#include "schedule/test_report_log.h"
 #include "schedule/timer_files.h"
+#include "schedule/timer_file_records.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
 
@@ -57,17 +55,8 @@ std::array<TimerFrame, TimerEventCount> UploadOf(const Events& events) {
 
 class UploadDownloadTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetReadTimeout(150ms);
-        TimerTable.fill(TimerFrame{});
-        EventsChanged = false;
-    }
-    void TearDown() override {
-        ClosePort();
-        SetReadTimeout(DefaultReadTimeout);
-        TimerTable.fill(TimerFrame{});
-        EventsChanged = false;
-    }
+    void SetUp() override { SetReadTimeout(150ms); }
+    void TearDown() override { SetReadTimeout(DefaultReadTimeout); }
 
     static void Connect(const SimProcess& sim) {
         BaseComm = sim.path();
@@ -77,7 +66,7 @@ class UploadDownloadTest : public ::testing::Test {
 
     // A timer file the simulated controller starts from.
     std::string EventsFile(const Events& events) {
-        const fs::path path = window_.folder() / "preload.tmr";
+        const fs::path path = log_.folder() / "preload.tmr";
         std::FILE* file = std::fopen(path.c_str(), "wb");
         for (int n = 0; n < TimerEventCount; ++n) {
             const auto it = events.find(n);
@@ -98,7 +87,7 @@ class UploadDownloadTest : public ::testing::Test {
         return options;
     }
 
-    TestLogWindow window_;
+    TestReportLog log_;
 };
 
 TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
@@ -119,13 +108,13 @@ TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
         SCOPED_TRACE(c.name);
         SimProcess sim(SimWith({"--events", EventsFile(c.events)}));
         Connect(sim);
-        const std::string before = window_.LogText();
+        const std::string before = log_.LogText();
         TimerTable.fill(Filled(0xAA));
         EventsChanged = false;
         UploadTimers();
         EXPECT_EQ(TimerTable, UploadOf(c.events));
         EXPECT_TRUE(EventsChanged);
-        EXPECT_EQ(window_.LogText().substr(before.size()), "Timers uploaded from CP290\n");
+        EXPECT_EQ(log_.LogText().substr(before.size()), "Timers uploaded from CP290\n");
         ClosePort();
     }
 }
@@ -154,7 +143,7 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
         args.insert(args.end(), c.faults.begin(), c.faults.end());
         SimProcess sim(SimWith(args));
         Connect(sim);
-        const std::string before = window_.LogText();
+        const std::string before = log_.LogText();
         TimerTable.fill(Filled(0xAA));
         for (bool changed : {false, true}) {
             EventsChanged = changed;
@@ -163,7 +152,7 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
             EXPECT_EQ(TimerTable[127], Filled(0xAA));
             EXPECT_EQ(EventsChanged, changed);
         }
-        EXPECT_EQ(window_.LogText().substr(before.size()), std::string(c.log) + c.log);
+        EXPECT_EQ(log_.LogText().substr(before.size()), std::string(c.log) + c.log);
         ClosePort();
     }
 }
@@ -174,7 +163,7 @@ TEST_F(UploadDownloadTest, UploadWithTheChecksumCutOffIsComplete) {
     Connect(sim);
     UploadTimers();
     EXPECT_EQ(TimerTable, UploadOf(Schedule));
-    EXPECT_EQ(window_.LogText(), "Timers uploaded from CP290\n");
+    EXPECT_EQ(log_.LogText(), "Timers uploaded from CP290\n");
 }
 
 TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
@@ -190,7 +179,7 @@ TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
     UploadTimers();
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LE(took, LineTime(17 + 7 + 128 * 8 + 1) + ReplyBoundMargin + 500ms);
-    const std::string log = window_.LogText();
+    const std::string log = log_.LogText();
     if (log == "Timers uploaded from CP290\n") {
         EXPECT_EQ(TimerTable, UploadOf(Schedule));
     } else {
@@ -206,7 +195,7 @@ TEST_F(UploadDownloadTest, DownloadOfAnEmptyTableSendsNothing) {
     for (int n : {0, 5, 127})
         TimerTable[static_cast<std::size_t>(n)] = EmptyFrame(n);  // empty after an upload
     DownloadTimers();
-    EXPECT_EQ(window_.LogText(), "Timers downloaded to CP290\n");
+    EXPECT_EQ(log_.LogText(), "Timers downloaded to CP290\n");
     EXPECT_EQ(sim.state().events, Schedule);  // nothing sent, nothing cleared
 }
 
@@ -218,7 +207,7 @@ TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
 
     SimProcess to(SimWith({}));
     Connect(to);
-    const std::string before = window_.LogText();
+    const std::string before = log_.LogText();
     static std::vector<LinkProgress> heard;
     heard.clear();
     SetLinkWaitHook([](const LinkProgress& p) { heard.push_back(p); });
@@ -236,7 +225,7 @@ TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
         sent = heard[i].done;
     }
     EXPECT_EQ(sent, 4u);
-    EXPECT_EQ(window_.LogText().substr(before.size()),
+    EXPECT_EQ(log_.LogText().substr(before.size()),
               "Event  0  downloaded\nEvent  2  downloaded\nEvent  3  downloaded\n"
               "Event  64  downloaded\nEvent  127  downloaded\nTimers downloaded to CP290\n");
     EXPECT_EQ(to.state().events, Schedule);
@@ -247,7 +236,7 @@ TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
     SimProcess sim(SimWith({"--silent-after", "2"}));
     Connect(sim);
     DownloadTimers();
-    EXPECT_EQ(window_.LogText(),
+    EXPECT_EQ(log_.LogText(),
               "Event  0  downloaded\nEvent  2  downloaded\nNo reply from CP290\n");
     // The third frame went unanswered; the two after it were never sent.
     const std::string simLog = sim.logText();
@@ -262,27 +251,22 @@ TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
 // The schedule goes from one controller through the table and a timer file to
 // another controller, and arrives byte for byte.
 TEST_F(UploadDownloadTest, ScheduleSurvivesControllerTableFileTableController) {
-    WindowData& data = *WindowDataOf(window_.client());
-    InitTimerFile(data);
-
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);
     UploadTimers();
     ClosePort();
 
-    const fs::path saved = window_.folder() / "schedule.tmr";
-    PmSetFileDialogResponder([&saved](FILEDLG& dlg) {
-        dlg.lReturn = static_cast<LONG>(DID_OK);
-        dlg.szFullFile = saved.string();
-        return true;
-    });
-    SaveTimerFileAs(window_.client());
+    const std::string saved = (log_.folder() / "schedule.tmr").string();
+    FileStream file;
+    OpenCurrentTimerFile(file, saved);
+    SaveTableToCurrentFile(file, saved);
     EXPECT_FALSE(EventsChanged);
     EXPECT_EQ(fs::file_size(saved), static_cast<std::uintmax_t>(TimerEventCount * TimerFrameSize));
 
     TimerTable.fill(TimerFrame{});
-    OpenTimerFile(window_.client());
-    PmSetFileDialogResponder(nullptr);
+    file.reset();
+    ASSERT_TRUE(OpenCurrentTimerFile(file, saved));
+    LoadTimerTable(file.get());
     EXPECT_EQ(TimerTable, UploadOf(Schedule));
 
     SimProcess to(SimWith({}));
@@ -290,7 +274,6 @@ TEST_F(UploadDownloadTest, ScheduleSurvivesControllerTableFileTableController) {
     DownloadTimers();
     EXPECT_EQ(to.state().events, from.state().events);
     EXPECT_EQ(to.state().events, Schedule);
-    CloseTimerFile(data);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/pm_win.h"
-
 namespace {
 
 void LoadSetting(std::string_view key, std::string& setting, std::size_t room) {
@@ -18,15 +16,16 @@ void LoadSetting(std::string_view key, std::string& setting, std::size_t room) {
 
 }  // namespace
 
-void LoadSettings(HAB hab) {
+bool OpenSettingsProfile() {
     errno = 0;
-    ProfileHandle = PrfOpenProfile(hab, ProfileFileName);
+    ProfileHandle = PrfOpenProfile(nullptr, ProfileFileName);
     ProfileFailure.clear();
-    if (ProfileHandle == nullptr) {
-        ProfileFailure = errno != 0 ? std::strerror(errno) : "reason unknown";
-        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Profile not created", "Info", 0,
-                      MB_OK | MB_INFORMATION | MB_MOVEABLE);
-    }
+    if (ProfileHandle != nullptr) return true;
+    ProfileFailure = errno != 0 ? std::strerror(errno) : "reason unknown";
+    return false;
+}
+
+void ReadSettings() {
     LoadSetting(KeyBaseHouse, BaseHouse, BaseHouseRoom);
     LoadSetting(KeyBaseComm, BaseComm, BaseCommRoom);
 }

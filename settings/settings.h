@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pm_profile.h"
-#include "platform/pm_types.h"
+#include "settings/pm_profile.h"
 
 inline constexpr std::string_view ProfileFileName = "mivra.ini";
 inline constexpr std::string_view ProfileApplication = "mivra";
@@ -28,7 +27,10 @@ extern HINI ProfileHandle;
 // Why the profile could not be opened or created; empty when it was.
 extern std::string ProfileFailure;
 
-// Opens the profile (creating it when absent) and fills both settings; a
-// profile that cannot be opened or created is said in a box and the defaults stay.
-void LoadSettings(HAB hab);
+// Opens the profile "mivra.ini" in the current folder, creating it when absent;
+// false when neither works, with ProfileFailure saying why.
+bool OpenSettingsProfile();
+// Fills both settings from the open profile; a key it lacks, or no profile,
+// leaves the setting as it was.
+void ReadSettings();
 void CloseSettings();

@@ -1,4 +1,4 @@
-#include "settings/settings.h"
+#include "app/load_settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 
 #include "platform/pm_testing.h"
 #include "platform/pm_win.h"
+#include "settings/settings.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz/fuzz_require.h"
-#include "platform/pm_profile.h"
+#include "settings/pm_profile.h"
 
 namespace {
 

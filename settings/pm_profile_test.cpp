@@ -1,4 +1,4 @@
-#include "platform/pm_profile.h"
+#include "settings/pm_profile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "schedule/edit_timers_dialog.h"
+#include "dialogs/edit_timers_dialog.h"
 
 #include <gtest/gtest.h>
 

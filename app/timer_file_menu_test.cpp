@@ -1,4 +1,4 @@
-#include "schedule/timer_files.h"
+#include "app/timer_file_menu.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -2,10 +2,16 @@
 // a plain INI text file that a person can read and edit.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/pm_types.h"
+// The profile calls are spelled as the window system spells them, with its
+// anchor block (not used: the profile is a plain file) and its 32-bit count.
+// The window layer's types header names the same types the same way.
+struct AnchorBlock;
+using HAB = AnchorBlock*;
+using ULONG = std::uint32_t;
 
 struct ProfileObject;
 using HINI = ProfileObject*;

@@ -2,7 +2,7 @@
 // fields, stores them back (Set) or empties the entry (Clear). Works on the table
 // in memory only; nothing goes to the controller. Set and Clear mark the table
 // unsaved, since until a save their changes exist nowhere else.
-#include "schedule/edit_timers_dialog.h"
+#include "dialogs/edit_timers_dialog.h"
 
 #include <array>
 #include <string>

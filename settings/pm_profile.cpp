@@ -1,7 +1,7 @@
 // Settings profiles kept as INI text: "[application]" lines open a section and
 // "key=value" lines hold the values. Lines the program does not know (comments,
 // other sections) are kept as they are when the file is written back.
-#include "platform/pm_profile.h"
+#include "settings/pm_profile.h"
 
 #include <algorithm>
 #include <cerrno>
