@@ -5,6 +5,8 @@
 #  - each exchange, and a download of a full table of 128 events, against the
 #    line's own time for it: frame and reply bytes at 60 a second both ways,
 #    plus the powerline time of a direct command (bench/exchange_bench);
+#  - mivractl on A1 from its start to its exit against the same line time for
+#    that direct command (bench/mivractl_bench);
 #  - one paint of the log view at 1,000 to 1,000,000 lines, at the end of the
 #    log against the same paint at its top (drawing one page without reading
 #    the rest of the file; bench/paint_bench);
@@ -18,7 +20,7 @@ starts=${1:-11}
 
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target exchange_bench paint_bench mivra cp290-sim \
+cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench mivractl paint_bench mivra cp290-sim \
   bare_window_floor window_start_probe >/dev/null
 bin=$PWD/build/default
 work=$(mktemp -d /tmp/mivra-perf-XXXXXX)
@@ -41,6 +43,15 @@ MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/exchange_bench" | awk 'NR > 1 {
   name = $1; for (i = 2; i <= n - 3; i++) name = name " " $i;
   note = ""; for (i = n + 1; i <= NF; i++) note = note " " $i;
   printf "| %s | %s | %s | %s%s |\n", name, $(n - 2), $(n - 1), $n, note }'
+
+echo
+echo "### The command-line program against the line's own time"
+echo
+echo "| command | measured s (median of 7) | line s | ratio |"
+echo "|---|---|---|---|"
+MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/mivractl_bench" "$bin/ctl/mivractl" 7 | awk 'NR > 1 {
+  name = $1; for (i = 2; i <= NF - 3; i++) name = name " " $i;
+  printf "| %s | %s | %s | %s |\n", name, $(NF - 2), $(NF - 1), $NF }'
 
 echo
 echo "### One paint of the log view (800 x 600), at the end of the log against at its top"

@@ -1,0 +1,70 @@
+// `mivractl on A1` from its start to its exit, against the line's own time for
+// that exchange: the direct command's frame and its reply (acknowledgement and
+// report) at 60 bytes a second, plus the controller's powerline time, as
+// exchange_bench counts it. The simulated controller paces the line at 600 baud.
+// Usage: mivractl_bench MIVRACTL [RUNS]   (MIVRA_SIM names cp290-sim; median of RUNS, default 7)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/sim_process.h"
+
+using namespace std::chrono;
+
+namespace {
+
+constexpr double BytesPerSecond = 60.0;
+constexpr double PowerlineSeconds = 0.5;
+constexpr std::size_t DirectFrameBytes = 16 + 6;
+constexpr std::size_t DirectReplyBytes = 7 + 12;
+
+// Seconds from fork to the exit of `mivractl --port PORT on A1`; negative when it failed.
+double TimeOneRun(const std::string& ctl, const std::string& port) {
+    const auto start = steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        ::execl(ctl.c_str(), ctl.c_str(), "--port", port.c_str(), "on", "A1", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double seconds = duration<double>(steady_clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: mivractl_bench MIVRACTL [RUNS]\n");
+        return 2;
+    }
+    const std::string ctl = argv[1];
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    cp290sim::SimProcess::Options options;
+    options.logFile = true;  // keep the frame log out of the table
+    cp290sim::SimProcess sim(options);
+
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double seconds = TimeOneRun(ctl, sim.path());
+        if (seconds < 0) {
+            std::fprintf(stderr, "mivractl on A1 failed\n");
+            return 1;
+        }
+        times.push_back(seconds);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double line = static_cast<double>(DirectFrameBytes + DirectReplyBytes) / BytesPerSecond + PowerlineSeconds;
+    std::printf("%-34s %10s %10s %7s\n", "command", "measured s", "line s", "ratio");
+    std::printf("%-34s %10.3f %10.3f %7.3f\n", "mivractl on A1 (start to exit)", median, line, median / line);
+    return 0;
+}
