@@ -2,10 +2,11 @@
 # Runs the real program on a virtual display against the simulated controller
 # with one fault switched on, and checks that the program still answers, that
 # its log says what happened and that no data was lost.
-# Usage: fault_scenario.sh SCENARIO MIVRA CP290_SIM
+# Usage: fault_scenario.sh SCENARIO MIVRA CP290_SIM [MIVRACTL]
 scenario=$1
 MIVRA=$(realpath "$2")
 SIM=$(realpath "$3")
+CTL=${4:+$(realpath "$4")}
 source "$(dirname "$0")/scenario_lib.sh"
 
 # The schedule on disk (known.tmr) and a different one in the controller, so
@@ -227,6 +228,38 @@ case $scenario in
     program_gone && fail "quit although Cancel was chosen"
     save_timer_file_as "$work/good.tmr"
     wait_for 10 cmp -s "$work/good.tmr" "$work/controller.tmr" || fail "the schedule was not saved after a full disk"
+    check_responsive
+    quit_with_f3 no
+    ;;
+  shared_port)
+    # The window program, mivractl and mivractl monitor on one port at once:
+    # every exchange holds the port's lock, so an upload of the window program
+    # and two commands of mivractl during it all get their own replies whole,
+    # and the monitor takes none of them (the direct command's report belongs
+    # to its reply).
+    start_sim --events "$work/controller.tmr"
+    write_ini "$work/cp290"
+    "$CTL" --port "$work/cp290" monitor >"$work/monitor.out" 2>&1 &
+    pids+=($!)
+    start_mivra
+    wait_main_window
+    keys ctrl+u
+    wait_for 5 grep -q 'frame request-events' "$work/sim.log" || fail "no upload was asked for"
+    "$CTL" --port "$work/cp290" on A2 >"$work/on.out" 2>&1 & on=$!
+    "$CTL" --port "$work/cp290" time >"$work/time.out" 2>&1 || fail "mivractl time: $(cat "$work/time.out")"
+    wait "$on" || fail "mivractl on A2: $(cat "$work/on.out")"
+    grep -q '^CP290 Control Unit time is 00:0[0-9] Monday$' "$work/time.out" || fail "time printed: $(cat "$work/time.out")"
+    wait_log '^Timers uploaded from CP290$' 1 30
+    ! grep -q 'reply from CP290' "$work/mivra.log" || fail "a reply was spoilt by another program"
+    save_and_wait "$work/untitled.tmr"
+    same_file "$work/untitled.tmr" "$work/controller.tmr"
+    [ ! -s "$work/monitor.out" ] || fail "the monitor took bytes of a reply: $(cat "$work/monitor.out")"
+
+    # Another program holding the port past the wait: the log says so.
+    flock "$work/cp290" sleep 8 & pids+=($!)
+    sleep 0.3
+    query_events
+    wait_log '^Port busy$' 1 15
     check_responsive
     quit_with_f3 no
     ;;

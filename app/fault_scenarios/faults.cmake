@@ -10,6 +10,11 @@ if(MIVRA_BUILD_TESTS)
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fault_scenario.sh ${scenario}
         $<TARGET_FILE:mivra> $<TARGET_FILE:cp290-sim>)
   endforeach()
+  # The window program beside mivractl and its monitor.
+  add_test(NAME fault_shared_port
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fault_scenario.sh shared_port
+      $<TARGET_FILE:mivra> $<TARGET_FILE:cp290-sim> $<TARGET_FILE:mivractl>)
+  list(APPEND mivra_fault_scenarios shared_port)
   add_test(NAME fault_repeat
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/repeat_scenario.sh $<TARGET_FILE:mivra> $<TARGET_FILE:cp290-sim> 3)
   list(TRANSFORM mivra_fault_scenarios PREPEND fault_)
