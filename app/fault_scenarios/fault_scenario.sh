@@ -263,6 +263,44 @@ case $scenario in
     check_responsive
     quit_with_f3 no
     ;;
+  remote)
+    # The controller on another machine: its line served on the network by
+    # ser2net (on the loopback address here), and a local port made by socat
+    # that the profile names. An upload and the events list come through whole.
+    PATH=$PATH:/usr/sbin
+    for tool in ser2net socat; do
+      command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+    start_sim --events "$work/controller.tmr"
+    device=$(readlink -f "$work/cp290")
+    for try in 1 2 3 4 5; do
+      port=$(( 20000 + ($$ * 13 + try * 1009) % 40000 ))
+      printf 'connection: &cp290\n  accepter: tcp,127.0.0.1,%s\n  connector: serialdev,%s,600n81,local\n' \
+        "$port" "$device" >"$work/ser2net.yaml"
+      ser2net -n -c "$work/ser2net.yaml" -P "$work/ser2net.pid" >"$work/ser2net.out" 2>&1 &
+      s2n=$!
+      if wait_for 2 socat -u /dev/null "tcp:127.0.0.1:$port" && kill -0 "$s2n" 2>/dev/null; then
+        pids+=($s2n); break
+      fi
+      kill "$s2n" 2>/dev/null || true; s2n=""
+    done
+    [ -n "$s2n" ] || fail "ser2net did not listen: $(cat "$work/ser2net.out")"
+    socat "pty,link=$work/remote,raw,echo=0" "tcp:127.0.0.1:$port" 2>"$work/socat.out" &
+    pids+=($!)
+    wait_for 5 test -e "$work/remote" || fail "socat made no port: $(cat "$work/socat.out")"
+    write_ini "$work/remote"
+    start_mivra
+    wait_main_window
+    keys ctrl+u
+    wait_log '^Timers uploaded from CP290$' 1 30
+    save_and_wait "$work/untitled.tmr"
+    same_file "$work/untitled.tmr" "$work/controller.tmr"
+    query_events
+    wait_log '^Event 127 ' 1 30
+    ! grep -q -e 'reply from CP290' -e '^Cannot open' "$work/mivra.log" || fail "the remote line failed"
+    check_responsive
+    quit_with_f3 no
+    ;;
   *)
     fail "unknown scenario $scenario"
     ;;

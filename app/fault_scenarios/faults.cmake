@@ -15,6 +15,12 @@ if(MIVRA_BUILD_TESTS)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fault_scenario.sh shared_port
       $<TARGET_FILE:mivra> $<TARGET_FILE:cp290-sim> $<TARGET_FILE:mivractl>)
   list(APPEND mivra_fault_scenarios shared_port)
+  # The window program through ser2net and socat; skips without them.
+  add_test(NAME fault_remote
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fault_scenario.sh remote
+      $<TARGET_FILE:mivra> $<TARGET_FILE:cp290-sim>)
+  set_tests_properties(fault_remote PROPERTIES SKIP_RETURN_CODE 77)
+  list(APPEND mivra_fault_scenarios remote)
   add_test(NAME fault_repeat
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/repeat_scenario.sh $<TARGET_FILE:mivra> $<TARGET_FILE:cp290-sim> 3)
   list(TRANSFORM mivra_fault_scenarios PREPEND fault_)
