@@ -234,9 +234,9 @@ TEST_F(MivractlController, AnotherProgramsExchangeMakesItWaitThenSayThePortIsBus
 }
 
 TEST_F(MivractlController, MonitorBesideExchangesTakesNoReplyAndLosesNoReport) {
-    // The first key report comes after two seconds; the exchanges before it
-    // bring direct commands' reports in their replies, which are not the monitor's.
-    cp290sim::SimProcess sim(LoggedSim({"--reports", "2"}));
+    // The first key report comes after four seconds, well after the first
+    // exchanges; the direct command's report is part of its reply, not the monitor's.
+    cp290sim::SimProcess sim(LoggedSim({"--reports", "4"}));
     HeldPort other(sim.path());
     CtlRun monitor({"--port", sim.path(), "monitor"}, dir_);
     monitor.SetTimeout(15s);
@@ -253,7 +253,7 @@ TEST_F(MivractlController, MonitorBesideExchangesTakesNoReplyAndLosesNoReport) {
 
     // A key report waiting when an exchange takes the port is left to the
     // monitor, not discarded: hold the port until the report is all there.
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
     while (!other.Lock()) std::this_thread::sleep_for(5ms);
     while (other.Pending() < 12 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
