@@ -30,7 +30,8 @@ double TimeOneRun(const std::string& ctl, const std::string& port) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::freopen("/dev/null", "w", stdout);
-        ::execl(ctl.c_str(), ctl.c_str(), "--port", port.c_str(), "on", "A1", static_cast<char*>(nullptr));
+        ::execl(ctl.c_str(), ctl.c_str(), "--port", port.c_str(), "on", "A1",
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -63,8 +64,10 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    const double line = static_cast<double>(DirectFrameBytes + DirectReplyBytes) / BytesPerSecond + PowerlineSeconds;
+    const double line = static_cast<double>(DirectFrameBytes + DirectReplyBytes) / BytesPerSecond +
+                        PowerlineSeconds;
     std::printf("%-34s %10s %10s %7s\n", "command", "measured s", "line s", "ratio");
-    std::printf("%-34s %10.3f %10.3f %7.3f\n", "mivractl on A1 (start to exit)", median, line, median / line);
+    std::printf("%-34s %10.3f %10.3f %7.3f\n", "mivractl on A1 (start to exit)", median, line,
+                median / line);
     return 0;
 }

@@ -32,7 +32,9 @@ int StatusOf(const ExchangeResult& result) {
     return ReportedExitStatus() != ExitDone ? ReportedExitStatus() : ExitNotAnswered;
 }
 
-bool IsSet(const TimerFrame& frame) { return frame.command == CommandSetEvent; }
+bool IsSet(const TimerFrame& frame) {
+    return frame.command == CommandSetEvent;
+}
 
 // Clears the controller's set events that `wanted` does not set, one line each.
 // False when the controller did not answer.

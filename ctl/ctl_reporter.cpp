@@ -16,7 +16,9 @@ bool StartsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
 
-bool IsPortOpenFailure(std::string_view text) { return StartsWith(text, "Cannot open "); }
+bool IsPortOpenFailure(std::string_view text) {
+    return StartsWith(text, "Cannot open ");
+}
 
 void Print(std::string_view text) {
     if (IsPortOpenFailure(text)) {
@@ -38,6 +40,12 @@ bool IsFailureText(std::string_view text) {
            text == "Port busy\n" || IsPortOpenFailure(text);
 }
 
-void UseCtlReporter() { SetLinkReporter(Print); }
-void SetCtlReporterQuiet(bool quiet) { quietLines = quiet; }
-int ReportedExitStatus() { return worst; }
+void UseCtlReporter() {
+    SetLinkReporter(Print);
+}
+void SetCtlReporterQuiet(bool quiet) {
+    quietLines = quiet;
+}
+int ReportedExitStatus() {
+    return worst;
+}

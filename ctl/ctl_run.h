@@ -25,7 +25,7 @@ struct Outcome {
 // Runs mivractl in `folder`; when `stopWhenLines` is given, waits until that
 // many lines came on standard output (or ten seconds passed), then sends SIGINT.
 class CtlRun {
-public:
+  public:
     CtlRun(const std::vector<std::string>& args, const std::filesystem::path& folder) {
         int out[2], err[2];
         if (::pipe(out) != 0 || ::pipe(err) != 0) return;
@@ -81,7 +81,7 @@ public:
         return o;
     }
 
-private:
+  private:
     static std::string Program() {
         const char* path = std::getenv("MIVRACTL");
         return path ? path : "mivractl";

@@ -2,11 +2,10 @@
 // controller: the frames they send, the lines they print, their exit status,
 // and the port's lock shared with a monitor and other programs.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
@@ -59,7 +58,7 @@ std::string NotSetLines() {
 }
 
 class MivractlController : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("mivractl-controller-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
@@ -122,7 +121,8 @@ TEST_F(MivractlController, SetClockSendsAndReportsTheComputersTime) {
     const auto lineAt = [](std::time_t t) {
         std::tm local{};
         localtime_r(&t, &local);
-        return "Day = " + std::to_string(local.tm_wday) + ", Hour = " + std::to_string(local.tm_hour) +
+        return "Day = " + std::to_string(local.tm_wday) +
+               ", Hour = " + std::to_string(local.tm_hour) +
                ", Minute = " + std::to_string(local.tm_min) + "\n";
     };
     const std::string before = lineAt(std::time(nullptr));
@@ -134,25 +134,29 @@ TEST_F(MivractlController, SetClockSendsAndReportsTheComputersTime) {
 }
 
 TEST_F(MivractlController, DownloadReplaceLeavesExactlyTheFilesEventsAndUploadReadsThemBack) {
-    Write("held.txt", "Event 3 Mon-Fri 07:30 Normal On Level 0 House code B Unit 12\n"
-                      "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n");
-    Write("wanted.txt", "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n"
-                        "Event 127 Tomorrow 06:15 Normal Dim Level 8 House code P Unit 16\n");
+    Write("held.txt",
+          "Event 3 Mon-Fri 07:30 Normal On Level 0 House code B Unit 12\n"
+          "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n");
+    Write("wanted.txt",
+          "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n"
+          "Event 127 Tomorrow 06:15 Normal Dim Level 8 House code P Unit 16\n");
     ASSERT_EQ(Ctl({"import", "held.txt", "held.tmr"}).status, 0);
     ASSERT_EQ(Ctl({"import", "wanted.txt", "wanted.tmr"}).status, 0);
     cp290sim::SimProcess sim(std::vector<std::string>{"--no-pacing", "--events", Path("held.tmr")});
 
     const Outcome plain = Ctl({"--port", sim.path(), "download", "wanted.tmr"});
     EXPECT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(plain.out, "Event  9  downloaded\nEvent  127  downloaded\nTimers downloaded to CP290\n");
+    EXPECT_EQ(plain.out,
+              "Event  9  downloaded\nEvent  127  downloaded\nTimers downloaded to CP290\n");
     ASSERT_EQ(Ctl({"--port", sim.path(), "upload", "after-plain.tmr"}).status, 0);
     EXPECT_NE(Ctl({"show", "after-plain.tmr"}).out.find("Event 3 "), std::string::npos)
         << "a plain download keeps the controller's other events";
 
     const Outcome replace = Ctl({"--port", sim.path(), "download", "--replace", "wanted.tmr"});
     EXPECT_EQ(replace.status, 0) << replace.err;
-    EXPECT_EQ(replace.out, "Event  3  cleared\nEvent  9  downloaded\nEvent  127  downloaded\n"
-                           "Timers downloaded to CP290\n");
+    EXPECT_EQ(replace.out,
+              "Event  3  cleared\nEvent  9  downloaded\nEvent  127  downloaded\n"
+              "Timers downloaded to CP290\n");
     const Outcome upload = Ctl({"--port", sim.path(), "upload", "after.tmr"});
     EXPECT_EQ(upload.status, 0) << upload.err;
     EXPECT_EQ(upload.out, "Timers uploaded from CP290\n");
@@ -189,12 +193,13 @@ TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
 
     const Outcome absent = Ctl({"--port", Path("absent"), "time"});
     EXPECT_EQ(absent.status, 3);
-    EXPECT_EQ(absent.err, "mivractl: cannot open port " + Path("absent") + ": No such file or directory\n");
+    EXPECT_EQ(absent.err,
+              "mivractl: cannot open port " + Path("absent") + ": No such file or directory\n");
 }
 
 // The lock as another program holds it: on the device, for one exchange.
 class HeldPort {
-public:
+  public:
     explicit HeldPort(const std::string& device)
         : fd_(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
     ~HeldPort() {
@@ -208,7 +213,7 @@ public:
         return count;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -268,7 +273,8 @@ TEST_F(MivractlController, MonitorBesideExchangesTakesNoReplyAndLosesNoReport) {
     const Outcome printed = monitor.Finish(1);
     EXPECT_EQ(printed.status, 0) << printed.err;
     EXPECT_NE(printed.out.find(" House code A Unit 1 On\n"), std::string::npos) << printed.out;
-    EXPECT_EQ(printed.out.find("Unit 5"), std::string::npos) << "the on C5 reply's report went to the monitor";
+    EXPECT_EQ(printed.out.find("Unit 5"), std::string::npos)
+        << "the on C5 reply's report went to the monitor";
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+}
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
@@ -25,7 +27,9 @@ constexpr milliseconds LockPause{5};
 // next byte takes longer than this has stopped.
 constexpr milliseconds ReportGap{100};
 
-bool WentAway(LineEnd end) { return end == LineEnd::HangUp || end == LineEnd::Error; }
+bool WentAway(LineEnd end) {
+    return end == LineEnd::HangUp || end == LineEnd::Error;
+}
 
 // Bytes came, but they are ours only while no other program exchanges: with
 // the port's lock held, they are what the controller sent of its own.
@@ -58,16 +62,19 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
         LineEnd end = waited;
         Clock::time_point lastByte = Clock::now();
         while (!WentAway(end)) {
-            const LineResult read = port.ReadSome(buffer, reader.MidReport() ? milliseconds{20} : milliseconds{0});
+            const LineResult read =
+                port.ReadSome(buffer, reader.MidReport() ? milliseconds{20} : milliseconds{0});
             end = read.end;
             const auto now = std::chrono::system_clock::now();
-            for (const UnitReport& report : reader.Feed(std::span(buffer.data(), read.count), now)) {
+            for (const UnitReport& report :
+                 reader.Feed(std::span(buffer.data(), read.count), now)) {
                 const std::string line = json ? ReportJson(report) : ReportLine(report);
                 std::fprintf(out, "%s\n", line.c_str());
                 std::fflush(out);
             }
             if (read.count > 0) lastByte = Clock::now();
-            if (!reader.MidReport() || Clock::now() - lastByte >= ReportGap || interrupted != 0) break;
+            if (!reader.MidReport() || Clock::now() - lastByte >= ReportGap || interrupted != 0)
+                break;
         }
         port.Unlock();
         if (WentAway(end)) {

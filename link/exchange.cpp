@@ -4,8 +4,8 @@
 
 #include "link/frames.h"
 #include "link/line_command.h"
-#include "link/port_turn.h"
 #include "link/port_open_text.h"
+#include "link/port_turn.h"
 #include "link/reply_shape.h"
 #include "schedule/events_reply.h"
 #include "settings/settings.h"
@@ -75,7 +75,9 @@ ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind) 
 }  // namespace
 
 void SetReadTimeout(milliseconds timeout) { readTimeout = timeout; }
-milliseconds ReadTimeout() { return readTimeout; }
+milliseconds ReadTimeout() {
+    return readTimeout;
+}
 
 milliseconds LineTime(std::size_t bytes) {
     return milliseconds{static_cast<milliseconds::rep>((bytes * 1000 + 59) / 60)};
