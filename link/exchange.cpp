@@ -75,9 +75,7 @@ ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind) 
 }  // namespace
 
 void SetReadTimeout(milliseconds timeout) { readTimeout = timeout; }
-milliseconds ReadTimeout() {
-    return readTimeout;
-}
+milliseconds ReadTimeout() { return readTimeout; }
 
 milliseconds LineTime(std::size_t bytes) {
     return milliseconds{static_cast<milliseconds::rep>((bytes * 1000 + 59) / 60)};

@@ -58,7 +58,7 @@ public:
     // Bytes that came in and wait to be read.
     std::size_t PendingInput() const;
 
-  private:
+private:
     int fd_ = -1;
     std::string device_;
     std::string error_;
