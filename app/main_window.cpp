@@ -3,7 +3,7 @@
 #include "app/activity_log.h"
 #include "app/window_data.h"
 #include "dialogs/direct_actions_dialog.h"
-#include "dialogs/port_report.h"
+#include "link/port_report.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/timers_dialog.h"
 #include "help/help.h"
@@ -22,6 +22,9 @@ namespace {
 MRESULT Create(HWND client) {
     auto* data = new WindowData;
     WinSetWindowPtr(client, QWL_USER, data);
+    // Reports go to the main client window's log, and the first of them (a port
+    // that cannot be opened) comes before the frame's creation has returned it.
+    hwndClient = client;
     OpenActivityLog(client);
     // Its box came before there was a log to say why.
     if (ProfileHandle == nullptr)
@@ -30,7 +33,7 @@ MRESULT Create(HWND client) {
     InitTimerFile(*data);
     TitleFileName = data->timerFileName;
     UpdateTitle(WinQueryWindow(client, QW_PARENT));
-    OpenPortAndReport(client);
+    OpenPortAndReport();
     return 0;
 }
 
