@@ -27,6 +27,16 @@ bool OpenCurrentTimerFile(WindowData& data) {
     return false;
 }
 
+// A name typed without an extension is a timer file: it gets ".tmr", so that
+// the Open dialog, which lists *.tmr, shows it. A file that already exists
+// under the name as typed (a device, a file named so on purpose) is taken as it is.
+std::string WithTimerFileExtension(const std::string& chosen) {
+    std::error_code error;
+    if (std::filesystem::path(chosen).has_extension() || std::filesystem::exists(chosen, error))
+        return chosen;
+    return chosen + ".tmr";
+}
+
 void ShowTimerFileInTitle(HWND client, const WindowData& data) {
     TitleFileName = data.timerFileName;
     UpdateTitle(WinQueryWindow(client, QW_PARENT));
@@ -63,10 +73,10 @@ void CloseTimerFile(WindowData& data) {
     data.timerFileName.clear();
 }
 
-std::optional<std::string> RunTimerFileDialog(HWND client) {
+std::optional<std::string> RunTimerFileDialog(HWND client, ULONG kind) {
     FILEDLG fileDlg{};
     fileDlg.cbSize = sizeof(FILEDLG);
-    fileDlg.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+    fileDlg.fl = FDS_CENTER | kind;
     fileDlg.pszTitle = "Mivra FIle Dialog";  // spelled as users have always seen it
     fileDlg.szFullFile = "*.tmr";
     const HWND dialog = WinFileDlg(HWND_DESKTOP, client, &fileDlg);
@@ -78,7 +88,7 @@ std::optional<std::string> RunTimerFileDialog(HWND client) {
 void OpenTimerFile(HWND client) {
     WindowData* data = WindowDataOf(client);
     if (data == nullptr) return;
-    if (const std::optional<std::string> path = RunTimerFileDialog(client)) {
+    if (const std::optional<std::string> path = RunTimerFileDialog(client, FDS_OPEN_DIALOG)) {
         data->timerFile.reset();
         data->timerFileName = *path;
         // A new name is created empty and the table stays as it is.
@@ -96,10 +106,10 @@ void SaveTimerFile(HWND client) {
 void SaveTimerFileAs(HWND client) {
     WindowData* data = WindowDataOf(client);
     if (data == nullptr) return;
-    const std::optional<std::string> path = RunTimerFileDialog(client);
+    const std::optional<std::string> path = RunTimerFileDialog(client, FDS_SAVEAS_DIALOG);
     if (!path) return;
     data->timerFile.reset();
-    data->timerFileName = *path;
+    data->timerFileName = WithTimerFileExtension(*path);
     OpenCurrentTimerFile(*data);
     ShowTimerFileInTitle(client, *data);
     SaveTableToCurrentFile(client, *data);
