@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/pm_busy.h"
 #include "platform/pm_internal.h"
 #include "platform/pm_shutdown.h"
 #include "platform/pm_testing.h"
@@ -56,6 +57,7 @@ bool g_shutdownQuitDelivered = false;
 namespace pm {
 
 void processPending() {
+    PmEndBusy();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QMSG m;
     // Messages posted by the procedures run here are served in the same pass.
@@ -67,6 +69,8 @@ void processPending() {
 }
 
 void runModalLoop(const std::function<bool()>& done) {
+    // A loop that serves the user means no command holds the line any more.
+    PmEndBusy();
     QMSG m;
     while (!done()) {
         if (takeNonQuit(m)) {
@@ -105,6 +109,7 @@ bool WinGetMsg(HAB, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
         g_shutdownQuitDelivered = false;
         pm::endShutdown();
     }
+    PmEndBusy();
     auto& q = queue();
     for (;;) {
         auto it = std::find_if(q.begin(), q.end(),
