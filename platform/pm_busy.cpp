@@ -14,6 +14,7 @@
 
 #include "platform/pm_busy.h"
 #include "platform/pm_internal.h"
+#include "platform/pm_testing.h"
 #include "platform/pm_win.h"
 
 namespace {
@@ -112,3 +113,10 @@ void PmEndBusy() {
 }
 
 bool PmBusy() { return state().busy; }
+
+std::string PmProgressText(HWND frame) {
+    auto* window = qobject_cast<QMainWindow*>(pm::widgetOf(frame));
+    if (window == nullptr) return {};
+    const ProgressLine line = progressLineOf(window);
+    return line.bar->isVisible() ? line.text->text().toStdString() : std::string();
+}
