@@ -19,6 +19,7 @@
 
 #include "app/activity_log.h"
 #include "app/exchange_waiting.h"
+#include "app/test_log_window.h"
 #include "app/window_data.h"
 #include "link/link_wait.h"
 #include "platform/pm.h"
@@ -39,34 +40,20 @@ std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
+// The test log window's procedure, timing the first paint after each grow.
 MRESULT BenchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    switch (msg) {
-        case WM_CREATE: {
-            auto* data = new WindowData;
-            data->logFileName = LogFileName;
-            data->logFile.reset(std::fopen(LogFileName, "w"));
-            WinSetWindowPtr(hwnd, QWL_USER, data);
-            return 0;
+    const MRESULT result = TestLogProc(hwnd, msg, mp1, mp2);
+    if (msg == WM_PAINT) {
+        RECTL r{};
+        WinQueryWindowRect(hwnd, &r);
+        const std::int64_t since = grownAt.load();
+        if (since != 0 && r.yTop != paintedHeight) {
+            latencies.push_back(static_cast<double>(Now() - since) / 1e6);
+            grownAt = 0;
         }
-        case WM_PAINT: {
-            if (WindowData* data = WindowDataOf(hwnd); data->logFile) std::fflush(data->logFile.get());
-            PaintLog(hwnd);
-            RECTL r{};
-            WinQueryWindowRect(hwnd, &r);
-            const std::int64_t since = grownAt.load();
-            if (since != 0 && r.yTop != paintedHeight) {
-                latencies.push_back(static_cast<double>(Now() - since) / 1e6);
-                grownAt = 0;
-            }
-            paintedHeight = r.yTop;
-            return 0;
-        }
-        case WM_DESTROY:
-            delete WindowDataOf(hwnd);
-            WinSetWindowPtr(hwnd, QWL_USER, nullptr);
-            return 0;
+        paintedHeight = r.yTop;
     }
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    return result;
 }
 
 Window FindTopLevel(Display* display, const char* title) {
