@@ -15,8 +15,13 @@ using Clock = std::chrono::steady_clock;
 // Short exchanges (a clock query, a direct command) end before a progress line
 // would be read; it would only make the window jump.
 constexpr std::chrono::milliseconds ProgressDelay{1000};
+// The link calls at least every 20 ms while the line is busy; a longer pause
+// means a new command, while the exchanges of one download follow each other
+// closely and count as one, whether or not each says it is over.
+constexpr std::chrono::milliseconds CommandGap{250};
 
-std::optional<Clock::time_point> commandStart;
+Clock::time_point commandStart;
+std::optional<Clock::time_point> lastWait;
 
 ULONG ToUlong(std::size_t n) { return static_cast<ULONG>(std::min<std::size_t>(n, 0xFFFFFFFFu)); }
 
@@ -36,13 +41,13 @@ std::string ProgressText(const LinkProgress& progress) {
 
 void WaitWithWindows(const LinkProgress& progress) {
     if (progress.stage == LinkProgress::Stage::Done) {
-        commandStart.reset();
         PmEndBusy();
         return;
     }
     const Clock::time_point now = Clock::now();
-    if (!commandStart || !PmBusy()) commandStart = now;
-    if (now - *commandStart >= ProgressDelay && hwndFrame != nullptr)
+    if (!lastWait || now - *lastWait > CommandGap) commandStart = now;
+    lastWait = now;
+    if (now - commandStart >= ProgressDelay && hwndFrame != nullptr)
         PmShowProgress(hwndFrame, ProgressText(progress), ToUlong(progress.done), ToUlong(progress.whole));
     PmWaitBusy();
 }

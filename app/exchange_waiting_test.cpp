@@ -91,29 +91,43 @@ TEST_F(ExchangeWaitingTest, LogIsPaintedWhileAReadRuns) {
     EXPECT_FALSE(PmBusy()) << "the command said it was over";
 }
 
+// A download: one exchange after another, each saying it is over, that shows
+// the events out of the whole once it has lasted a second.
 TEST_F(ExchangeWaitingTest, LongCommandShowsProgressOnlyWhileItLasts) {
     WatchExchanges();
     const std::string title = WinQueryWindowText(window.frame());
-    LinkProgress progress;
-    progress.unit = LinkProgress::Unit::Events;
-    progress.whole = 128;
-    std::string early, late;
+    LinkProgress waiting;
+    waiting.unit = LinkProgress::Unit::Events;
+    waiting.whole = 128;
+    LinkProgress over = waiting;
+    over.stage = LinkProgress::Stage::Done;
+    std::string early, late, lateWanted;
     const auto start = std::chrono::steady_clock::now();
-    for (; std::chrono::steady_clock::now() - start < 1300ms; std::this_thread::sleep_for(20ms)) {
-        progress.done = progress.done < 128 ? progress.done + 1 : 128;
-        LinkWaiting(progress);
-        if (early.empty() && progress.done == 1) early = PmProgressText(window.frame()) + "-";
+    for (int call = 1; std::chrono::steady_clock::now() - start < 1300ms; ++call) {
+        LinkWaiting(waiting);
+        if (call == 1) early = PmProgressText(window.frame()) + "-";
         late = PmProgressText(window.frame());
+        lateWanted = ProgressText(waiting);
+        std::this_thread::sleep_for(20ms);
+        if (call % 5 == 0) {
+            LinkWaiting(over);
+            waiting.done += 1;
+        }
     }
     EXPECT_EQ(early, "-") << "a short exchange shows no progress";
-    EXPECT_EQ(late, ProgressText(progress));
+    EXPECT_EQ(late, lateWanted);
+    EXPECT_NE(late, "");
     EXPECT_EQ(WinQueryWindowText(window.frame()), title);
 
-    progress.stage = LinkProgress::Stage::Done;
-    LinkWaiting(progress);
+    LinkWaiting(over);
     EXPECT_EQ(PmProgressText(window.frame()), "");
     EXPECT_EQ(WinQueryWindowText(window.frame()), title);
     EXPECT_EQ(window.LogText(), "") << "progress never goes into the log";
+
+    std::this_thread::sleep_for(300ms);  // the user starts another command
+    LinkWaiting(waiting);
+    EXPECT_EQ(PmProgressText(window.frame()), "") << "a new command starts counting again";
+    LinkWaiting(over);
 }
 
 }  // namespace

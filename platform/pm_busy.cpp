@@ -73,16 +73,24 @@ bool holdWhileBusy(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace pm
 
+namespace {
+
+// The command's first call: the pointer says the program is busy.
+void beginBusy(BusyState& s) {
+    if (s.busy) return;
+    s.busy = true;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        s.pointerShown = true;
+    }
+}
+
+}  // namespace
+
 void PmWaitBusy() {
     BusyState& s = state();
     if (s.serving || QCoreApplication::instance() == nullptr) return;
-    if (!s.busy) {
-        s.busy = true;
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            s.pointerShown = true;
-        }
-    }
+    beginBusy(s);
     s.serving = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     s.serving = false;
@@ -91,7 +99,8 @@ void PmWaitBusy() {
 void PmShowProgress(HWND frame, std::string_view text, ULONG done, ULONG whole) {
     BusyState& s = state();
     auto* window = qobject_cast<QMainWindow*>(pm::widgetOf(frame));
-    if (!s.busy || window == nullptr || frame->destroying) return;
+    if (window == nullptr || frame->destroying) return;
+    beginBusy(s);
     const ProgressLine line = progressLineOf(window);
     line.text->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     line.meter->setVisible(whole != 0);

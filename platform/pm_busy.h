@@ -19,7 +19,7 @@
 // busy pointer. Calls from inside a paint do nothing.
 void PmWaitBusy();
 // Shows text and, when whole is not 0, a bar at done out of whole, in the
-// frame's status line until PmEndBusy.
+// frame's status line until PmEndBusy; a command's first call may be this one.
 void PmShowProgress(HWND frame, std::string_view text, ULONG done, ULONG whole);
 // The command is over: the pointer and the frame look as before. The layer's
 // loops call it too, should a command not have.
