@@ -1,7 +1,7 @@
 // Painting while a command keeps the thread on the serial line; see pm_busy.h.
 // Qt is asked for everything but user input (ExcludeUserInputEvents keeps keys,
 // clicks and the desktop's close requests queued inside Qt); what its handlers
-// would still send to a procedure is held here by pm::holdWhileBusy.
+// would still send to a procedure, pm::holdWhileBusy posts instead.
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -125,7 +125,7 @@ bool PmBusy() { return state().busy; }
 
 std::string PmProgressText(HWND frame) {
     auto* window = qobject_cast<QMainWindow*>(pm::widgetOf(frame));
-    if (window == nullptr) return {};
-    const ProgressLine line = progressLineOf(window);
-    return line.bar->isVisible() ? line.text->text().toStdString() : std::string();
+    auto* bar = window != nullptr ? window->findChild<QStatusBar*>(QStringLiteral("progressLine")) : nullptr;
+    if (bar == nullptr || !bar->isVisible()) return {};
+    return progressLineOf(window).text->text().toStdString();
 }
