@@ -207,7 +207,7 @@ TEST_F(BusyTest, BusyPointerAndProgressLastOnlyAsLongAsTheCommand) {
 TEST_F(BusyTest, ALoopThatWaitsForTheUserEndsACommandThatDidNotSaySo) {
     PmWaitBusy();
     ASSERT_TRUE(PmBusy());
-    WinPostMsg(client, WM_COMMAND, MPFROMSHORT(kExit), 0);
+    QTimer::singleShot(20, [this] { WinPostMsg(client, WM_COMMAND, MPFROMSHORT(kExit), 0); });
     QMSG m;
     ASSERT_TRUE(WinGetMsg(hab, &m, nullptr, 0, 0));
     EXPECT_FALSE(PmBusy());

@@ -69,14 +69,14 @@ void processPending() {
 }
 
 void runModalLoop(const std::function<bool()>& done) {
-    // A loop that serves the user means no command holds the line any more.
-    PmEndBusy();
     QMSG m;
     while (!done()) {
         if (takeNonQuit(m)) {
             WinDispatchMsg(nullptr, &m);
             continue;
         }
+        // Waiting for the user means no command holds the line any more.
+        PmEndBusy();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
@@ -109,7 +109,6 @@ bool WinGetMsg(HAB, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
         g_shutdownQuitDelivered = false;
         pm::endShutdown();
     }
-    PmEndBusy();
     auto& q = queue();
     for (;;) {
         auto it = std::find_if(q.begin(), q.end(),
@@ -124,6 +123,7 @@ bool WinGetMsg(HAB, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
             return true;
         }
         if (!pm::insideCallback()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PmEndBusy();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
