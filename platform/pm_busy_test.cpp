@@ -209,7 +209,9 @@ TEST_F(BusyTest, ALoopThatWaitsForTheUserEndsACommandThatDidNotSaySo) {
     ASSERT_TRUE(PmBusy());
     QTimer::singleShot(20, [this] { WinPostMsg(client, WM_COMMAND, MPFROMSHORT(kExit), 0); });
     QMSG m;
-    ASSERT_TRUE(WinGetMsg(hab, &m, nullptr, 0, 0));
+    // Notices the command's wait posted (a late size) come first, without a wait.
+    while (WinGetMsg(hab, &m, nullptr, 0, 0) && m.msg != WM_COMMAND) WinDispatchMsg(hab, &m);
+    EXPECT_EQ(m.msg, WM_COMMAND);
     EXPECT_FALSE(PmBusy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
