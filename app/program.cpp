@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/activity_log.h"
+#include "app/exchange_waiting.h"
 #include "app/main_window.h"
 #include "app/window_data.h"
 #include "help/help.h"
@@ -45,6 +46,7 @@ void StartUp() {
     WinRegisterClass(hab, MainWindowClass, MainWindowProc, CS_SIZEREDRAW, sizeof(void*));
     LoadSettings(hab);
     SetLinkReporter(&ReportToLog);
+    WatchExchanges();
     ULONG flags = MainFrameFlags;
     hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, MainWindowClass, "", 0,
                                    NULLHANDLE, ID_RESOURCE, &hwndClient);
@@ -55,6 +57,7 @@ void StartUp() {
 void TearDown() {
     CloseSettings();
     SetLinkReporter(nullptr);
+    StopWatchingExchanges();
     WinDestroyWindow(hwndFrame);
     hwndFrame = nullptr;
     hwndClient = nullptr;

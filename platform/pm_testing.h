@@ -72,3 +72,6 @@ struct BuiltShortcut {
     USHORT command;
 };
 std::vector<BuiltShortcut> PmShortcuts(HWND frame);
+
+// The text of the frame's progress line while it shows, else empty (pm_busy.h).
+std::string PmProgressText(HWND frame);
