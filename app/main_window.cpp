@@ -49,6 +49,12 @@ MRESULT Destroy(HWND client) {
     return 0;
 }
 
+// The page keys scroll as the scroll bar's page areas do, through the same message.
+void ScrollByPage(HWND client, USHORT command) {
+    WinSendMsg(client, WM_VSCROLL, MPFROMSHORT(static_cast<USHORT>(FID_VERTSCROLL)),
+               MPFROMSCROLL(0, command));
+}
+
 void RunDialog(HWND client, PFNWP dialogProc, ULONG templateId) {
     WinDlgBox(HWND_DESKTOP, client, dialogProc, NULLHANDLE, templateId, nullptr);
 }
@@ -73,8 +79,11 @@ MRESULT Command(HWND client, USHORT command) {
         case IDM_EDITTIMERS: RunDialog(client, EditTimersDialog, DLG_EDITTIMERS); break;
         case IDM_USINGHELP: ShowUsingHelp(); break;
         case IDM_HELPINDEX: ShowHelpIndex(); break;
+        case IDM_HELP: ShowHelpIndex(); break;  // Ctrl+h
         case IDM_PRODUCTINFO: ShowProductInfo(); break;
-        default: break;  // Page Up, Page Down, F7, F8 and Ctrl+h lead nowhere
+        case IDM_KEY_PAGEUP: ScrollByPage(client, SB_PAGEUP); break;
+        case IDM_KEY_PAGEDOWN: ScrollByPage(client, SB_PAGEDOWN); break;
+        default: break;
     }
     return 0;
 }

@@ -13,6 +13,8 @@ if(MIVRA_BUILD_TESTS)
   add_test(NAME fault_repeat
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/repeat_scenario.sh $<TARGET_FILE:mivra> $<TARGET_FILE:cp290-sim> 3)
   list(TRANSFORM mivra_fault_scenarios PREPEND fault_)
-  set_tests_properties(${mivra_fault_scenarios} fault_repeat PROPERTIES TIMEOUT 90
+  # A scenario that cannot be arranged for the user running it exits with 77
+  # after saying why (scenario_lib.sh, skip).
+  set_tests_properties(${mivra_fault_scenarios} fault_repeat PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan.supp")
 endif()
