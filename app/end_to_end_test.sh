@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual display against the simulated controller,
 # uploads the timers with Ctrl+U, quits with F3, answers the quit question with
-# Enter, and checks the exit and the activity log.
+# Enter, and checks the exit and the activity log that the run leaves.
 # Usage: end_to_end_test.sh MIVRA CP290_SIM
 set -euo pipefail
 mivra=$1
@@ -50,5 +50,6 @@ xdotool key Return
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "still running after the quit question"
 wait "$app" || fail "exit status $?"
-[ "$(grep -c 'not set\|uploaded' mivra.log)" -ge 1 ] || fail "log is missing its lines"
+# Quitting leaves the log as the run wrote it: the upload's line and nothing else.
+[ "$(cat mivra.log)" = "Timers uploaded from CP290" ] || fail "the log after quitting is not the run's"
 echo "end-to-end: 1 passed, 0 failed"

@@ -3,7 +3,7 @@
 #include "app/activity_log.h"
 #include "app/window_data.h"
 #include "dialogs/direct_actions_dialog.h"
-#include "dialogs/port_report.h"
+#include "link/port_report.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/timers_dialog.h"
 #include "help/help.h"
@@ -22,6 +22,9 @@ namespace {
 MRESULT Create(HWND client) {
     auto* data = new WindowData;
     WinSetWindowPtr(client, QWL_USER, data);
+    // Reports go to the main client window's log, and the first of them (a port
+    // that cannot be opened) comes before the frame's creation has returned it.
+    hwndClient = client;
     OpenActivityLog(client);
     // Its box came before there was a log to say why.
     if (ProfileHandle == nullptr)
@@ -30,7 +33,7 @@ MRESULT Create(HWND client) {
     InitTimerFile(*data);
     TitleFileName = data->timerFileName;
     UpdateTitle(WinQueryWindow(client, QW_PARENT));
-    OpenPortAndReport(client);
+    OpenPortAndReport();
     return 0;
 }
 
@@ -44,6 +47,12 @@ MRESULT Destroy(HWND client) {
     }
     ClosePort();
     return 0;
+}
+
+// The page keys scroll as the scroll bar's page areas do, through the same message.
+void ScrollByPage(HWND client, USHORT command) {
+    WinSendMsg(client, WM_VSCROLL, MPFROMSHORT(static_cast<USHORT>(FID_VERTSCROLL)),
+               MPFROMSCROLL(0, command));
 }
 
 void RunDialog(HWND client, PFNWP dialogProc, ULONG templateId) {
@@ -70,8 +79,11 @@ MRESULT Command(HWND client, USHORT command) {
         case IDM_EDITTIMERS: RunDialog(client, EditTimersDialog, DLG_EDITTIMERS); break;
         case IDM_USINGHELP: ShowUsingHelp(); break;
         case IDM_HELPINDEX: ShowHelpIndex(); break;
+        case IDM_HELP: ShowHelpIndex(); break;  // Ctrl+h
         case IDM_PRODUCTINFO: ShowProductInfo(); break;
-        default: break;  // Page Up, Page Down, F7, F8 and Ctrl+h lead nowhere
+        case IDM_KEY_PAGEUP: ScrollByPage(client, SB_PAGEUP); break;
+        case IDM_KEY_PAGEDOWN: ScrollByPage(client, SB_PAGEDOWN); break;
+        default: break;
     }
     return 0;
 }

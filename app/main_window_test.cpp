@@ -15,9 +15,11 @@
 #include "app/activity_log.h"
 #include "app/program.h"
 #include "app/window_data.h"
+#include "help/help.h"
 #include "link/exchange.h"
 #include "log/format_text.h"
 #include "platform/pm.h"
+#include "platform/pm_help_testing.h"
 #include "platform/pm_testing.h"
 #include "resources/resource_ids.h"
 #include "schedule/timer_table.h"
@@ -132,12 +134,14 @@ TEST_F(MainWindowTest, MenuAndAcceleratorsAsTheResourcesSay) {
     for (const BuiltMenuItem& item : PmMenuItems(hwndFrame))
         if (!item.separator) menu.emplace_back(item.text, item.id);
     const std::vector<std::pair<std::string, USHORT>> expected = {
-        {"File", 1000}, {"&Open", 1100}, {"&Save", 1200}, {"SaveAs", 1300}, {"E&xit\tF3", 1400},
+        {"File", 1000}, {"&Open\tCtrl+O", 1100}, {"&Save\tCtrl+S", 1200}, {"SaveAs", 1300},
+        {"E&xit\tF3", 1400},
         {"Settings", 2000}, {"Set Communication port", 2200}, {"Set Base House Code", 2100},
         {"Set Clock", 2300}, {"Query", 4000}, {"Time", 4100}, {"Events", 4200},
         {"Base house && comm port", 4300}, {"CP290", 4310}, {"Profile", 4320}, {"Actions", 3000},
-        {"Di&rect", 3100}, {"E&vents", 3200}, {"Timers", 5000}, {"&Upload from CP290", 5100},
-        {"&Download to CP290", 5200}, {"&Edit", 5300}, {"&Help", 9000}, {"Help index", 9300},
+        {"Di&rect\tCtrl+R", 3100}, {"E&vents\tCtrl+V", 3200}, {"Timers", 5000},
+        {"&Upload from CP290\tCtrl+U", 5100}, {"&Download to CP290\tCtrl+D", 5200},
+        {"&Edit\tCtrl+E", 5300}, {"&Help", 9000}, {"Help index\tCtrl+H", 9300},
         {"Using help", 9100}, {"Product information", 9400}};
     EXPECT_EQ(menu, expected);
 
@@ -148,6 +152,17 @@ TEST_F(MainWindowTest, MenuAndAcceleratorsAsTheResourcesSay) {
         {"Ctrl+E", 5300}, {"Ctrl+H", 9000}, {"Ctrl+O", 1100}, {"Ctrl+R", 3100}, {"Ctrl+S", 1200},
         {"Ctrl+U", 5100}, {"Ctrl+V", 3200}, {"Ctrl+X", 1400}};
     EXPECT_EQ(keys, expectedKeys);
+
+    // The key shown beside an item is one that reaches it (Ctrl+H is the Help
+    // menu's key, and opens its index).
+    for (const BuiltMenuItem& item : PmMenuItems(hwndFrame)) {
+        const auto tab = item.text.find('\t');
+        if (tab == std::string::npos) continue;
+        const std::string key = item.text.substr(tab + 1);
+        SCOPED_TRACE(item.text);
+        ASSERT_TRUE(keys.count(key));
+        EXPECT_EQ(keys.at(key), item.id == IDM_HELPINDEX ? IDM_HELP : item.id);
+    }
 }
 
 TEST_F(MainWindowTest, EveryCommandReachesItsHandler) {
@@ -176,9 +191,6 @@ TEST_F(MainWindowTest, EveryCommandReachesItsHandler) {
         {IDM_OPEN, "", 0, 1},
         {IDM_SAVEAS, "", 0, 1},
         {IDM_SAVE, ""},
-        {IDM_KEY_PAGEUP, ""},
-        {IDM_KEY_PAGEDOWN, ""},
-        {IDM_HELP, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -396,6 +408,41 @@ TEST_F(MainWindowTest, ScrollingStopsAtTheEndsAndWaitsForTheRelease) {
     for (const Step& s : steps) {
         Scroll(s.command, s.slider);
         EXPECT_EQ(Position(), s.position) << "command " << s.command;
+    }
+}
+
+// Page Up and F7, Page Down and F8 reach the window as commands 3 and 4 (the
+// frame's test covers the keys themselves); they move the view as the scroll
+// bar's page areas do.
+TEST_F(MainWindowTest, PageKeysScrollTheLogByAPage) {
+    Start("/dev/null-cp290");
+    for (int i = 2; i <= 100; ++i) AppendLog(hwndClient, "x\n");
+    SetRows(20);
+    Scroll(SB_SLIDERPOSITION, 50);
+    struct Step {
+        USHORT command;
+        LONG position;
+    } steps[] = {{IDM_KEY_PAGEDOWN, 70}, {IDM_KEY_PAGEDOWN, 90}, {IDM_KEY_PAGEDOWN, 100},
+                 {IDM_KEY_PAGEUP, 80},   {IDM_KEY_PAGEUP, 60},   {IDM_KEY_PAGEUP, 40},
+                 {IDM_KEY_PAGEUP, 20},   {IDM_KEY_PAGEUP, 1}};
+    for (const Step& s : steps) {
+        PmChooseMenuItem(hwndFrame, s.command);
+        EXPECT_EQ(Position(), s.position) << "command " << s.command;
+    }
+    WinUpdateWindow(hwndClient);
+    EXPECT_EQ(DrawnRows().size(), 20u);
+}
+
+TEST_F(MainWindowTest, CtrlHAndHelpIndexShowTheHelpIndex) {
+    Start("/dev/null-cp290");
+    ASSERT_TRUE(HelpEnabled) << "the help library is copied beside the test program";
+    for (USHORT command : {IDM_HELP, IDM_HELPINDEX}) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(WinSendMsg(HelpInstance, HM_DISPLAY_HELP, 0, 0), 0u);  // away from the index
+        ASSERT_EQ(PmHelpShownPage(HelpInstance), "using-help");
+        PmChooseMenuItem(hwndFrame, command);
+        EXPECT_EQ(PmHelpShownPage(HelpInstance), "index");
+        EXPECT_TRUE(boxes.empty());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/activity_log.h"
+#include "app/exchange_waiting.h"
 #include "app/load_settings.h"
 #include "app/main_window.h"
 #include "app/window_data.h"
@@ -46,6 +47,7 @@ void StartUp() {
     WinRegisterClass(hab, MainWindowClass, MainWindowProc, CS_SIZEREDRAW, sizeof(void*));
     LoadSettings(hab);
     SetLinkReporter(&ReportToLog);
+    WatchExchanges();
     ULONG flags = MainFrameFlags;
     hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, MainWindowClass, "", 0,
                                    NULLHANDLE, ID_RESOURCE, &hwndClient);
@@ -56,6 +58,7 @@ void StartUp() {
 void TearDown() {
     CloseSettings();
     SetLinkReporter(nullptr);
+    StopWatchingExchanges();
     WinDestroyWindow(hwndFrame);
     hwndFrame = nullptr;
     hwndClient = nullptr;

@@ -11,8 +11,6 @@
 #include "platform/pm.h"
 #include "resources/resources.h"
 
-namespace {
-
 MRESULT TestLogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_CREATE: {
@@ -29,6 +27,8 @@ MRESULT TestLogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
+
+namespace {
 
 void ReportToTestLog(std::string_view text) { AppendLog(hwndClient, text); }
 

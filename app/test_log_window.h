@@ -8,6 +8,9 @@
 
 #include "platform/pm_types.h"
 
+// The test window's procedure: keeps the WindowData and paints the log.
+MRESULT TestLogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
 class TestLogWindow {
 public:
     TestLogWindow();

@@ -24,10 +24,10 @@ void CloseTimerFile(WindowData& data) {
     data.timerFileName.clear();
 }
 
-std::optional<std::string> RunTimerFileDialog(HWND client) {
+std::optional<std::string> RunTimerFileDialog(HWND client, ULONG kind) {
     FILEDLG fileDlg{};
     fileDlg.cbSize = sizeof(FILEDLG);
-    fileDlg.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+    fileDlg.fl = FDS_CENTER | kind;
     fileDlg.pszTitle = "Mivra FIle Dialog";  // spelled as users have always seen it
     fileDlg.szFullFile = "*.tmr";
     const HWND dialog = WinFileDlg(HWND_DESKTOP, client, &fileDlg);
@@ -39,7 +39,7 @@ std::optional<std::string> RunTimerFileDialog(HWND client) {
 void OpenTimerFile(HWND client) {
     WindowData* data = WindowDataOf(client);
     if (data == nullptr) return;
-    if (const std::optional<std::string> path = RunTimerFileDialog(client)) {
+    if (const std::optional<std::string> path = RunTimerFileDialog(client, FDS_OPEN_DIALOG)) {
         data->timerFile.reset();
         data->timerFileName = *path;
         // A new name is created empty and the table stays as it is.
@@ -59,10 +59,10 @@ void SaveTimerFile(HWND client) {
 void SaveTimerFileAs(HWND client) {
     WindowData* data = WindowDataOf(client);
     if (data == nullptr) return;
-    const std::optional<std::string> path = RunTimerFileDialog(client);
+    const std::optional<std::string> path = RunTimerFileDialog(client, FDS_SAVEAS_DIALOG);
     if (!path) return;
     data->timerFile.reset();
-    data->timerFileName = *path;
+    data->timerFileName = WithTimerFileExtension(*path);
     OpenCurrentTimerFile(data->timerFile, data->timerFileName);
     ShowTimerFileInTitle(client, *data);
     SaveTableToCurrentFile(data->timerFile, data->timerFileName);

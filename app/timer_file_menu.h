@@ -14,8 +14,9 @@ void InitTimerFile(WindowData& data);
 // Main window destruction: the current stream is closed.
 void CloseTimerFile(WindowData& data);
 
-// The file dialog that Open and Save As share; the chosen full path, or nothing.
-std::optional<std::string> RunTimerFileDialog(HWND client);
+// The file dialog of Open (FDS_OPEN_DIALOG) and Save As (FDS_SAVEAS_DIALOG);
+// the chosen full path, or nothing.
+std::optional<std::string> RunTimerFileDialog(HWND client, ULONG kind);
 
 void OpenTimerFile(HWND client);    // File > Open
 void SaveTimerFile(HWND client);    // File > Save

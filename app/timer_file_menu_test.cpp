@@ -18,6 +18,7 @@
 #include "platform/pm_testing.h"
 #include "schedule/test_frames.h"
 #include "schedule/timer_table.h"
+#include "tools/rerun_as_nobody.h"
 
 namespace fs = std::filesystem;
 
@@ -141,19 +142,58 @@ TEST_F(TimerFilesTest, SaveWithoutACurrentFileKeepsTheFlagAndSaysSo) {
     EXPECT_EQ(window_.LogText(), "Timers not saved to untitled.tmr\n");
 }
 
-TEST_F(TimerFilesTest, FileDialogIsShownAsTheProgramAlwaysShowedIt) {
+TEST_F(TimerFilesTest, OpenAndSaveAsShowTheirFileDialog) {
     Choose(InFolder("a.tmr"));
-    EXPECT_EQ(RunTimerFileDialog(window_.client()), InFolder("a.tmr").string());
+    EXPECT_EQ(RunTimerFileDialog(window_.client(), FDS_OPEN_DIALOG), InFolder("a.tmr").string());
     ASSERT_TRUE(shown_.has_value());
-    EXPECT_EQ(shown_->fl, FDS_CENTER | FDS_OPEN_DIALOG);
     EXPECT_EQ(shown_->pszTitle, "Mivra FIle Dialog");
     EXPECT_EQ(shown_->szFullFile, "*.tmr");
     EXPECT_NE(shown_->cbSize, 0u);
 
+    // Open asks for a file to open, Save As for a name to save under.
+    for (const auto& [command, kind] : {std::pair{&OpenTimerFile, FDS_OPEN_DIALOG},
+                                        std::pair{&SaveTimerFileAs, FDS_SAVEAS_DIALOG}}) {
+        shown_.reset();
+        command(window_.client());
+        ASSERT_TRUE(shown_.has_value());
+        EXPECT_EQ(shown_->fl, FDS_CENTER | kind);
+        EXPECT_EQ(shown_->szFullFile, "*.tmr");
+    }
+
     Cancel();
-    EXPECT_EQ(RunTimerFileDialog(window_.client()), std::nullopt);
+    EXPECT_EQ(RunTimerFileDialog(window_.client(), FDS_OPEN_DIALOG), std::nullopt);
     DialogFails();
-    EXPECT_EQ(RunTimerFileDialog(window_.client()), std::nullopt);
+    EXPECT_EQ(RunTimerFileDialog(window_.client(), FDS_SAVEAS_DIALOG), std::nullopt);
+}
+
+TEST_F(TimerFilesTest, SaveAsGivesANewNameWithoutExtensionTheTimerFileOne) {
+    fs::create_directory(InFolder("week.d"));
+    WriteFile(InFolder("kept as typed"), {});
+    struct Case {
+        std::string typed;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"evenings", "evenings.tmr"},
+        {"week.d/evenings", "week.d/evenings.tmr"},  // the folder's dot is not the name's
+        {"holiday.bak", "holiday.bak"},
+        {"kept as typed", "kept as typed"},  // an existing file is taken as it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Choose(InFolder(c.typed));
+        SaveTimerFileAs(window_.client());
+        EXPECT_EQ(data_->timerFileName, InFolder(c.saved).string());
+        EXPECT_EQ(Title(), "Mivra - " + InFolder(c.saved).string());
+        EXPECT_EQ(FileBytes(InFolder(c.saved)), TableImage());
+    }
+    EXPECT_FALSE(fs::exists(InFolder("evenings")));
+
+    // Open takes a name as it is: a file without extension is still a timer file.
+    Choose(InFolder("morning"));
+    OpenTimerFile(window_.client());
+    EXPECT_EQ(data_->timerFileName, InFolder("morning").string());
+    EXPECT_TRUE(fs::exists(InFolder("morning")));
 }
 
 TEST_F(TimerFilesTest, OpenReadsWholeRecordsAndMakesTheFileCurrent) {
@@ -204,7 +244,13 @@ TEST_F(TimerFilesTest, OpenOfANewNameCreatesItAndKeepsTheTable) {
 }
 
 TEST_F(TimerFilesTest, OpenOfAFileThatMayNotBeWrittenReadsItAndNeverEmptiesIt) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write into any file";
+    if (geteuid() == 0) {
+        // Root may write into any file: the test is nobody's.
+        const unprivileged::Rerun rerun = unprivileged::RerunCurrentTestAsNobody();
+        if (!rerun.ran) GTEST_SKIP() << "root may write into any file, and " << rerun.reason;
+        EXPECT_TRUE(unprivileged::PassedOnce(rerun)) << "as nobody:\n" << rerun.output;
+        return;
+    }
     const fs::path path = InFolder("read-only.tmr");
     std::vector<Byte> bytes(TableBytes, 0);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<Byte>(i % 251);

@@ -3,11 +3,6 @@
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
 
-HAB hab = nullptr;
-HMQ hmq = nullptr;
-HWND hwndFrame = nullptr;
-HWND hwndClient = nullptr;
-
 WindowData* WindowDataOf(HWND client) {
     return static_cast<WindowData*>(WinQueryWindowPtr(client, QWL_USER));
 }

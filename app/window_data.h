@@ -4,6 +4,7 @@
 #include <string>
 
 #include "log/log_lines.h"
+#include "platform/pm_program_handles.h"
 #include "platform/pm_types.h"
 #include "schedule/timer_files.h"
 
@@ -22,9 +23,3 @@ HWND ScrollBarOf(HWND client);
 
 // Sets the frame's title: the program title, " - " and TitleFileName.
 void UpdateTitle(HWND frame);
-
-// Program-wide handles, set once during start-up.
-extern HAB hab;
-extern HMQ hmq;
-extern HWND hwndFrame;
-extern HWND hwndClient;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "app/activity_log.h"
-#include "app/window_data.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/spin_texts.h"
 #include "link/exchange.h"
+#include "link/link_reporter.h"
 #include "log/format_text.h"
+#include "platform/pm_program_handles.h"
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
@@ -82,6 +82,6 @@ MRESULT BaseHouseDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void SetBaseHouseCode(HWND client) {
     if (WinDlgBox(HWND_DESKTOP, client, BaseHouseDialog, NULLHANDLE, DLG_BASEHOUSE, nullptr) == 0)
         return;
-    AppendLog(client, FormatText("Base house code = %s\n", BaseHouse.c_str()));
+    ReportText(FormatText("Base house code = %s\n", BaseHouse.c_str()));
     PrfWriteProfileString(ProfileHandle, ProfileApplication, KeyBaseHouse, BaseHouse);
 }

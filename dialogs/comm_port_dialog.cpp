@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/activity_log.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/port_choices.h"
-#include "dialogs/port_report.h"
+#include "link/port_report.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/spin_texts.h"
+#include "link/link_reporter.h"
 #include "link/serial_port.h"
 #include "log/format_text.h"
 #include "platform/pm_win.h"
@@ -60,9 +60,9 @@ MRESULT CommPortDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void SetCommPort(HWND client) {
     ClosePort();
     if (WinDlgBox(HWND_DESKTOP, client, CommPortDialog, NULLHANDLE, DLG_COMMPORT, nullptr) != 0) {
-        AppendLog(client, FormatText("Communications port = %s\n", BaseComm.c_str()));
+        ReportText(FormatText("Communications port = %s\n", BaseComm.c_str()));
         PrfWriteProfileString(ProfileHandle, ProfileApplication, KeyBaseComm, BaseComm);
     }
     // After Cancel the same port opens again, so the controller stays reachable.
-    OpenPortAndReport(client);
+    OpenPortAndReport();
 }

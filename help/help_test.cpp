@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_data.h"
+#include "platform/pm_program_handles.h"
 #include "platform/pm.h"
 #include "platform/pm_help_testing.h"
 #include "platform/pm_testing.h"

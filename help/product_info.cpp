@@ -1,5 +1,5 @@
 // Help > Product information: the program's name, version and maker.
-#include "app/window_data.h"
+#include "platform/pm_program_handles.h"
 #include "help/help.h"
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"

@@ -1,5 +1,5 @@
 // Message-table texts in a message box: how the help failures are told.
-#include "app/window_data.h"
+#include "platform/pm_program_handles.h"
 #include "help/help.h"
 #include "platform/pm_win.h"
 

@@ -5,13 +5,12 @@
 
 #include "link/encodings.h"
 #include "log/format_text.h"
+#include "schedule/events_reply.h"
 #include "schedule/timer_table.h"
 
 namespace {
 
 constexpr std::size_t ReplySyncBytes = 6;
-constexpr std::size_t ReplyPreamble = 7;  // 6 x 0xFF and the status byte
-constexpr std::size_t EventBytes = 8;
 
 const char* ClockDayText(Byte day) {
     switch (day) {
@@ -99,17 +98,12 @@ std::optional<std::string> BaseHouseText(std::span<const Byte> reply) {
 
 std::vector<std::string> EventsReportLines(std::span<const Byte> reply) {
     std::vector<std::string> lines;
-    std::size_t cursor = ReplyPreamble;
     char letter = '?';
-    for (int event = 0; event < TimerEventCount; ++event) {
-        if (cursor >= reply.size()) break;
-        if (reply[cursor] == 0xFF) {
+    const auto report = [&lines, &letter](int event, std::span<const Byte> r) {
+        if (r.empty()) {
             lines.push_back(FormatText("Event %d not set\n", event));
-            cursor += 1;
-            continue;
+            return;
         }
-        if (reply.size() - cursor < EventBytes) break;
-        const std::span<const Byte> r = reply.subspan(cursor, EventBytes);
         const Byte mode = r[0], days = r[1], hour = r[2], minute = r[3];
         const Byte levelFunction = r[7];
         // A byte that names no house keeps the letter of the event before.
@@ -118,9 +112,7 @@ std::vector<std::string> EventsReportLines(std::span<const Byte> reply) {
                                    event, EventDayText(mode, days), hour, minute, ModeText(mode),
                                    FunctionText(levelFunction), levelFunction >> 4, letter,
                                    UnitFromBytes(r[4], r[5])));
-        cursor += EventBytes;
-    }
-    if (lines.size() < static_cast<std::size_t>(TimerEventCount))
-        lines.push_back(IncompleteReplyText);
+    };
+    if (WalkEvents(reply, report).walked < TimerEventCount) lines.push_back(IncompleteReplyText);
     return lines;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/pm_busy.h"
 #include "platform/pm_internal.h"
 #include "platform/pm_shutdown.h"
 #include "platform/pm_win.h"
@@ -76,6 +77,7 @@ HAB WinInitialize(ULONG) {
 
 bool WinTerminate(HAB hab) {
     if (hab != &g_anchor || !g_anchor.active) return false;
+    PmEndBusy();
     pm::destroyAllWindows();
     pm::resetMessageQueue();
     pm::resetClasses();

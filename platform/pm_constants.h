@@ -49,6 +49,7 @@ constexpr USHORT CMDSRC_OTHER = 0;
 constexpr ULONG DID_OK = 1;
 constexpr ULONG DID_CANCEL = 2;
 constexpr ULONG DID_ERROR = 0xFFFF;
+constexpr ULONG DID_FILE_DIALOG = 256;  // the standard file dialog's window id
 
 // Spin buttons.
 //   SPBM_SETARRAY        mp1 = MPFROMP(const char* const* items), mp2 = MPFROMLONG(count)
@@ -150,6 +151,12 @@ constexpr USHORT MIA_DISABLED = 0x4000;
 constexpr USHORT AF_CHAR = 0x0001;
 constexpr USHORT AF_VIRTUALKEY = 0x0002;
 constexpr USHORT AF_CONTROL = 0x0010;
+constexpr USHORT VK_TAB = 0x0006;
+constexpr USHORT VK_BACKTAB = 0x0007;
+constexpr USHORT VK_NEWLINE = 0x0008;
+constexpr USHORT VK_ESC = 0x000F;
+constexpr USHORT VK_UP = 0x0016;
+constexpr USHORT VK_DOWN = 0x0018;
 constexpr USHORT VK_PAGEUP = 0x0013;
 constexpr USHORT VK_PAGEDOWN = 0x0014;
 constexpr USHORT VK_F1 = 0x0020;

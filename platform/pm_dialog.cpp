@@ -1,6 +1,7 @@
 // Dialogs built from templates, and the dialog operations. The dialog procedure
 // decides everything: Esc and Close only send it DID_CANCEL, and the dialog
-// ends when the procedure calls WinDismissDlg.
+// ends when the procedure calls WinDismissDlg. Enter presses the template's
+// default button; in a dialog without one, it presses the focused push button.
 //
 // WinLoadDlg shows the dialog at once, not modal, so a test can drive it as a
 // person would (keys, clicks); WinProcessDlg then makes it modal and runs it.
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -41,16 +43,27 @@ protected:
         event->ignore();
         cancel(CMDSRC_OTHER);
     }
-    void paintEvent(QPaintEvent* event) override {
-        QDialog::paintEvent(event);
-        if (titled_) return;
-        // Without a title bar the desktop draws no frame: the dialog draws its border.
-        QPainter p(this);
-        p.setPen(QPen(palette().color(QPalette::Dark), 2));
-        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    // Buttons leave Enter to the dialog (they are never auto-default), so it
+    // lands here whichever control has the focus.
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (enter && !hasDefaultButton()) {
+            if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+                focused != nullptr && focused->isVisible() && focused->isEnabled()) {
+                focused->click();
+                return;
+            }
+        }
+        QDialog::keyPressEvent(event);
     }
 
 private:
+    bool hasDefaultButton() const {
+        const auto buttons = findChildren<QPushButton*>();
+        return std::any_of(buttons.begin(), buttons.end(),
+                           [](const QPushButton* b) { return b->isDefault() && b->isVisible(); });
+    }
     void cancel(USHORT source);
     DialogWindow* window_;
     bool titled_;

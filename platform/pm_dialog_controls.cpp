@@ -34,8 +34,8 @@ class PushButtonWindow final : public WindowObject {
 public:
     PushButtonWindow(const ControlTemplate& t, QWidget* parent)
         : WindowObject(pm::WindowKind::PushButton, t.id), button_(new QPushButton(qtext(t.text), parent)) {
-        // Only the template's default button answers Enter; focus never makes
-        // another button the default.
+        // Focus never makes another button the default: Enter is the dialog's
+        // to give, to the template's default button when there is one.
         button_->setAutoDefault(false);
         button_->setDefault((t.style & BS_DEFAULT) != 0);
         setWidget(button_);

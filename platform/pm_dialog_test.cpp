@@ -98,22 +98,40 @@ TEST_F(DialogTest, FirstOfTwoSameIdsWins) {
     EXPECT_EQ(WinQueryWindow(WinWindowFromID(dlg, kQuit), QW_PARENT), dlg);
 }
 
-TEST_F(DialogTest, OnlyTheTemplatesDefaultButtonTakesEnter) {
+// Enter presses the template's default button wherever the focus is; in a
+// dialog without one, the focused push button, and nothing from another control.
+TEST_F(DialogTest, EnterPressesTheDefaultButtonElseTheFocusedOne) {
+    using C = std::pair<USHORT, USHORT>;
     HWND editor = load(kEditor);
     for (QPushButton* b : dialogWidget(editor)->findChildren<QPushButton*>()) {
         EXPECT_FALSE(b->isDefault());
         EXPECT_FALSE(b->autoDefault());
     }
-    QTest::keyClick(dialogWidget(editor), Qt::Key_Return);
+    ASSERT_EQ(pm::windowFromWidget(dialogWidget(editor)->focusWidget()), WinWindowFromID(editor, kHouse));
+    QTest::keyClick(dialogWidget(editor)->focusWidget(), Qt::Key_Return);
     PmProcessPending();
-    EXPECT_TRUE(Commands(editor).empty());
+    EXPECT_TRUE(Commands(editor).empty()) << "Enter in a spin button presses nothing";
+    struct Press {
+        ULONG button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Press& p : {Press{kSet, Qt::Key_Return, Qt::NoModifier},
+                           Press{kQuit, Qt::Key_Enter, Qt::KeypadModifier}}) {
+        QWidget* button = pm::widgetOf(WinWindowFromID(editor, p.button));
+        button->setFocus();
+        QTest::keyClick(button, p.key, p.modifiers);
+        PmProcessPending();
+    }
+    EXPECT_EQ(Commands(editor), (std::vector<C>{{kSet, CMDSRC_PUSHBUTTON}, {kQuit, CMDSRC_PUSHBUTTON}}));
 
     HWND box = load(kBareBox);
     auto* ok = qobject_cast<QPushButton*>(pm::widgetOf(WinWindowFromID(box, kSet)));
     EXPECT_TRUE(ok->isDefault());
-    QTest::keyClick(dialogWidget(box), Qt::Key_Return);
+    QWidget* later = pm::widgetOf(WinWindowFromID(box, kQuit));
+    later->setFocus();
+    QTest::keyClick(later, Qt::Key_Return);
     PmProcessPending();
-    using C = std::pair<USHORT, USHORT>;
     EXPECT_EQ(Commands(box), (std::vector<C>{{kSet, CMDSRC_PUSHBUTTON}}));
     ULONG result = 0;
     EXPECT_TRUE(PmDialogDismissed(box, &result));

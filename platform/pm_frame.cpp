@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <functional>
 
 #include "platform/pm_controls.h"
 #include "platform/pm_internal.h"
@@ -170,6 +171,15 @@ bool tableHasKey(std::span<const AccelTemplate> table, Qt::Key key) {
     });
 }
 
+// A key of the frame itself, unless the program's accelerators claim it.
+void addFrameKey(QWidget* frameWidget, HWND frame, Qt::Key key, std::function<void()> act) {
+    auto* action = new QAction(frameWidget);
+    action->setShortcut(QKeySequence(key));
+    action->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(action, &QAction::triggered, frame->context(), std::move(act));
+    frameWidget->addAction(action);
+}
+
 }  // namespace
 
 HWND WinCreateStdWindow(HWND, ULONG frameStyle, ULONG* frameFlags, std::string_view clientClass,
@@ -226,12 +236,12 @@ HWND WinCreateStdWindow(HWND, ULONG frameStyle, ULONG* frameFlags, std::string_v
         accelerators = resources->accelerators;
         pm::buildAccelerators(frameWidget, accelerators, target, frame->context());
     }
-    if (!tableHasKey(accelerators, Qt::Key_F1)) {
-        auto* help = new QAction(frameWidget);
-        help->setShortcut(QKeySequence(Qt::Key_F1));
-        help->setShortcutContext(Qt::WindowShortcut);
-        QObject::connect(help, &QAction::triggered, frame->context(), [frame] { pm::requestHelp(frame); });
-        frameWidget->addAction(help);
+    if (!tableHasKey(accelerators, Qt::Key_F1))
+        addFrameKey(frameWidget, frame, Qt::Key_F1, [frame] { pm::requestHelp(frame); });
+    // F10 opens the action bar's first pull-down; the arrows go on from there.
+    if ((flags & FCF_MENU) != 0 && !tableHasKey(accelerators, Qt::Key_F10)) {
+        QMenuBar* bar = frameWidget->menuBar();
+        addFrameKey(frameWidget, frame, Qt::Key_F10, [bar] { pm::openMenuBar(bar); });
     }
     if ((flags & FCF_ICON) != 0 && resources != nullptr) frameWidget->setWindowIcon(iconFrom(resources->icon));
 

@@ -2,6 +2,7 @@
 // a resource module, closing and destruction.
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <array>
@@ -208,6 +209,30 @@ TEST_F(FrameTest, KeysReachTheClientAsCommandsWhereverTheFocusIs) {
         EXPECT_TRUE(ReceivedIds(WM_VSCROLL).empty()) << "the keys are commands, not scrolling";
     }
     EXPECT_EQ(LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, 0, 0)), 5);
+}
+
+// F10 opens the first pull-down on its first item; the arrows and Enter go on
+// from there, as they do in a menu opened with the mouse.
+TEST_F(FrameTest, F10OpensTheMenuBarForTheKeyboard) {
+    HWND frame = create();
+    activate(frame);
+    QTest::keyClick(pm::widgetOf(client), Qt::Key_F10);
+    auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(file, nullptr) << "no pull-down opened";
+    EXPECT_EQ(file->title().toStdString(), "&File");
+    ASSERT_NE(file->activeAction(), nullptr);
+    EXPECT_EQ(file->activeAction()->text().toStdString(), "&Open");
+
+    QTest::keyClick(file, Qt::Key_Right);
+    auto* query = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->title().toStdString(), "Query");
+    QTest::keyClick(query, Qt::Key_Down);  // past the cascade to Time
+    QTest::keyClick(query, Qt::Key_Return);
+    PmProcessPending();
+    using C = std::pair<USHORT, USHORT>;
+    EXPECT_EQ(ReceivedCommands(), (std::vector<C>{{4100, CMDSRC_MENU}}));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(FrameTest, CloseAsksTheProcedureAndItsDefaultQuits) {

@@ -163,6 +163,9 @@ bool insideCallback();
 // WinSendMsg from a Qt handler: inside a CallbackScope, and nothing once the
 // window is being destroyed.
 MRESULT sendFromEvent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// While PmWaitBusy serves Qt's events, posts a message other than WM_PAINT
+// instead of sending it, and says so; false otherwise (pm_busy.h).
+bool holdWhileBusy(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // --- Nested loops --------------------------------------------------------------------------
 // Runs Qt events and dispatches posted messages (all but WM_QUIT, which stays

@@ -102,6 +102,22 @@ void buildMenuBar(QMenuBar* bar, std::span<const MenuItemTemplate> items, HWND t
     }
 }
 
+void openMenuBar(QMenuBar* bar) {
+    if (bar == nullptr || !bar->isVisible()) return;
+    for (QAction* title : bar->actions()) {
+        if (title->isSeparator() || !title->isEnabled() || !title->isVisible()) continue;
+        bar->setActiveAction(title);
+        if (QMenu* pulldown = title->menu()) {
+            for (QAction* item : pulldown->actions()) {
+                if (item->isSeparator() || !item->isEnabled()) continue;
+                pulldown->setActiveAction(item);
+                break;
+            }
+        }
+        return;
+    }
+}
+
 std::vector<QAction*> buildAccelerators(QWidget* frame, std::span<const AccelTemplate> table,
                                         HWND target, QObject* context) {
     std::vector<QAction*> actions;

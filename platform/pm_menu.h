@@ -31,4 +31,8 @@ void buildMenuBar(QMenuBar* bar, std::span<const MenuItemTemplate> items, HWND t
 std::vector<QAction*> buildAccelerators(QWidget* frame, std::span<const AccelTemplate> table,
                                         HWND target, QObject* context);
 
+// Opens the bar's first enabled pull-down with its first item highlighted, for
+// the keyboard: Up and Down move in it, Left and Right to the other pull-downs.
+void openMenuBar(QMenuBar* bar);
+
 }  // namespace pm

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/pm_busy.h"
 #include "platform/pm_internal.h"
 #include "platform/pm_shutdown.h"
 #include "platform/pm_testing.h"
@@ -56,6 +57,7 @@ bool g_shutdownQuitDelivered = false;
 namespace pm {
 
 void processPending() {
+    PmEndBusy();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QMSG m;
     // Messages posted by the procedures run here are served in the same pass.
@@ -73,6 +75,8 @@ void runModalLoop(const std::function<bool()>& done) {
             WinDispatchMsg(nullptr, &m);
             continue;
         }
+        // Waiting for the user means no command holds the line any more.
+        PmEndBusy();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
@@ -119,6 +123,7 @@ bool WinGetMsg(HAB, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
             return true;
         }
         if (!pm::insideCallback()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PmEndBusy();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }

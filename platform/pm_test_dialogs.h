@@ -1,5 +1,6 @@
 // Dialog templates for the layer's dialog, spin button and slider tests: one
-// titled dialog with every kind of control, one bare box with a default button.
+// titled dialog with every kind of control, one bare box with a default button
+// and another one.
 #pragma once
 
 #include <array>
@@ -35,9 +36,10 @@ inline constexpr std::array<ControlTemplate, 9> kEditorControls = {{
     {999, ControlClass::Static, "second of two", 140, 90, 50, 8, kLabel},
 }};
 
-inline constexpr std::array<ControlTemplate, 3> kBareBoxControls = {{
+inline constexpr std::array<ControlTemplate, 4> kBareBoxControls = {{
     {999, ControlClass::Static, "Mivra", 10, 65, 180, 8, SS_TEXT | DT_CENTER | WS_GROUP | WS_VISIBLE},
     {kSet, ControlClass::PushButton, "OK", 70, 5, 40, 16, kPush | BS_DEFAULT},
+    {kQuit, ControlClass::PushButton, "Later", 140, 5, 40, 16, kPush},
     {65535, ControlClass::Static, "Version 1.0", 60, 50, 80, 8, kLabel},
 }};
 

@@ -52,6 +52,13 @@ bool PmDialogDismissed(HWND dialog, ULONG* result);
 // command reaching a frame's client window through the layer's own path.
 void PmClickButton(HWND dialog, ULONG buttonId);
 void PmChooseMenuItem(HWND frame, USHORT commandId);
+// A key pressed and released in the window (a dialog or a frame) where its
+// keyboard focus is: VK_TAB, VK_BACKTAB, VK_UP, VK_DOWN, VK_NEWLINE or VK_ESC.
+// Commands that the key posts have reached their procedure on return.
+void PmPressKey(HWND window, USHORT virtualKey);
+// The id of the control (or client window) that has the window's keyboard
+// focus; 0 when none has.
+ULONG PmFocusId(HWND window);
 // The frame's menu and accelerators as built from the resources, for checks.
 struct BuiltMenuItem {
     std::string text;  // as shown, with '&' for the mnemonic and the key hint after '\t'
@@ -65,3 +72,6 @@ struct BuiltShortcut {
     USHORT command;
 };
 std::vector<BuiltShortcut> PmShortcuts(HWND frame);
+
+// The text of the frame's progress line while it shows, else empty (pm_busy.h).
+std::string PmProgressText(HWND frame);

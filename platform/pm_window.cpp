@@ -199,6 +199,7 @@ bool insideCallback() { return registry().callbackDepth > 0; }
 
 MRESULT sendFromEvent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!isWindow(hwnd) || hwnd->destroying) return 0;
+    if (holdWhileBusy(hwnd, msg, mp1, mp2)) return 0;
     CallbackScope scope;
     return hwnd->message(msg, mp1, mp2);
 }

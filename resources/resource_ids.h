@@ -33,7 +33,7 @@ inline constexpr USHORT IDM_USINGHELP = 9100;
 inline constexpr USHORT IDM_HELPINDEX = 9300;
 inline constexpr USHORT IDM_PRODUCTINFO = 9400;
 inline constexpr USHORT IDM_SEPARATOR = 65535;
-// Keys that the accelerator table turns into commands no handler takes.
+// Page Up and F7, Page Down and F8: the accelerator table's commands that scroll the log.
 inline constexpr USHORT IDM_KEY_PAGEUP = 3;
 inline constexpr USHORT IDM_KEY_PAGEDOWN = 4;
 

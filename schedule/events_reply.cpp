@@ -31,33 +31,27 @@ TimerFrame SetEntry(int eventNumber, std::span<const Byte, 8> eventBytes) {
 
 std::optional<TimerTableImage> DecodeEventsReply(std::span<const Byte> reply) {
     TimerTableImage table{};
-    std::size_t position = EventsReplyStart;
-    for (int n = 0; n < TimerEventCount; ++n) {
-        if (position >= reply.size()) return std::nullopt;
-        if (reply[position] == EmptyEventByte) {
-            table[static_cast<std::size_t>(n)] = EmptyEntry(n);
-            position += 1;
-            continue;
-        }
-        if (reply.size() - position < sizeof(EventRecord)) return std::nullopt;
+    const EventsWalk walk = WalkEvents(reply, [&table](int n, std::span<const Byte> eventBytes) {
         table[static_cast<std::size_t>(n)] =
-            SetEntry(n, reply.subspan(position).first<sizeof(EventRecord)>());
-        position += sizeof(EventRecord);
-    }
+            eventBytes.empty() ? EmptyEntry(n) : SetEntry(n, eventBytes.first<sizeof(EventRecord)>());
+    });
+    if (walk.walked < TimerEventCount) return std::nullopt;
     return table;
 }
 
-EventsWalk WalkEvents(std::span<const Byte> reply) {
+EventsWalk WalkEvents(std::span<const Byte> reply, const EventVisitor& visit) {
     EventsWalk walk;
     while (walk.walked < TimerEventCount && walk.end < reply.size()) {
         const bool empty = reply[walk.end] == EmptyEventByte;
         // A set event cut short is not walked.
         if (!empty && reply.size() - walk.end < sizeof(EventRecord)) break;
+        const std::span<const Byte> eventBytes =
+            empty ? std::span<const Byte>() : reply.subspan(walk.end, sizeof(EventRecord));
         if (!empty) {
             ++walk.set;
-            walk.setSum = static_cast<Byte>(
-                walk.setSum + Checksum(reply.subspan(walk.end, sizeof(EventRecord))));
+            walk.setSum = static_cast<Byte>(walk.setSum + Checksum(eventBytes));
         }
+        if (visit) visit(walk.walked, eventBytes);
         walk.end += empty ? 1 : sizeof(EventRecord);
         ++walk.walked;
     }

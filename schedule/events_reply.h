@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -28,7 +29,13 @@ struct EventsWalk {
     int set = 0;
     Byte setSum = 0;
 };
-EventsWalk WalkEvents(std::span<const Byte> reply);
+// Called for each event the walk passes, in order: its number and its 8 event
+// bytes, or an empty span for an event reported empty (one byte 0xFF).
+using EventVisitor = std::function<void(int event, std::span<const Byte> eventBytes)>;
+// The one walk over an events reply, which the upload, the events report and
+// the exchange's progress all use: from byte 7 on, event by event, stopping at
+// the first event that did not come whole.
+EventsWalk WalkEvents(std::span<const Byte> reply, const EventVisitor& visit = {});
 
 // The events end with the unit's checksum byte: the 8-bit sum of the set
 // events' bytes (a unit that also counts the 0xFF of each empty event is taken

@@ -12,7 +12,9 @@
 #    the rest of the file; bench/paint_bench);
 #  - the program's start to its first painted window and its peak memory,
 #    against a bare Qt Widgets window with the same menus started the same way
-#    (platform/bare_window_floor, timed by bench/window_start_probe on Xvfb).
+#    (bench/bare_window_floor, timed by bench/window_start_probe on Xvfb);
+#  - the time from the window being grown while a command waits on the line to
+#    its being painted at the new size (bench/grow_paint_bench on Xvfb).
 # Usage: scripts/perf.sh [STARTS]   (start-ups per program, default 11; medians)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,8 +22,8 @@ starts=${1:-11}
 
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench mivractl paint_bench mivra cp290-sim \
-  bare_window_floor window_start_probe >/dev/null
+cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench mivractl paint_bench mivra \
+  cp290-sim bare_window_floor window_start_probe grow_paint_bench >/dev/null
 bin=$PWD/build/default
 work=$(mktemp -d /tmp/mivra-perf-XXXXXX)
 pids=()
@@ -81,7 +83,7 @@ printf '[mivra]\nBaseHouse=A\nBaseComm=%s\n' "$work/cp290" >"$work/mivra/mivra.i
 : >"$work/floor.txt"
 for _ in $(seq "$starts"); do
   (cd "$work/mivra" && "$bin/bench/window_start_probe" "Mivra - " "$bin/app/mivra" 2>/dev/null) >>"$work/mivra.txt"
-  "$bin/bench/window_start_probe" "Bare Qt window" "$bin/platform/bare_window_floor" 2>/dev/null >>"$work/floor.txt"
+  "$bin/bench/window_start_probe" "Bare Qt window" "$bin/bench/bare_window_floor" 2>/dev/null >>"$work/floor.txt"
 done
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column_median() { awk -v c="$2" '{ print $c }' "$1" | median; }
@@ -96,3 +98,13 @@ awk -v mm="$m_map" -v mp="$m_paint" -v mr="$m_rss" -v fm="$f_map" -v fp="$f_pain
   printf "| Mivra | %.1f | %.1f | %.1f |\n", mm, mp, mr / 1024
   printf "| bare Qt window with menus (floor) | %.1f | %.1f | %.1f |\n", fm, fp, fr / 1024
   printf "| ratio | %.2f | %.2f | %.2f |\n", mm / fm, mp / fp, mr / fr }'
+
+# The grow is the desktop's (a second X connection); the command calls the
+# link's wait hook at least every 20 ms, as the link does while it reads.
+read -r _ grows _ g_median _ g_p90 _ g_max < <("$bin/bench/grow_paint_bench" 2>/dev/null)
+echo
+echo "### Window grown while a command waits on the line, to its paint at the new size ($grows grows, Xvfb)"
+echo
+echo "| median ms | 90th percentile ms | max ms | goal: median at most ms |"
+echo "|---|---|---|---|"
+echo "| $g_median | $g_p90 | $g_max | 50 |"

@@ -139,12 +139,14 @@ case $scenario in
     quit_with_f3 no
     ;;
   permission)
-    # Root opens any device, so the program runs as nobody, which may not open
-    # the controller's terminal (owned by root, mode 620) but may use the folder.
+    # The controller's terminal may not be opened (mode 000); the folder may be
+    # used. As root the program runs as nobody, and the folder becomes nobody's.
     start_sim --no-pacing
     write_ini "$work/cp290"
-    chown -R nobody "$work"
-    RUN_AS=nobody start_mivra
+    run_unprivileged
+    device_refused_to_program
+    [ -z "$RUN_AS" ] || chown -R "$RUN_AS" "$work"
+    start_mivra
     wait_main_window
     wait_log "^Cannot open $work/cp290: Permission denied\$" 1
     keys ctrl+u
@@ -171,13 +173,14 @@ case $scenario in
     [ -d "$work/mivra.log" ] && [ -z "$(ls -A "$work/mivra.log")" ] || fail "the log folder was touched"
     ;;
   read_only_folder)
-    # Root writes anywhere, so the program runs as nobody in a folder of root's
-    # (mode 755) that it can only read: no profile, log or timer file can be
+    # A folder the program can only read: no profile, log or timer file can be
     # created. The profile message comes, and the program goes on; the window
     # shows, from memory, why the log and the profile are not saved, the port's
     # line, and what Save says.
     rm -f "$work"/*.tmr "$work"/*.orig
-    RUN_AS=nobody start_mivra
+    run_unprivileged
+    folder_read_only_for_program
+    start_mivra
     wait_for 20 xdotool search --onlyvisible --name '^Info$' || fail "no \"Profile not created\" message"
     xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Info$' | head -n1)"
     xdotool key Return
@@ -195,9 +198,10 @@ case $scenario in
     start_sim --no-pacing --events "$work/controller.tmr"
     chmod 666 "$(readlink -f "$work/cp290")"
     write_ini "$work/cp290"
-    : >"$work/mivra.out"
+    run_unprivileged
+    folder_read_only_for_program
     before=$(ls -A "$work")
-    RUN_AS=nobody start_mivra
+    start_mivra
     wait_main_window
     wait_for 10 window_rows_above 1 || fail "the window shows no log"
     rows=$(window_rows)
@@ -269,7 +273,7 @@ case $scenario in
     # that the profile names. An upload and the events list come through whole.
     PATH=$PATH:/usr/sbin
     for tool in ser2net socat; do
-      command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+      command -v "$tool" >/dev/null || skip "$tool is not installed"
     done
     start_sim --events "$work/controller.tmr"
     device=$(readlink -f "$work/cp290")

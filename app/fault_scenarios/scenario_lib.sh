@@ -12,6 +12,7 @@ cleanup() {
   local p
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  chmod u+w "$work" 2>/dev/null || true  # a scenario may have made it read-only
   if [ -z "${KEEP_WORK:-}" ]; then rm -rf "$work"; else echo "kept $work"; fi
 }
 trap cleanup EXIT
@@ -24,10 +25,19 @@ fail() {
   exit 1
 }
 
-# Waits up to SECONDS (tenths allowed) for a command to succeed.
+# Ends a scenario that cannot run for this user, saying why; ctest counts the
+# exit status 77 as skipped.
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+# Waits up to SECONDS (tenths allowed: 2.5) for a command to succeed.
 wait_for() {
   local seconds=$1; shift
-  local tries=$((${seconds%.*} * 10))
+  local whole=${seconds%%.*} tenths=0
+  [[ $seconds != *.* ]] || tenths=${seconds#*.}
+  local tries=$((10#${whole:-0} * 10 + 10#${tenths:0:1}))
   for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   "$@" >/dev/null 2>&1
 }
@@ -54,13 +64,56 @@ write_ini() {  # PORT
   cp "$work/mivra.ini" "$work/mivra.ini.orig"
 }
 
+# Sets the caller's array runner to the prefix that runs a command as the
+# user RUN_AS names (empty when it is unset: the scenario's own user).
+set_runner() {
+  runner=()
+  [ -z "${RUN_AS:-}" ] || runner=(setpriv --reuid="$(id -u "$RUN_AS")" --regid="$(id -g "$RUN_AS")" --clear-groups)
+}
+
+# Runs a command as the program will run.
+as_program_user() {
+  local runner
+  set_runner
+  "${runner[@]}" "$@"
+}
+
 # Starts the program in the working folder, as the user given by RUN_AS if set.
 start_mivra() {
-  local runner=()
-  [ -z "${RUN_AS:-}" ] || runner=(setpriv --reuid="$(id -u "$RUN_AS")" --regid="$(id -g "$RUN_AS")" --clear-groups)
+  local runner
+  set_runner
   (cd "$work" && exec "${runner[@]}" "$MIVRA" >"$work/mivra.out" 2>&1) &
   app=$!
   pids+=($app)
+}
+
+# For scenarios where the file system must refuse the program something. Root
+# is refused nothing, so as root the program runs as nobody (RUN_AS), which must
+# be able to reach it; any other user runs it as itself and loses the right by
+# a file's mode. Skips, saying why, when neither can be arranged.
+run_unprivileged() {
+  RUN_AS=""
+  [ "$(id -u)" -eq 0 ] || return 0
+  command -v setpriv >/dev/null || skip "root is refused nothing, and setpriv is missing to run as nobody"
+  id -u nobody >/dev/null 2>&1 || skip "root is refused nothing, and there is no user nobody"
+  RUN_AS=nobody
+  as_program_user test -x "$MIVRA" || skip "root is refused nothing, and nobody cannot reach $MIVRA"
+}
+
+# The program may read the working folder but create nothing in it. Its
+# output file is made beforehand. Root's own folder (mode 755) already refuses nobody.
+folder_read_only_for_program() {
+  : >"$work/mivra.out"
+  [ -n "${RUN_AS:-}" ] || chmod 555 "$work"
+  ! as_program_user test -w "$work" || skip "this user may write into a folder of mode 555"
+}
+
+# The program may not open the controller's terminal.
+device_refused_to_program() {
+  local device
+  device=$(readlink -f "$work/cp290")
+  chmod 000 "$device"
+  ! as_program_user test -r "$device" || skip "this user may open a terminal of mode 000"
 }
 
 main_window() { xdotool search --onlyvisible --name '^Mivra - ' | head -n1; }
@@ -190,11 +243,15 @@ add_byte() {
   escapes+="\\$octal"
 }
 
+# Whether FILE was written since its time was set back to the epoch; read
+# anew at every call.
+written_since_epoch() { [ "$(stat -c %Y "$1")" != 0 ]; }
+
 # Ctrl+S, waiting until the save has rewritten FILE (its time is set back first).
 save_and_wait() {  # FILE
   touch -d @0 "$1"
   keys ctrl+s
-  wait_for 10 test "$(stat -c %Y "$1")" != 0 || fail "Save did not write $1"
+  wait_for 10 written_since_epoch "$1" || fail "Save did not write $1"
 }
 
 same_file() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }

@@ -1,20 +1,25 @@
-#include "dialogs/port_report.h"
+#include "link/port_report.h"
 
-#include "app/test_log_window.h"
-#include "dialogs/simulated_line_test.h"
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "link/serial_port.h"
+#include "schedule/test_report_log.h"
+#include "settings/settings.h"
+#include "tools/sim_process.h"
 
 namespace {
 
-using PortReportTest = SimulatedLineTest;
-
-TEST_F(PortReportTest, APortThatCannotBeOpenedIsNamedWithTheReason) {
-    TestLogWindow window;
+TEST(PortReportTest, APortThatCannotBeOpenedIsNamedWithTheReason) {
+    TestReportLog reports;
+    cp290sim::SimProcess sim({"--no-pacing"});
     const struct {
         std::string setting;
         bool opens;
         std::string line;
     } cases[] = {
-        {sim->path(), true, ""},
+        {sim.path(), true, ""},
         {"COM9", false, "Cannot open COM9 (/dev/COM9): No such file or directory\n"},
         {"/dev/no-such-cp290", false,
          "Cannot open /dev/no-such-cp290: No such file or directory\n"},
@@ -24,10 +29,10 @@ TEST_F(PortReportTest, APortThatCannotBeOpenedIsNamedWithTheReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
         BaseComm = c.setting;
-        OpenPortAndReport(window.client());
+        OpenPortAndReport();
         EXPECT_EQ(PortHandle.IsOpen(), c.opens);
         expected += c.line;
-        EXPECT_EQ(window.LogText(), expected);
+        EXPECT_EQ(reports.LogText(), expected);
     }
 }
 

@@ -1,9 +1,0 @@
-// Opening the serial port with a word in the activity log when it fails, so
-// that a missing device or a missing permission does not go unnoticed.
-#pragma once
-
-#include "platform/pm_types.h"
-
-// OpenPort, then, if the port could not be opened, one log line naming the
-// port and the reason: "Cannot open COM1 (/dev/ttyS0): Permission denied\n".
-void OpenPortAndReport(HWND client);

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Every file includes only its own folder and the folders below it. The table
+# says which folder may use which; the core (files, log, settings, link,
+# schedule) uses no window folder, so the command-line program stands on it
+# without Qt. Tests, fuzz targets and their fixtures may also use the
+# simulator (tools) and the fuzz helpers (fuzz).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A may_use=(
+  # The core, bottom up. The link stores timer events in the table and walks
+  # the events reply, and upload and download go through the link: one layer.
+  [files]=""
+  [log]=""
+  [settings]="files"
+  [link]="files log settings schedule"
+  [schedule]="files log settings link"
+  # The command-line program and the simulated controller.
+  [ctl]="files log settings link schedule"
+  [tools]="files"
+  # The window program, bottom up.
+  [platform]="files settings"
+  [resources]="platform"
+  [help]="platform resources"
+  [dialogs]="files log settings link schedule platform resources"
+  [app]="files log settings link schedule platform resources help dialogs"
+  # Measurements may use anything.
+  [bench]="files log settings link schedule ctl tools platform resources help dialogs app"
+  [fuzz]=""
+)
+
+status=0
+while IFS= read -r file; do
+  folder=${file%%/*}
+  if [[ ! -v "may_use[$folder]" ]]; then
+    echo "$file: folder $folder is not in the layer table of $0"
+    status=1
+    continue
+  fi
+  allowed=" $folder ${may_use[$folder]} "
+  case $(basename "$file") in
+    *test* | *fuzz*) allowed+="tools fuzz " ;;
+  esac
+  while IFS= read -r used; do
+    if [[ $allowed != *" $used "* ]]; then
+      echo "$file includes $used/, which $folder/ may not use"
+      status=1
+    fi
+  done < <(sed -n 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z_]*\)/.*@\1@p' "$file" | sort -u)
+done < <(git ls-files '*.cpp' '*.h')
+exit $status
