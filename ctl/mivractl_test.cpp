@@ -1,12 +1,11 @@
 // mivractl as a script runs it: its output, its messages and its exit status,
 // against files and against the simulated controller.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,8 +15,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/sim_process.h"
@@ -35,7 +34,7 @@ struct Outcome {
 // Runs mivractl in `folder`; when `stopWhenLines` is given, waits until that
 // many lines came on standard output (or ten seconds passed), then sends SIGINT.
 class CtlRun {
-public:
+  public:
     CtlRun(const std::vector<std::string>& args, const fs::path& folder) {
         int out[2], err[2];
         if (::pipe(out) != 0 || ::pipe(err) != 0) return;
@@ -88,7 +87,7 @@ public:
         return o;
     }
 
-private:
+  private:
     static std::string Program() {
         const char* path = std::getenv("MIVRACTL");
         return path ? path : "mivractl";
@@ -110,7 +109,7 @@ private:
 };
 
 class Mivractl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("mivractl-test-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
@@ -133,7 +132,8 @@ protected:
     }
     std::vector<std::string> FolderNames() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -161,10 +161,12 @@ TEST_F(Mivractl, AWrongCommandLineExits2WithWhatWasWrongAndTheUsage) {
     };
     const Case cases[] = {
         {{}, "mivractl: no command given\n"},
-        {{"on", "Z9"}, "mivractl: UNIT must be a house letter and a unit number, A1 .. P16, not \"Z9\"\n"},
+        {{"on", "Z9"},
+         "mivractl: UNIT must be a house letter and a unit number, A1 .. P16, not \"Z9\"\n"},
         {{"dim", "A1", "12"}, "mivractl: LEVEL must be 0 .. 10, not \"12\"\n"},
         {{"set-base-house", "B"},
-         "mivractl: set-base-house needs --yes: the controller clears every timer event when its base "
+         "mivractl: set-base-house needs --yes: the controller clears every timer event when its "
+         "base "
          "house code changes\n"},
     };
     for (const Case& c : cases) {
@@ -190,7 +192,8 @@ TEST_F(Mivractl, APortThatMayNotBeUsedGivesTheDialoutHint) {
     fs::permissions(locked, fs::perms::none);
     const Outcome o = Ctl({"--port", locked, "monitor"});
     EXPECT_EQ(o.status, 3);
-    EXPECT_NE(o.err.find("cannot open port " + locked + ": Permission denied\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("cannot open port " + locked + ": Permission denied\n"), std::string::npos)
+        << o.err;
     EXPECT_NE(o.err.find("dialout"), std::string::npos) << o.err;
 }
 
@@ -232,13 +235,15 @@ TEST_F(Mivractl, ShowExportAndImportATimerFile) {
 }
 
 TEST_F(Mivractl, AnImportErrorNamesTheLineAndWritesNothing) {
-    Write(Path("week.txt"), "# mine\nEvent 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n"
-                            "Event 6 Munday 08:00 Normal Off Level 0 House code B Unit 12\n");
+    Write(Path("week.txt"),
+          "# mine\nEvent 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n"
+          "Event 6 Munday 08:00 Normal Off Level 0 House code B Unit 12\n");
     Write(Path("week.tmr"), "kept as it was");
     const Outcome o = Ctl({"import", "week.txt", "week.tmr"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err.rfind("mivractl: week.txt: line 3: \"Munday\": expected a day", 0), 0u) << o.err;
+    EXPECT_EQ(o.err.rfind("mivractl: week.txt: line 3: \"Munday\": expected a day", 0), 0u)
+        << o.err;
     EXPECT_NE(o.err.find("week.tmr not written"), std::string::npos) << o.err;
     EXPECT_EQ(Read(Path("week.tmr")), "kept as it was");
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"week.tmr", "week.txt"}));
@@ -257,7 +262,8 @@ TEST_F(Mivractl, MonitorPrintsTheControllersOwnReportsUntilInterrupted) {
     EXPECT_EQ(text.status, 0) << text.err;
     ASSERT_GE(text.out.size(), 2u);
     const std::string first = text.out.substr(0, text.out.find('\n'));
-    EXPECT_EQ(first.size(), std::string("2026-12-16 17:05:09 House code A Unit 1 On").size()) << first;
+    EXPECT_EQ(first.size(), std::string("2026-12-16 17:05:09 House code A Unit 1 On").size())
+        << first;
     EXPECT_NE(first.find(" House code A Unit 1 On"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find(" House code A Unit 2 On\n"), std::string::npos) << text.out;
 
@@ -265,7 +271,8 @@ TEST_F(Mivractl, MonitorPrintsTheControllersOwnReportsUntilInterrupted) {
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out.rfind("{\"time\":\"", 0), 0u) << json.out;
     EXPECT_NE(json.out.find("\",\"house\":\"A\",\"units\":["), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("\"function\":\"On\",\"function_code\":2,\"base_house\":\"A\",\"status\":0}\n"),
+    EXPECT_NE(json.out.find(
+                  "\"function\":\"On\",\"function_code\":2,\"base_house\":\"A\",\"status\":0}\n"),
               std::string::npos)
         << json.out;
     // Neither a profile nor a log was written.

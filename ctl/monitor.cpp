@@ -12,7 +12,9 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+}
 
 // Short reads keep the wait for an interruption short; a report is 12 bytes.
 constexpr std::chrono::milliseconds ReadPause{100};

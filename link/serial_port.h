@@ -13,10 +13,10 @@
 
 // How one wait on the line ended.
 enum class LineEnd {
-    Moved,    // bytes went out or came in
-    Quiet,    // nothing moved within the wait
-    HangUp,   // the device went away
-    Error,    // the call failed, or the port is not open
+    Moved,   // bytes went out or came in
+    Quiet,   // nothing moved within the wait
+    HangUp,  // the device went away
+    Error,   // the call failed, or the port is not open
 };
 
 struct LineResult {
@@ -25,7 +25,7 @@ struct LineResult {
 };
 
 class SerialPort {
-public:
+  public:
     SerialPort() = default;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -47,7 +47,7 @@ public:
     LineResult WriteSome(std::span<const Byte> bytes, std::chrono::milliseconds wait);
     LineResult ReadSome(std::span<Byte> into, std::chrono::milliseconds wait);
 
-private:
+  private:
     int fd_ = -1;
     std::string device_;
     std::string error_;
