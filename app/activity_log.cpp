@@ -21,7 +21,8 @@ void SetScrollBar(HWND client, const WindowData& data, LONG position) {
 }
 
 LONG RowCount(const WindowData& data) {
-    return static_cast<LONG>(std::min<std::size_t>(LogRowCount(data.log), std::numeric_limits<LONG>::max()));
+    return static_cast<LONG>(
+        std::min<std::size_t>(LogRowCount(data.log), std::numeric_limits<LONG>::max()));
 }
 
 // Whether the rows from position down reach the last one. Before the first
@@ -47,12 +48,14 @@ void AppendLog(HWND client, std::string_view text) {
     if (data == nullptr || text.empty()) return;
     const LONG position = ScrollPosition(client);
     const bool follow = ShowsLastRow(*data, position);
-    LONG added = AddLogText(data->log, text) ? 1 : 0;  // the file just failed: a line at the top says so
+    LONG added =
+        AddLogText(data->log, text) ? 1 : 0;  // the file just failed: a line at the top says so
     if (text.back() == '\n') added += 1;
     if (added > 0) {
         data->lineCount += added;
         // Following moves the view only as far as the newest row needs.
-        const LONG next = follow ? std::max(position, RowCount(*data) - data->linesPerPage + 1) : position;
+        const LONG next =
+            follow ? std::max(position, RowCount(*data) - data->linesPerPage + 1) : position;
         SetScrollBar(client, *data, next);
     }
     WinInvalidateRect(client, nullptr, false);

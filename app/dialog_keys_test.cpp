@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogs/direct_actions_dialog.h"
+#include "dialogs/edit_timers_dialog.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/timers_dialog.h"
 #include "help/help.h"
@@ -16,7 +17,6 @@
 #include "platform/pm_testing.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
-#include "dialogs/edit_timers_dialog.h"
 
 namespace {
 
@@ -31,32 +31,61 @@ struct Walk {
     ULONG enterResult;            // the dialog's result when that button ends it
 };
 
-void PrintTo(const Walk& walk, std::ostream* out) { *out << walk.name; }
+void PrintTo(const Walk& walk, std::ostream* out) {
+    *out << walk.name;
+}
 
 const std::vector<Walk>& Walks() {
     static const std::vector<Walk> walks = {
         {"product information", DLG_PRODUCTINFO, ProductInfoDialog, {IDC_OK}, 0, 1, IDC_OK, 1},
-        {"base house code", DLG_BASEHOUSE, BaseHouseDialog, {IDC_OK, IDC_CANCEL, IDC_HOUSE},
-         IDC_HOUSE, 0, IDC_CANCEL, 0},
-        {"port", DLG_COMMPORT, CommPortDialog, {IDC_OK, IDC_CANCEL, IDC_COMMPORT}, IDC_COMMPORT, 0,
-         IDC_CANCEL, 0},
-        {"direct actions", DLG_DIRECT, DirectActionsDialog,
-         {IDC_ON, IDC_OFF, IDC_DIM, IDC_SLIDER, IDC_OK, IDC_HOUSE, IDC_UNIT}, IDC_UNIT, 0, IDC_OK,
+        {"base house code",
+         DLG_BASEHOUSE,
+         BaseHouseDialog,
+         {IDC_OK, IDC_CANCEL, IDC_HOUSE},
+         IDC_HOUSE,
+         0,
+         IDC_CANCEL,
+         0},
+        {"port",
+         DLG_COMMPORT,
+         CommPortDialog,
+         {IDC_OK, IDC_CANCEL, IDC_COMMPORT},
+         IDC_COMMPORT,
+         0,
+         IDC_CANCEL,
+         0},
+        {"direct actions",
+         DLG_DIRECT,
+         DirectActionsDialog,
+         {IDC_ON, IDC_OFF, IDC_DIM, IDC_SLIDER, IDC_OK, IDC_HOUSE, IDC_UNIT},
+         IDC_UNIT,
+         0,
+         IDC_OK,
          1},
-        {"timers", DLG_TIMERS, TimersDialog,
+        {"timers",
+         DLG_TIMERS,
+         TimersDialog,
          {IDC_SLIDER, IDC_OK, IDC_HOUSE, IDC_UNIT, IDC_FUNCTION, IDC_MODE, IDC_DAY, IDC_HOUR,
           IDC_MINUTE, IDC_EVENTNUMBER, IDC_CLEAR, IDC_CANCEL},
-         IDC_HOUR, 0, IDC_CANCEL, 0},
-        {"edit timers", DLG_EDITTIMERS, EditTimersDialog,
+         IDC_HOUR,
+         0,
+         IDC_CANCEL,
+         0},
+        {"edit timers",
+         DLG_EDITTIMERS,
+         EditTimersDialog,
          {IDC_SLIDER, IDC_OK, IDC_HOUSE, IDC_UNIT, IDC_FUNCTION, IDC_MODE, IDC_DAY, IDC_HOUR,
           IDC_MINUTE, IDC_EVENTNUMBER, IDC_CANCEL, IDC_CLEAR},
-         IDC_MINUTE, 0, IDC_CANCEL, 0},
+         IDC_MINUTE,
+         0,
+         IDC_CANCEL,
+         0},
     };
     return walks;
 }
 
 class DialogKeysTest : public ::testing::TestWithParam<Walk> {
-protected:
+  protected:
     static void SetUpTestSuite() {
         WinInitialize(0);
         WinSetProgramModule(&MivraResources());

@@ -24,12 +24,18 @@ constexpr std::chrono::milliseconds CommandGap{250};
 Clock::time_point commandStart;
 std::optional<Clock::time_point> lastWait;
 
-ULONG ToUlong(std::size_t n) { return static_cast<ULONG>(std::min<std::size_t>(n, 0xFFFFFFFFu)); }
+ULONG ToUlong(std::size_t n) {
+    return static_cast<ULONG>(std::min<std::size_t>(n, 0xFFFFFFFFu));
+}
 
 }  // namespace
 
-void WatchExchanges() { SetLinkWaitHook(&WaitWithWindows); }
-void StopWatchingExchanges() { SetLinkWaitHook(nullptr); }
+void WatchExchanges() {
+    SetLinkWaitHook(&WaitWithWindows);
+}
+void StopWatchingExchanges() {
+    SetLinkWaitHook(nullptr);
+}
 
 std::string ProgressText(const LinkProgress& progress) {
     const bool events = progress.unit == LinkProgress::Unit::Events;
@@ -49,6 +55,7 @@ void WaitWithWindows(const LinkProgress& progress) {
     if (!lastWait || now - *lastWait > CommandGap) commandStart = now;
     lastWait = now;
     if (now - commandStart >= ProgressDelay && hwndFrame != nullptr)
-        PmShowProgress(hwndFrame, ProgressText(progress), ToUlong(progress.done), ToUlong(progress.whole));
+        PmShowProgress(hwndFrame, ProgressText(progress), ToUlong(progress.done),
+                       ToUlong(progress.whole));
     PmWaitBusy();
 }

@@ -53,7 +53,7 @@ TEST(ProgressText, SaysEventsOrReplyBytesOutOfTheWhole) {
 }
 
 class ExchangeWaitingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SetReadTimeout(150ms); }
     void TearDown() override {
         StopWatchingExchanges();

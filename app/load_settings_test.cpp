@@ -16,7 +16,7 @@ namespace {
 
 // Each test runs in a fresh folder, as the program does in its working folder.
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         hab = WinInitialize(0);
         previous = fs::current_path();

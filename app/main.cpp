@@ -1,4 +1,6 @@
 // Mivra: runs the X10 CP290 powerline controller over a serial line.
 #include "app/program.h"
 
-int main() { return RunMivra(); }
+int main() {
+    return RunMivra();
+}

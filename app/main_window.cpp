@@ -1,19 +1,19 @@
 #include "app/main_window.h"
 
 #include "app/activity_log.h"
+#include "app/timer_file_menu.h"
 #include "app/window_data.h"
 #include "dialogs/direct_actions_dialog.h"
-#include "link/port_report.h"
+#include "dialogs/edit_timers_dialog.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/timers_dialog.h"
 #include "help/help.h"
+#include "link/port_report.h"
 #include "link/queries.h"
 #include "link/serial_port.h"
 #include "log/format_text.h"
 #include "platform/pm.h"
 #include "resources/resource_ids.h"
-#include "dialogs/edit_timers_dialog.h"
-#include "app/timer_file_menu.h"
 #include "schedule/upload_download.h"
 #include "settings/settings.h"
 
@@ -28,8 +28,8 @@ MRESULT Create(HWND client) {
     OpenActivityLog(client);
     // Its box came before there was a log to say why.
     if (ProfileHandle == nullptr)
-        AppendLog(client, FormatText("Profile %s not created: %s\n", std::string(ProfileFileName).c_str(),
-                                     ProfileFailure.c_str()));
+        AppendLog(client, FormatText("Profile %s not created: %s\n",
+                                     std::string(ProfileFileName).c_str(), ProfileFailure.c_str()));
     InitTimerFile(*data);
     TitleFileName = data->timerFileName;
     UpdateTitle(WinQueryWindow(client, QW_PARENT));
@@ -61,29 +61,74 @@ void RunDialog(HWND client, PFNWP dialogProc, ULONG templateId) {
 
 MRESULT Command(HWND client, USHORT command) {
     switch (command) {
-        case IDM_OPEN: OpenTimerFile(client); break;
-        case IDM_SAVE: SaveTimerFile(client); break;
-        case IDM_SAVEAS: SaveTimerFileAs(client); break;
-        case IDM_EXIT: WinPostMsg(client, WM_CLOSE, 0, 0); break;
-        case IDM_SETBASEHOUSE: SetBaseHouseCode(client); break;
-        case IDM_SETCOMMPORT: SetCommPort(client); break;
-        case IDM_SETCLOCK: SetClock(); break;
-        case IDM_DIRECT: RunDialog(client, DirectActionsDialog, DLG_DIRECT); break;
-        case IDM_EVENTS: RunDialog(client, TimersDialog, DLG_TIMERS); break;
-        case IDM_QUERYTIME: QueryTime(); break;
-        case IDM_QUERYEVENTS: QueryEvents(); break;
-        case IDM_QUERYCP290: QueryBaseHouse(); break;
-        case IDM_QUERYPROFILE: ReportProfile(); break;
-        case IDM_UPLOAD: UploadTimers(); break;
-        case IDM_DOWNLOAD: DownloadTimers(); break;
-        case IDM_EDITTIMERS: RunDialog(client, EditTimersDialog, DLG_EDITTIMERS); break;
-        case IDM_USINGHELP: ShowUsingHelp(); break;
-        case IDM_HELPINDEX: ShowHelpIndex(); break;
-        case IDM_HELP: ShowHelpIndex(); break;  // Ctrl+h
-        case IDM_PRODUCTINFO: ShowProductInfo(); break;
-        case IDM_KEY_PAGEUP: ScrollByPage(client, SB_PAGEUP); break;
-        case IDM_KEY_PAGEDOWN: ScrollByPage(client, SB_PAGEDOWN); break;
-        default: break;
+        case IDM_OPEN:
+            OpenTimerFile(client);
+            break;
+        case IDM_SAVE:
+            SaveTimerFile(client);
+            break;
+        case IDM_SAVEAS:
+            SaveTimerFileAs(client);
+            break;
+        case IDM_EXIT:
+            WinPostMsg(client, WM_CLOSE, 0, 0);
+            break;
+        case IDM_SETBASEHOUSE:
+            SetBaseHouseCode(client);
+            break;
+        case IDM_SETCOMMPORT:
+            SetCommPort(client);
+            break;
+        case IDM_SETCLOCK:
+            SetClock();
+            break;
+        case IDM_DIRECT:
+            RunDialog(client, DirectActionsDialog, DLG_DIRECT);
+            break;
+        case IDM_EVENTS:
+            RunDialog(client, TimersDialog, DLG_TIMERS);
+            break;
+        case IDM_QUERYTIME:
+            QueryTime();
+            break;
+        case IDM_QUERYEVENTS:
+            QueryEvents();
+            break;
+        case IDM_QUERYCP290:
+            QueryBaseHouse();
+            break;
+        case IDM_QUERYPROFILE:
+            ReportProfile();
+            break;
+        case IDM_UPLOAD:
+            UploadTimers();
+            break;
+        case IDM_DOWNLOAD:
+            DownloadTimers();
+            break;
+        case IDM_EDITTIMERS:
+            RunDialog(client, EditTimersDialog, DLG_EDITTIMERS);
+            break;
+        case IDM_USINGHELP:
+            ShowUsingHelp();
+            break;
+        case IDM_HELPINDEX:
+            ShowHelpIndex();
+            break;
+        case IDM_HELP:
+            ShowHelpIndex();
+            break;  // Ctrl+h
+        case IDM_PRODUCTINFO:
+            ShowProductInfo();
+            break;
+        case IDM_KEY_PAGEUP:
+            ScrollByPage(client, SB_PAGEUP);
+            break;
+        case IDM_KEY_PAGEDOWN:
+            ScrollByPage(client, SB_PAGEDOWN);
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -95,12 +140,23 @@ MRESULT Scroll(HWND client, MPARAM mp2) {
     const LONG page = WindowDataOf(client)->linesPerPage;
     LONG next = current;
     switch (SCROLLCMDFROMMP(mp2)) {
-        case SB_LINEUP: next = current - 1; break;
-        case SB_LINEDOWN: next = current + 1; break;
-        case SB_PAGEUP: next = current - page; break;
-        case SB_PAGEDOWN: next = current + page; break;
-        case SB_SLIDERPOSITION: next = SCROLLPOSFROMMP(mp2); break;
-        default: return 0;
+        case SB_LINEUP:
+            next = current - 1;
+            break;
+        case SB_LINEDOWN:
+            next = current + 1;
+            break;
+        case SB_PAGEUP:
+            next = current - page;
+            break;
+        case SB_PAGEDOWN:
+            next = current + page;
+            break;
+        case SB_SLIDERPOSITION:
+            next = SCROLLPOSFROMMP(mp2);
+            break;
+        default:
+            return 0;
     }
     WinSendMsg(scrollBar, SBM_SETPOS, MPFROMLONG(next), 0);
     WinInvalidateRect(client, nullptr, true);

@@ -40,7 +40,7 @@ std::string ReadFile(const fs::path& path) {
 }
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     // Starts the program up to its message loop; port names the line in mivra.ini.
     void Start(const std::string& port) {
         previous = fs::current_path();
@@ -91,14 +91,16 @@ protected:
     static HWND ScrollBar() { return WinWindowFromID(hwndFrame, FID_VERTSCROLL); }
     static LONG Position() { return LONGFROMMR(WinSendMsg(ScrollBar(), SBM_QUERYPOS, 0, 0)); }
     static void Scroll(USHORT command, LONG position = 0) {
-        WinSendMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROMSCROLL(position, command));
+        WinSendMsg(hwndClient, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL),
+                   MPFROMSCROLL(position, command));
     }
     static void SetRows(LONG rows) {
         FONTMETRICS metrics;
         HPS hps = WinBeginPaint(hwndClient, NULLHANDLE, nullptr);
         GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
         WinEndPaint(hps);
-        WinSetWindowPos(hwndClient, 0, 0, 400, rows * metrics.lMaxBaselineExt + metrics.lMaxBaselineExt / 2);
+        WinSetWindowPos(hwndClient, 0, 0, 400,
+                        rows * metrics.lMaxBaselineExt + metrics.lMaxBaselineExt / 2);
         WinUpdateWindow(hwndClient);
     }
     static std::vector<std::string> DrawnRows() {
@@ -134,23 +136,40 @@ TEST_F(MainWindowTest, MenuAndAcceleratorsAsTheResourcesSay) {
     for (const BuiltMenuItem& item : PmMenuItems(hwndFrame))
         if (!item.separator) menu.emplace_back(item.text, item.id);
     const std::vector<std::pair<std::string, USHORT>> expected = {
-        {"File", 1000}, {"&Open\tCtrl+O", 1100}, {"&Save\tCtrl+S", 1200}, {"SaveAs", 1300},
+        {"File", 1000},
+        {"&Open\tCtrl+O", 1100},
+        {"&Save\tCtrl+S", 1200},
+        {"SaveAs", 1300},
         {"E&xit\tF3", 1400},
-        {"Settings", 2000}, {"Set Communication port", 2200}, {"Set Base House Code", 2100},
-        {"Set Clock", 2300}, {"Query", 4000}, {"Time", 4100}, {"Events", 4200},
-        {"Base house && comm port", 4300}, {"CP290", 4310}, {"Profile", 4320}, {"Actions", 3000},
-        {"Di&rect\tCtrl+R", 3100}, {"E&vents\tCtrl+V", 3200}, {"Timers", 5000},
-        {"&Upload from CP290\tCtrl+U", 5100}, {"&Download to CP290\tCtrl+D", 5200},
-        {"&Edit\tCtrl+E", 5300}, {"&Help", 9000}, {"Help index\tCtrl+H", 9300},
-        {"Using help", 9100}, {"Product information", 9400}};
+        {"Settings", 2000},
+        {"Set Communication port", 2200},
+        {"Set Base House Code", 2100},
+        {"Set Clock", 2300},
+        {"Query", 4000},
+        {"Time", 4100},
+        {"Events", 4200},
+        {"Base house && comm port", 4300},
+        {"CP290", 4310},
+        {"Profile", 4320},
+        {"Actions", 3000},
+        {"Di&rect\tCtrl+R", 3100},
+        {"E&vents\tCtrl+V", 3200},
+        {"Timers", 5000},
+        {"&Upload from CP290\tCtrl+U", 5100},
+        {"&Download to CP290\tCtrl+D", 5200},
+        {"&Edit\tCtrl+E", 5300},
+        {"&Help", 9000},
+        {"Help index\tCtrl+H", 9300},
+        {"Using help", 9100},
+        {"Product information", 9400}};
     EXPECT_EQ(menu, expected);
 
     std::map<std::string, USHORT> keys;
     for (const BuiltShortcut& s : PmShortcuts(hwndFrame)) keys[s.keys] = s.command;
     const std::map<std::string, USHORT> expectedKeys = {
-        {"F3", 1400}, {"F7", 3}, {"PgUp", 3}, {"F8", 4}, {"PgDown", 4}, {"Ctrl+D", 5200},
-        {"Ctrl+E", 5300}, {"Ctrl+H", 9000}, {"Ctrl+O", 1100}, {"Ctrl+R", 3100}, {"Ctrl+S", 1200},
-        {"Ctrl+U", 5100}, {"Ctrl+V", 3200}, {"Ctrl+X", 1400}};
+        {"F3", 1400},     {"F7", 3},        {"PgUp", 3},      {"F8", 4},        {"PgDown", 4},
+        {"Ctrl+D", 5200}, {"Ctrl+E", 5300}, {"Ctrl+H", 9000}, {"Ctrl+O", 1100}, {"Ctrl+R", 3100},
+        {"Ctrl+S", 1200}, {"Ctrl+U", 5100}, {"Ctrl+V", 3200}, {"Ctrl+X", 1400}};
     EXPECT_EQ(keys, expectedKeys);
 
     // The key shown beside an item is one that reaches it (Ctrl+H is the Help
@@ -310,7 +329,8 @@ TEST_F(MainWindowTest, PaintShowsTheRowsFromThePosition) {
     ASSERT_EQ(WindowDataOf(hwndClient)->linesPerPage, 20);
     auto rowsFrom = [](int first, int count) {
         std::vector<std::string> rows;
-        for (int i = first; i < first + count; ++i) rows.push_back(i == 1 ? DrawnRows().front() : FormatText("line %d", i));
+        for (int i = first; i < first + count; ++i)
+            rows.push_back(i == 1 ? DrawnRows().front() : FormatText("line %d", i));
         return rows;
     };
     EXPECT_EQ(DrawnRows().size(), 20u);
@@ -336,7 +356,8 @@ TEST_F(MainWindowTest, TheViewFollowsNewLinesAtTheEndAndStaysWhenScrolledUp) {
     SetRows(20);
     int next = 2;  // line 1 is the port's
     auto append = [&next](int count) {
-        for (int i = 0; i < count; ++i, ++next) AppendLog(hwndClient, FormatText("line %d\n", next));
+        for (int i = 0; i < count; ++i, ++next)
+            AppendLog(hwndClient, FormatText("line %d\n", next));
     };
     struct Step {
         const char* what;
@@ -348,10 +369,31 @@ TEST_F(MainWindowTest, TheViewFollowsNewLinesAtTheEndAndStaysWhenScrolledUp) {
         {"a log that fits stays at its top", [&] { append(19); }, 1, "line 20"},
         {"the newest line is kept in the last row", [&] { append(30); }, 31, "line 50"},
         {"one by one", [&] { append(1); }, 32, "line 51"},
-        {"scrolled up, the view stays", [&] { Scroll(SB_PAGEUP); append(5); }, 12, "line 31"},
-        {"a line up from the end, the view stays", [&] { Scroll(SB_SLIDERPOSITION, 36); append(1); }, 36, "line 55"},
-        {"back at the end, it follows again", [&] { Scroll(SB_LINEDOWN); Scroll(SB_LINEDOWN); append(3); }, 41, "line 60"},
-        {"at the last position, the newest is in sight already", [&] { Scroll(SB_SLIDERPOSITION, 60); append(2); }, 60, "line 62"},
+        {"scrolled up, the view stays",
+         [&] {
+             Scroll(SB_PAGEUP);
+             append(5);
+         },
+         12, "line 31"},
+        {"a line up from the end, the view stays",
+         [&] {
+             Scroll(SB_SLIDERPOSITION, 36);
+             append(1);
+         },
+         36, "line 55"},
+        {"back at the end, it follows again",
+         [&] {
+             Scroll(SB_LINEDOWN);
+             Scroll(SB_LINEDOWN);
+             append(3);
+         },
+         41, "line 60"},
+        {"at the last position, the newest is in sight already",
+         [&] {
+             Scroll(SB_SLIDERPOSITION, 60);
+             append(2);
+         },
+         60, "line 62"},
         {"until it would go out of sight", [&] { append(20); }, 63, "line 82"},
     };
     for (const Step& s : steps) {
@@ -400,9 +442,9 @@ TEST_F(MainWindowTest, ScrollingStopsAtTheEndsAndWaitsForTheRelease) {
         LONG slider;
         LONG position;
     } steps[] = {
-        {SB_LINEUP, 0, 1},          {SB_LINEDOWN, 0, 2},        {SB_PAGEDOWN, 0, 22},
-        {SB_PAGEUP, 0, 2},          {SB_PAGEUP, 0, 1},          {SB_SLIDERTRACK, 70, 1},
-        {SB_SLIDERPOSITION, 95, 95}, {SB_PAGEDOWN, 0, 100},     {SB_LINEDOWN, 0, 100},
+        {SB_LINEUP, 0, 1},           {SB_LINEDOWN, 0, 2},   {SB_PAGEDOWN, 0, 22},
+        {SB_PAGEUP, 0, 2},           {SB_PAGEUP, 0, 1},     {SB_SLIDERTRACK, 70, 1},
+        {SB_SLIDERPOSITION, 95, 95}, {SB_PAGEDOWN, 0, 100}, {SB_LINEDOWN, 0, 100},
         {SB_ENDSCROLL, 5, 100},
     };
     for (const Step& s : steps) {

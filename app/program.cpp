@@ -19,7 +19,9 @@ constexpr ULONG MainFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZ
                                  FCF_MINBUTTON | FCF_MAXBUTTON | FCF_VERTSCROLL |
                                  FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON | FCF_ACCELTABLE;
 
-void ReportToLog(std::string_view text) { AppendLog(hwndClient, text); }
+void ReportToLog(std::string_view text) {
+    AppendLog(hwndClient, text);
+}
 
 // Asked after WM_QUIT, while every window is still there and usable.
 bool UserAgreesToQuit() {

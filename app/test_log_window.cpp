@@ -30,7 +30,9 @@ MRESULT TestLogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 namespace {
 
-void ReportToTestLog(std::string_view text) { AppendLog(hwndClient, text); }
+void ReportToTestLog(std::string_view text) {
+    AppendLog(hwndClient, text);
+}
 
 }  // namespace
 
@@ -43,8 +45,8 @@ TestLogWindow::TestLogWindow() {
     std::filesystem::current_path(folder_);
     WinRegisterClass(hab, "MivraTestLog", TestLogProc, CS_SIZEREDRAW, sizeof(void*));
     ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL;
-    frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "MivraTestLog", "", 0, NULLHANDLE, 0,
-                                &client_);
+    frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "MivraTestLog", "", 0, NULLHANDLE,
+                                0, &client_);
     hwndFrame = frame_;
     hwndClient = client_;
     SetLinkReporter(&ReportToTestLog);

@@ -12,7 +12,7 @@
 MRESULT TestLogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 class TestLogWindow {
-public:
+  public:
     TestLogWindow();
     ~TestLogWindow();
     TestLogWindow(const TestLogWindow&) = delete;
@@ -24,7 +24,7 @@ public:
     // Everything appended so far, as the log file holds it.
     std::string LogText() const;
 
-private:
+  private:
     std::filesystem::path previous_;
     std::filesystem::path folder_;
     HWND frame_ = nullptr;

@@ -16,7 +16,8 @@ void InitTimerFile(WindowData& data) {
     data.timerFileName = InitialTimerFileName;
     // A schedule saved here before is the table at start, as after File > Open,
     // so a Save right away writes it back rather than an empty table over it.
-    if (OpenCurrentTimerFile(data.timerFile, data.timerFileName)) LoadTimerTable(data.timerFile.get());
+    if (OpenCurrentTimerFile(data.timerFile, data.timerFileName))
+        LoadTimerTable(data.timerFile.get());
 }
 
 void CloseTimerFile(WindowData& data) {

@@ -263,7 +263,8 @@ TEST_F(TimerFilesTest, OpenOfAFileThatMayNotBeWrittenReadsItAndNeverEmptiesIt) {
     EventsChanged = true;
     SaveTimerFile(window_.client());
     EXPECT_TRUE(EventsChanged);
-    EXPECT_NE(window_.LogText().find("Timers not saved to " + path.string() + "\n"), std::string::npos);
+    EXPECT_NE(window_.LogText().find("Timers not saved to " + path.string() + "\n"),
+              std::string::npos);
 }
 
 TEST_F(TimerFilesTest, OpenCancelledOnlyRefreshesTheTitle) {

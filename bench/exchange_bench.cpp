@@ -38,7 +38,8 @@ std::string WriteFullSchedule() {
         TimerFrame frame{};
         frame.sync.fill(0xFF);
         frame.command = CommandSetEvent;
-        frame.event = {ModeNormal, DayEveryday, 7, static_cast<Byte>(n % 60), 0x80, 0, 0x60, FunctionOn};
+        frame.event = {ModeNormal, DayEveryday, 7,    static_cast<Byte>(n % 60),
+                       0x80,       0,           0x60, FunctionOn};
         const TimerFrameBytes bytes = ToBytes(frame);
         out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
@@ -98,7 +99,8 @@ int main() {
                     end == ReplyEnd::Whole ? "" : "  (the read did not end at the whole reply)");
         if (k.kind == KindQueryEvents) {
             const std::span<const Byte> reply(ReplyBuffer.data(), ReplyLength);
-            if (const std::optional<TimerTableImage> table = DecodeEventsReply(reply)) TimerTable = *table;
+            if (const std::optional<TimerTableImage> table = DecodeEventsReply(reply))
+                TimerTable = *table;
         }
     }
 
@@ -115,8 +117,9 @@ int main() {
     const double measured = duration<double>(steady_clock::now() - start).count();
     const double line = static_cast<double>(frames * (TimerFrameSize + 7)) / BytesPerSecond;
     const std::string name = "download (" + std::to_string(frames) + " events)";
-    std::printf("%-34s %10.3f %10.3f %7.3f%s\n", name.c_str(), measured, line, measured / line,
-                answered == frames && frames == TimerEventCount ? "" : "  (not every event answered)");
+    std::printf(
+        "%-34s %10.3f %10.3f %7.3f%s\n", name.c_str(), measured, line, measured / line,
+        answered == frames && frames == TimerEventCount ? "" : "  (not every event answered)");
     ClosePort();
     std::remove(schedule.c_str());
     return 0;

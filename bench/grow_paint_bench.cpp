@@ -38,7 +38,8 @@ std::vector<double> latencies;
 LONG paintedHeight = 0;
 
 std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
 }
 
 // The test log window's procedure, timing the first paint after each grow.
@@ -61,7 +62,8 @@ Window FindTopLevel(Display* display, const char* title) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return 0;
     for (unsigned i = 0; i < count && found == 0; ++i) {
         char* name = nullptr;
         if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
@@ -87,11 +89,13 @@ void PlayDesktop() {
     }
     XWindowAttributes attributes{};
     if (frame != 0 && XGetWindowAttributes(display, frame, &attributes) != 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the progress line is up by then
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(1500));  // the progress line is up by then
         for (int i = 0; i < Grows; ++i) {
             const int height = attributes.height + (i % 2 == 0 ? 60 : 0);
             grownAt = Now();
-            XResizeWindow(display, frame, static_cast<unsigned>(attributes.width), static_cast<unsigned>(height));
+            XResizeWindow(display, frame, static_cast<unsigned>(attributes.width),
+                          static_cast<unsigned>(height));
             XFlush(display);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
@@ -102,7 +106,8 @@ void PlayDesktop() {
 
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
+    return v[std::min(v.size() - 1,
+                      static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
 }  // namespace
@@ -117,10 +122,12 @@ int main() {
     hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "MivraGrowBench", BenchProc, CS_SIZEREDRAW, sizeof(void*));
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_VERTSCROLL;
-    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "MivraGrowBench", Title, 0, NULLHANDLE, 0,
-                                   &hwndClient);
-    for (int i = 1; i <= 200; ++i) AppendLog(hwndClient, FormatText("Event %d downloaded\n", i % 128));
-    for (auto until = Clock::now() + std::chrono::milliseconds(500); Clock::now() < until;) PmProcessPending();
+    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "MivraGrowBench", Title, 0,
+                                   NULLHANDLE, 0, &hwndClient);
+    for (int i = 1; i <= 200; ++i)
+        AppendLog(hwndClient, FormatText("Event %d downloaded\n", i % 128));
+    for (auto until = Clock::now() + std::chrono::milliseconds(500); Clock::now() < until;)
+        PmProcessPending();
 
     // The command: a read that waits in slices of 20 ms, as the link's does.
     WatchExchanges();
@@ -145,7 +152,8 @@ int main() {
         std::fprintf(stderr, "no grow was painted (is there an X display?)\n");
         return 1;
     }
-    std::printf("grows %zu median_ms %.1f p90_ms %.1f max_ms %.1f\n", latencies.size(), Percentile(latencies, 0.5),
-                Percentile(latencies, 0.9), *std::max_element(latencies.begin(), latencies.end()));
+    std::printf("grows %zu median_ms %.1f p90_ms %.1f max_ms %.1f\n", latencies.size(),
+                Percentile(latencies, 0.5), Percentile(latencies, 0.9),
+                *std::max_element(latencies.begin(), latencies.end()));
     return 0;
 }

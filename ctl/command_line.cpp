@@ -30,8 +30,7 @@ constexpr std::array<CommandShape, 14> Commands = {{
     {"show", CtlCommand::Show, "FILE", "print a timer file's set events"},
     {"export", CtlCommand::Export, "FILE", "print a timer file as editable text"},
     {"import", CtlCommand::Import, "TEXT FILE", "write a timer file from such text"},
-    {"monitor", CtlCommand::Monitor, "[--json]",
-     "print the controller's own reports as they come"},
+    {"monitor", CtlCommand::Monitor, "[--json]", "print the controller's own reports as they come"},
 }};
 
 const CommandShape* FindCommand(std::string_view name) {
@@ -40,9 +39,13 @@ const CommandShape* FindCommand(std::string_view name) {
     return nullptr;
 }
 
-ParsedCommandLine Wrong(std::string what) { return {std::nullopt, std::move(what)}; }
+ParsedCommandLine Wrong(std::string what) {
+    return {std::nullopt, std::move(what)};
+}
 
-std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+std::string Quoted(std::string_view word) {
+    return "\"" + std::string(word) + "\"";
+}
 
 // The command's own words: its flags taken out, the rest in order.
 struct CommandWords {
@@ -52,7 +55,8 @@ struct CommandWords {
 
 CommandWords Split(std::span<const std::string_view> words) {
     CommandWords split;
-    for (std::string_view w : words) (w.size() > 1 && w[0] == '-' ? split.flags : split.plain).push_back(w);
+    for (std::string_view w : words)
+        (w.size() > 1 && w[0] == '-' ? split.flags : split.plain).push_back(w);
     return split;
 }
 
@@ -64,8 +68,7 @@ std::string CheckShape(const CommandShape& shape, const CommandWords& words,
         for (std::string_view allowed : allowedFlags) known = known || flag == allowed;
         if (!known) return std::string(shape.name) + " does not take " + Quoted(flag);
     }
-    if (words.plain.size() < count)
-        return std::string(shape.name) + " needs " + shape.arguments;
+    if (words.plain.size() < count) return std::string(shape.name) + " needs " + shape.arguments;
     if (words.plain.size() > count)
         return std::string(shape.name) + " takes " +
                (count == 0 ? std::string("no arguments") : std::string(shape.arguments)) +
@@ -108,14 +111,16 @@ ParsedCommandLine ReadCommand(CtlArguments a, const CommandShape& shape,
             wrong = CheckShape(shape, words, {"--yes"}, 1);
             if (!wrong.empty()) return Wrong(wrong);
             const std::string_view letter = words.plain[0];
-            const char upper = letter.size() == 1
-                                   ? static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])))
-                                   : '\0';
+            const char upper =
+                letter.size() == 1
+                    ? static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])))
+                    : '\0';
             if (upper < 'A' || upper > 'P')
                 return Wrong("LETTER must be a house letter A .. P, not " + Quoted(letter));
             if (!HasFlag(words, "--yes"))
-                return Wrong("set-base-house needs --yes: the controller clears every timer event "
-                             "when its base house code changes");
+                return Wrong(
+                    "set-base-house needs --yes: the controller clears every timer event "
+                    "when its base house code changes");
             a.baseHouse = upper;
             a.yes = true;
             return {a, {}};
@@ -166,7 +171,8 @@ std::optional<UnitAddress> ParseUnit(std::string_view word) {
 }
 
 std::optional<int> ParseLevel(std::string_view word) {
-    if (word.empty() || word.size() > 2 || (word.size() == 2 && word[0] == '0')) return std::nullopt;
+    if (word.empty() || word.size() > 2 || (word.size() == 2 && word[0] == '0'))
+        return std::nullopt;
     int level = 0;
     for (char c : word) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -196,7 +202,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> words) {
             continue;
         }
         if (w.starts_with("--port=")) {
-            if (w.size() == 7) return Wrong("--port needs a port name (COM1 .. COM4 or a device path)");
+            if (w.size() == 7)
+                return Wrong("--port needs a port name (COM1 .. COM4 or a device path)");
             a.port = std::string(w.substr(7));
             continue;
         }

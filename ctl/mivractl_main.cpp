@@ -38,7 +38,8 @@ int Export(const CtlArguments& a) {
 
 int Import(const CtlArguments& a) {
     std::string text;
-    if (const std::string error = ReadTextFile(a.textFile, text); !error.empty()) return Fail(error);
+    if (const std::string error = ReadTextFile(a.textFile, text); !error.empty())
+        return Fail(error);
     const TimerTextImport imported = ImportTimerText(text);
     if (!imported.table)
         return Fail(a.textFile + ": " + ErrorText(imported.error) + "; " + a.file + " not written");
@@ -52,7 +53,8 @@ int Monitor(const CtlArguments& a) {
     SerialPort port;
     const std::string device = DeviceForPortName(name);
     if (!port.Open(device)) {
-        std::fputs(("mivractl: " + PortOpenFailureText(name, device, port.Error())).c_str(), stderr);
+        std::fputs(("mivractl: " + PortOpenFailureText(name, device, port.Error())).c_str(),
+                   stderr);
         return ExitPortUnavailable;
     }
     return RunMonitor(port, a.json, stdout);

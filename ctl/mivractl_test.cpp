@@ -1,12 +1,11 @@
 // mivractl as a script runs it: its output, its messages and its exit status,
 // against files and against the simulated controller.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,8 +15,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ctl/ctl_run.h"
@@ -30,7 +29,7 @@ using ctltest::CtlRun;
 using ctltest::Outcome;
 
 class Mivractl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("mivractl-test-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
@@ -53,7 +52,8 @@ protected:
     }
     std::vector<std::string> FolderNames() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -81,10 +81,12 @@ TEST_F(Mivractl, AWrongCommandLineExits2WithWhatWasWrongAndTheUsage) {
     };
     const Case cases[] = {
         {{}, "mivractl: no command given\n"},
-        {{"on", "Z9"}, "mivractl: UNIT must be a house letter and a unit number, A1 .. P16, not \"Z9\"\n"},
+        {{"on", "Z9"},
+         "mivractl: UNIT must be a house letter and a unit number, A1 .. P16, not \"Z9\"\n"},
         {{"dim", "A1", "12"}, "mivractl: LEVEL must be 0 .. 10, not \"12\"\n"},
         {{"set-base-house", "B"},
-         "mivractl: set-base-house needs --yes: the controller clears every timer event when its base "
+         "mivractl: set-base-house needs --yes: the controller clears every timer event when its "
+         "base "
          "house code changes\n"},
     };
     for (const Case& c : cases) {
@@ -110,7 +112,8 @@ TEST_F(Mivractl, APortThatMayNotBeUsedGivesTheDialoutHint) {
     fs::permissions(locked, fs::perms::none);
     const Outcome o = Ctl({"--port", locked, "monitor"});
     EXPECT_EQ(o.status, 3);
-    EXPECT_NE(o.err.find("cannot open port " + locked + ": Permission denied\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("cannot open port " + locked + ": Permission denied\n"), std::string::npos)
+        << o.err;
     EXPECT_NE(o.err.find("dialout"), std::string::npos) << o.err;
 }
 
@@ -152,13 +155,15 @@ TEST_F(Mivractl, ShowExportAndImportATimerFile) {
 }
 
 TEST_F(Mivractl, AnImportErrorNamesTheLineAndWritesNothing) {
-    Write(Path("week.txt"), "# mine\nEvent 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n"
-                            "Event 6 Munday 08:00 Normal Off Level 0 House code B Unit 12\n");
+    Write(Path("week.txt"),
+          "# mine\nEvent 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n"
+          "Event 6 Munday 08:00 Normal Off Level 0 House code B Unit 12\n");
     Write(Path("week.tmr"), "kept as it was");
     const Outcome o = Ctl({"import", "week.txt", "week.tmr"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err.rfind("mivractl: week.txt: line 3: \"Munday\": expected a day", 0), 0u) << o.err;
+    EXPECT_EQ(o.err.rfind("mivractl: week.txt: line 3: \"Munday\": expected a day", 0), 0u)
+        << o.err;
     EXPECT_NE(o.err.find("week.tmr not written"), std::string::npos) << o.err;
     EXPECT_EQ(Read(Path("week.tmr")), "kept as it was");
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"week.tmr", "week.txt"}));
@@ -177,7 +182,8 @@ TEST_F(Mivractl, MonitorPrintsTheControllersOwnReportsUntilInterrupted) {
     EXPECT_EQ(text.status, 0) << text.err;
     ASSERT_GE(text.out.size(), 2u);
     const std::string first = text.out.substr(0, text.out.find('\n'));
-    EXPECT_EQ(first.size(), std::string("2026-12-16 17:05:09 House code A Unit 1 On").size()) << first;
+    EXPECT_EQ(first.size(), std::string("2026-12-16 17:05:09 House code A Unit 1 On").size())
+        << first;
     EXPECT_NE(first.find(" House code A Unit 1 On"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find(" House code A Unit 2 On\n"), std::string::npos) << text.out;
 
@@ -185,7 +191,8 @@ TEST_F(Mivractl, MonitorPrintsTheControllersOwnReportsUntilInterrupted) {
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out.rfind("{\"time\":\"", 0), 0u) << json.out;
     EXPECT_NE(json.out.find("\",\"house\":\"A\",\"units\":["), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("\"function\":\"On\",\"function_code\":2,\"base_house\":\"A\",\"status\":0}\n"),
+    EXPECT_NE(json.out.find(
+                  "\"function\":\"On\",\"function_code\":2,\"base_house\":\"A\",\"status\":0}\n"),
               std::string::npos)
         << json.out;
     // Neither a profile nor a log was written.

@@ -7,10 +7,12 @@
 #include "settings/pm_profile.h"
 #include "settings/settings.h"
 
-std::string ChoosePortName(const std::optional<std::string>& given, const std::string& profilePath) {
+std::string ChoosePortName(const std::optional<std::string>& given,
+                           const std::string& profilePath) {
     if (given) return *given;
     std::string name(DefaultBaseComm);
-    // Opening a profile that is not there would create it; mivractl writes no file of the program's.
+    // Opening a profile that is not there would create it; mivractl writes no file of the
+    // program's.
     std::error_code error;
     if (!std::filesystem::is_regular_file(profilePath, error)) return name;
     HINI profile = PrfOpenProfile(nullptr, profilePath);
@@ -28,7 +30,8 @@ std::string PortOpenFailureText(const std::string& portName, const std::string& 
     if (device != portName) text += " (" + device + ")";
     text += ": " + reason + "\n";
     if (reason == std::strerror(EACCES) || reason == std::strerror(EPERM))
-        text += "Serial ports belong to the dialout group: add yourself with "
-                "\"sudo adduser $USER dialout\", then log in again.\n";
+        text +=
+            "Serial ports belong to the dialout group: add yourself with "
+            "\"sudo adduser $USER dialout\", then log in again.\n";
     return text;
 }

@@ -1,11 +1,10 @@
 #include "ctl/port_choice.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,7 +12,7 @@
 namespace {
 
 class PortChoice : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("mivractl-port-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
@@ -55,11 +54,16 @@ TEST_F(PortChoice, TheGivenPortWinsOverTheProfile) {
 
 TEST(PortOpenFailure, SaysWhichPortAndWhyAndHowToBeLetIn) {
     const std::string denied = PortOpenFailureText("COM1", "/dev/ttyS0", std::strerror(EACCES));
-    EXPECT_EQ(denied.rfind("cannot open port COM1 (/dev/ttyS0): " + std::string(std::strerror(EACCES)) + "\n", 0), 0u);
+    EXPECT_EQ(
+        denied.rfind(
+            "cannot open port COM1 (/dev/ttyS0): " + std::string(std::strerror(EACCES)) + "\n", 0),
+        0u);
     EXPECT_NE(denied.find("dialout"), std::string::npos);
 
-    const std::string missing = PortOpenFailureText("/dev/ttyUSB9", "/dev/ttyUSB9", std::strerror(ENOENT));
-    EXPECT_EQ(missing, "cannot open port /dev/ttyUSB9: " + std::string(std::strerror(ENOENT)) + "\n");
+    const std::string missing =
+        PortOpenFailureText("/dev/ttyUSB9", "/dev/ttyUSB9", std::strerror(ENOENT));
+    EXPECT_EQ(missing,
+              "cannot open port /dev/ttyUSB9: " + std::string(std::strerror(ENOENT)) + "\n");
 }
 
 }  // namespace

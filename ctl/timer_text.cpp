@@ -49,7 +49,7 @@ struct ParsedLine {
 
 // Walks the words of one line; the first word that does not fit ends it.
 class LineReader {
-public:
+  public:
     LineReader(std::vector<std::string> words, int line) : words_(std::move(words)), line_(line) {}
 
     bool AtEnd() const { return next_ >= words_.size(); }
@@ -65,9 +65,7 @@ public:
         error_ = {line_, Peek(), std::move(expected)};
         return false;
     }
-    bool Keyword(const char* word) {
-        return TakeIf(word) || Fail(std::string("\"") + word + "\"");
-    }
+    bool Keyword(const char* word) { return TakeIf(word) || Fail(std::string("\"") + word + "\""); }
     bool FailAt(std::string word, std::string expected) {
         error_ = {line_, std::move(word), std::move(expected)};
         return false;
@@ -75,7 +73,7 @@ public:
     bool End() { return AtEnd() || Fail("the end of the line"); }
     const TimerTextError& Error() const { return error_; }
 
-private:
+  private:
     std::vector<std::string> words_;
     std::size_t next_ = 0;
     int line_;
@@ -230,8 +228,8 @@ std::string EventWords(int event, const TimerFrame& frame) {
     char text[160];
     std::snprintf(text, sizeof text, "Event %d %s %02d:%02d %s %s Level %d House code %c Unit %d",
                   event, DayWords(e).c_str(), e.hour, e.minute, mode ? mode : "Bad mode",
-                  function ? function : "Bad stat", e.levelFunction >> 4,
-                  HouseLetter(e.house, '?'), UnitFromBytes(e.unitsLow, e.unitsHigh));
+                  function ? function : "Bad stat", e.levelFunction >> 4, HouseLetter(e.house, '?'),
+                  UnitFromBytes(e.unitsLow, e.unitsHigh));
     return text;
 }
 
@@ -255,7 +253,8 @@ std::string RecordLine(int event, const TimerFrame& frame) {
 
 std::string ExportTimerText(const TimerTableImage& table) {
     std::string text =
-        "# Event N DAY HH:MM Normal|Security|Clear On|Off|Dim Level 0..15 House code A..P Unit 0..16\n"
+        "# Event N DAY HH:MM Normal|Security|Clear On|Off|Dim Level 0..15 House code A..P Unit "
+        "0..16\n"
         "# DAY: Monday or Mon, a list Mon,Wed,Fri, a range Mon-Fri, Everyday, Today, Tomorrow\n"
         "# Event N clear: download clears the event; Event N not set: empty, as uploaded;\n"
         "# Event N bytes: the 28-byte record in hex. Events not listed are empty (zeros).\n";
@@ -296,8 +295,9 @@ TimerTextImport ImportTimerText(const std::string& text) {
         }
         int& first = givenOn[static_cast<std::size_t>(parsed.event)];
         if (first != 0) {
-            result.error = {number, eventWord,
-                            "an event not given before (it is on line " + std::to_string(first) + ")"};
+            result.error = {
+                number, eventWord,
+                "an event not given before (it is on line " + std::to_string(first) + ")"};
             return result;
         }
         first = number;

@@ -14,8 +14,8 @@
 namespace {
 
 // An entry as the Timers dialog's Set leaves it.
-TimerFrame TimersDialogSet(int event, Byte mode, int days, int hour, int minute, char house, int unit,
-                           Byte function, int slider) {
+TimerFrame TimersDialogSet(int event, Byte mode, int days, int hour, int minute, char house,
+                           int unit, Byte function, int slider) {
     Cp290Request r;
     r.command = CommandSetEvent;
     r.eventNumber = event;
@@ -58,13 +58,17 @@ struct Entry {
 
 const std::vector<Entry>& Entries() {
     static const std::vector<Entry> entries = {
-        {"Normal, one day, On", 0, TimersDialogSet(0, ModeNormal, DayMonday, 18, 30, 'B', 3, FunctionOn, 10),
+        {"Normal, one day, On", 0,
+         TimersDialogSet(0, ModeNormal, DayMonday, 18, 30, 'B', 3, FunctionOn, 10),
          "Event 0 Monday 18:30 Normal On Level 0 House code B Unit 3"},
-        {"Security, Today, Dim", 1, TimersDialogSet(1, ModeSecurity | ModeToday, 0, 22, 5, 'A', 1, FunctionDim, 3),
+        {"Security, Today, Dim", 1,
+         TimersDialogSet(1, ModeSecurity | ModeToday, 0, 22, 5, 'A', 1, FunctionDim, 3),
          "Event 1 Today 22:05 Security Dim Level 11 House code A Unit 1"},
-        {"Normal, Tomorrow, Off", 2, TimersDialogSet(2, ModeNormal | ModeTomorrow, 0, 6, 0, 'P', 16, FunctionOff, 0),
+        {"Normal, Tomorrow, Off", 2,
+         TimersDialogSet(2, ModeNormal | ModeTomorrow, 0, 6, 0, 'P', 16, FunctionOff, 0),
          "Event 2 Tomorrow 06:00 Normal Off Level 15 House code P Unit 16"},
-        {"Security, Tomorrow, dim end", 3, TimersDialogSet(3, ModeSecurity | ModeTomorrow, 0, 0, 0, 'M', 9, FunctionDim, 1),
+        {"Security, Tomorrow, dim end", 3,
+         TimersDialogSet(3, ModeSecurity | ModeTomorrow, 0, 0, 0, 'M', 9, FunctionDim, 1),
          "Event 3 Tomorrow 00:00 Security Dim Level 14 House code M Unit 9"},
         {"Everyday", 4, TimersDialogSet(4, ModeNormal, DayEveryday, 23, 59, 'A', 1, FunctionOn, 10),
          "Event 4 Everyday 23:59 Normal On Level 0 House code A Unit 1"},
@@ -73,7 +77,8 @@ const std::vector<Entry>& Entries() {
          "Event 5 Monday 07:30 Normal On Level 0 House code B Unit 12"},
         {"weekdays", 6, TimersDialogSet(6, ModeNormal, 0x1F, 7, 15, 'C', 4, FunctionOn, 10),
          "Event 6 Mon-Fri 07:15 Normal On Level 0 House code C Unit 4"},
-        {"three scattered days", 7, TimersDialogSet(7, ModeSecurity, 0x15, 19, 45, 'D', 5, FunctionDim, 6),
+        {"three scattered days", 7,
+         TimersDialogSet(7, ModeSecurity, 0x15, 19, 45, 'D', 5, FunctionDim, 6),
          "Event 7 Mon,Wed,Fri 19:45 Security Dim Level 6 House code D Unit 5"},
         {"weekend", 8, TimersDialogSet(8, ModeNormal, 0x60, 9, 0, 'E', 6, FunctionOff, 10),
          "Event 8 Sat,Sun 09:00 Normal Off Level 0 House code E Unit 6"},
@@ -81,23 +86,29 @@ const std::vector<Entry>& Entries() {
          "Event 9 Mon,Wed-Fri 12:00 Normal On Level 8 House code F Unit 7"},
         {"Timers dialog Clear", 10, TimersDialogClear(10), "Event 10 clear"},
         // Edit Timers Set with the mode and day left blank on an empty entry.
-        {"blank mode and day", 11, TimersDialogSet(11, ModeCleared, 0, 8, 0, 'G', 8, FunctionOn, 10),
+        {"blank mode and day", 11,
+         TimersDialogSet(11, ModeCleared, 0, 8, 0, 'G', 8, FunctionOn, 10),
          "Event 11 Past event 08:00 Clear On Level 0 House code G Unit 8"},
-        {"unit left at 0", 12, TimersDialogSet(12, ModeNormal, DaySunday, 10, 10, 'H', 0, FunctionDim, 9),
+        {"unit left at 0", 12,
+         TimersDialogSet(12, ModeNormal, DaySunday, 10, 10, 'H', 0, FunctionDim, 9),
          "Event 12 Sunday 10:10 Normal Dim Level 2 House code H Unit 0"},
-        {"empty after upload", 13, [] {
+        {"empty after upload", 13,
+         [] {
              TimerFrame f = Sync(TimerFrame{});
              f.addressLow = 13;
              return f;
-         }(), "Event 13 not set"},
+         }(),
+         "Event 13 not set"},
         {"Edit Timers Clear after upload", 14, Sync(TimerFrame{}),
          "Event 14 bytes FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF000000000000000000000000"},
         {"several units, from the controller", 15,
          FromHex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF03780008010700C000E002B2"),
          "Event 15 bytes FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF03780008010700C000E002B2"},
-        {"every level a file may hold", 16, TimersDialogSet(16, ModeNormal, DayFriday, 1, 2, 'I', 10, FunctionDim, 0),
+        {"every level a file may hold", 16,
+         TimersDialogSet(16, ModeNormal, DayFriday, 1, 2, 'I', 10, FunctionDim, 0),
          "Event 16 Friday 01:02 Normal Dim Level 15 House code I Unit 10"},
-        {"event 127", 127, TimersDialogSet(127, ModeSecurity, DaySaturday, 17, 0, 'J', 11, FunctionOn, 10),
+        {"event 127", 127,
+         TimersDialogSet(127, ModeSecurity, DaySaturday, 17, 0, 'J', 11, FunctionOn, 10),
          "Event 127 Saturday 17:00 Security On Level 0 House code J Unit 11"},
     };
     return entries;
@@ -112,8 +123,8 @@ TimerTableImage TableOfEntries() {
 TEST(TimerText, EachEntryIsWrittenAsExpected) {
     const std::string text = ExportTimerText(TableOfEntries());
     for (const Entry& e : Entries())
-        EXPECT_NE(text.find(std::string("\n") + e.line + "\n"), std::string::npos)
-            << e.what << "\n" << text;
+        EXPECT_NE(text.find(std::string("\n") + e.line + "\n"), std::string::npos) << e.what << "\n"
+                                                                                   << text;
 }
 
 TEST(TimerText, EachEntryComesBackByteForByte) {
@@ -122,17 +133,19 @@ TEST(TimerText, EachEntryComesBackByteForByte) {
         table[static_cast<std::size_t>(e.event)] = e.frame;
         const TimerTextImport back = ImportTimerText(ExportTimerText(table));
         ASSERT_TRUE(back.table) << e.what << ": " << ErrorText(back.error);
-        EXPECT_EQ(ToBytes((*back.table)[static_cast<std::size_t>(e.event)]), ToBytes(e.frame)) << e.what;
+        EXPECT_EQ(ToBytes((*back.table)[static_cast<std::size_t>(e.event)]), ToBytes(e.frame))
+            << e.what;
         EXPECT_EQ(*back.table, table) << e.what;
     }
 }
 
 class TimerFileRoundTrip : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("mivractl-text-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("mivractl-text-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -159,23 +172,28 @@ TEST_F(TimerFileRoundTrip, ExportThenImportGivesTheSameFile) {
 TEST_F(TimerFileRoundTrip, AReplacedFileKeepsItsPermissionsAndNoOtherFileStays) {
     const std::string path = Path("week.tmr");
     std::ofstream(path) << "old";
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_read);
     ASSERT_EQ(ReplaceTimerFile(path, TableOfEntries()), "");
-    EXPECT_EQ(std::filesystem::status(path).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_read);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
     EXPECT_EQ(Bytes(path).size(), 128u * 28u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(TimerText, ImportTakesCommentsBlankLinesAndAnyCase) {
     const TimerTextImport got = ImportTimerText(
-        "# the porch\n\n   \nevent 4 MONDAY-friday 7:05 normal ON level 0 house CODE b unit 3  # weekdays\r\n"
+        "# the porch\n\n   \nevent 4 MONDAY-friday 7:05 normal ON level 0 house CODE b unit 3  # "
+        "weekdays\r\n"
         "Event 5 wednesday,mon 23:00 Security dim Level 11 House code p Unit 16\n");
     ASSERT_TRUE(got.table) << ErrorText(got.error);
     EXPECT_EQ((*got.table)[4], TimersDialogSet(4, ModeNormal, 0x1F, 7, 5, 'B', 3, FunctionOn, 10));
-    EXPECT_EQ((*got.table)[5], TimersDialogSet(5, ModeSecurity, 0x05, 23, 0, 'P', 16, FunctionDim, 3));
+    EXPECT_EQ((*got.table)[5],
+              TimersDialogSet(5, ModeSecurity, 0x05, 23, 0, 'P', 16, FunctionDim, 3));
     EXPECT_EQ((*got.table)[0], TimerFrame{});
 }
 
@@ -194,7 +212,8 @@ TEST_P(ImportErrors, NameTheLineTheWordAndWhatWasExpected) {
     ASSERT_FALSE(got.table) << c.text;
     EXPECT_EQ(got.error.line, c.line) << c.text;
     EXPECT_EQ(got.error.word, c.word) << c.text;
-    EXPECT_EQ(got.error.expected.rfind(c.expected, 0), 0u) << c.text << " expected " << got.error.expected;
+    EXPECT_EQ(got.error.expected.rfind(c.expected, 0), 0u)
+        << c.text << " expected " << got.error.expected;
 }
 
 constexpr const char* Good = "Event 1 Monday 07:30 Normal On Level 0 House code B Unit 12\n";
@@ -204,30 +223,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadText{"Evnt 1 Monday", 1, "Evnt", "\"Event\""},
         BadText{"Event 128 Monday", 1, "128", "an event number from 0 to 127"},
-        BadText{"Event x", 1, "x", "an event number"},
-        BadText{"Event 1", 1, "", "a day"},
-        BadText{"# ok\nEvent 1 Munday 07:30 Normal On Level 0 House code B Unit 12", 2, "Munday", "a day"},
-        BadText{"Event 1 Fri-Mon 07:30 Normal On Level 0 House code B Unit 12", 1, "Fri-Mon", "a day"},
-        BadText{"Event 1 Mon,,Tue 07:30 Normal On Level 0 House code B Unit 12", 1, "Mon,,Tue", "a day"},
-        BadText{"Event 1 Monday 24:00 Normal On Level 0 House code B Unit 12", 1, "24:00", "a time HH:MM"},
-        BadText{"Event 1 Monday 7:5 Normal On Level 0 House code B Unit 12", 1, "7:5", "a time HH:MM"},
-        BadText{"Event 1 Monday 07:30 Often On Level 0 House code B Unit 12", 1, "Often", "Normal, Security or Clear"},
-        BadText{"Event 1 Monday 07:30 Normal Toggle Level 0 House code B Unit 12", 1, "Toggle", "On, Off or Dim"},
+        BadText{"Event x", 1, "x", "an event number"}, BadText{"Event 1", 1, "", "a day"},
+        BadText{"# ok\nEvent 1 Munday 07:30 Normal On Level 0 House code B Unit 12", 2, "Munday",
+                "a day"},
+        BadText{"Event 1 Fri-Mon 07:30 Normal On Level 0 House code B Unit 12", 1, "Fri-Mon",
+                "a day"},
+        BadText{"Event 1 Mon,,Tue 07:30 Normal On Level 0 House code B Unit 12", 1, "Mon,,Tue",
+                "a day"},
+        BadText{"Event 1 Monday 24:00 Normal On Level 0 House code B Unit 12", 1, "24:00",
+                "a time HH:MM"},
+        BadText{"Event 1 Monday 7:5 Normal On Level 0 House code B Unit 12", 1, "7:5",
+                "a time HH:MM"},
+        BadText{"Event 1 Monday 07:30 Often On Level 0 House code B Unit 12", 1, "Often",
+                "Normal, Security or Clear"},
+        BadText{"Event 1 Monday 07:30 Normal Toggle Level 0 House code B Unit 12", 1, "Toggle",
+                "On, Off or Dim"},
         BadText{"Event 1 Monday 07:30 Normal On 0 House code B Unit 12", 1, "0", "\"Level\""},
-        BadText{"Event 1 Monday 07:30 Normal On Level 16 House code B Unit 12", 1, "16", "a level from 0 to 15"},
-        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code Q Unit 12", 1, "Q", "a house code letter"},
+        BadText{"Event 1 Monday 07:30 Normal On Level 16 House code B Unit 12", 1, "16",
+                "a level from 0 to 15"},
+        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code Q Unit 12", 1, "Q",
+                "a house code letter"},
         BadText{"Event 1 Monday 07:30 Normal On Level 0 House B Unit 12", 1, "B", "\"code\""},
-        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B Unit 17", 1, "17", "a unit from 0 to 16"},
+        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B Unit 17", 1, "17",
+                "a unit from 0 to 16"},
         BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B", 1, "", "\"Unit\""},
-        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B Unit 12 now", 1, "now", "the end of the line"},
+        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B Unit 12 now", 1, "now",
+                "the end of the line"},
         BadText{"Event 1 Past 07:30", 1, "07:30", "\"event\""},
         BadText{"Event 1 clear please", 1, "please", "the end of the line"},
         BadText{"Event 1 not", 1, "", "\"set\""},
         BadText{"Event 1 bytes FFFF", 1, "FFFF", "56 hex digits"},
         BadText{"Event 1 bytes FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0308000801071E0010E002ZZ", 1,
                 "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0308000801071E0010E002ZZ", "56 hex digits"},
-        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B Unit 12\n\nEvent 1 clear", 3, "1",
-                "an event not given before (it is on line 1)"}));
+        BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B Unit 12\n\nEvent 1 clear", 3,
+                "1", "an event not given before (it is on line 1)"}));
 
 TEST(TimerText, ShowListsOnlyTheSetEventsInTheReportsWords) {
     TimerTableImage table = TableOfEntries();

@@ -49,7 +49,8 @@ std::optional<UnitReport> DecodeUnitReport(std::span<const Byte> bytes,
     if (!std::all_of(bytes.begin(), bytes.begin() + SyncRun, [](Byte b) { return b == Sync; }))
         return std::nullopt;
     const std::span<const Byte> payload = bytes.subspan(SyncRun + 1, 4);
-    if (bytes[SyncRun] == Sync || Checksum(payload) != bytes[UnitReportLength - 1]) return std::nullopt;
+    if (bytes[SyncRun] == Sync || Checksum(payload) != bytes[UnitReportLength - 1])
+        return std::nullopt;
     UnitReport report;
     report.when = when;
     report.status = bytes[SyncRun];

@@ -19,10 +19,10 @@ inline constexpr std::size_t UnitReportLength = 12;
 
 struct UnitReport {
     std::chrono::system_clock::time_point when;
-    Byte status = 0;              // 1 once the controller's clock was set
-    char house = '?';             // 'A'..'P'
-    std::vector<int> units;       // in order, 1..16; empty when none was named
-    Byte function = 0;            // FunctionOn, FunctionOff, FunctionDim or another code
+    Byte status = 0;         // 1 once the controller's clock was set
+    char house = '?';        // 'A'..'P'
+    std::vector<int> units;  // in order, 1..16; empty when none was named
+    Byte function = 0;       // FunctionOn, FunctionOff, FunctionDim or another code
     char baseHouse = '?';
 };
 
@@ -33,7 +33,7 @@ std::optional<UnitReport> DecodeUnitReport(std::span<const Byte> bytes,
 // Finds the reports in the bytes as they come from the port, whatever the
 // reads cut them into, passing over bytes that belong to none.
 class UnitReportReader {
-public:
+  public:
     // The reports that the bytes of one read complete, stamped `when`.
     std::vector<UnitReport> Feed(std::span<const Byte> bytes,
                                  std::chrono::system_clock::time_point when);
@@ -42,7 +42,7 @@ public:
     // How many bytes were passed over as belonging to no report.
     std::size_t SkippedBytes() const { return skipped_; }
 
-private:
+  private:
     std::vector<Byte> pending_;
     std::size_t skipped_ = 0;
 };

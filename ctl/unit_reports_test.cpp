@@ -31,7 +31,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 const auto When = std::chrono::system_clock::from_time_t(1797440709);
 
 class UnitReports : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* tz = std::getenv("TZ");
         savedTz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
@@ -39,8 +39,10 @@ protected:
         tzset();
     }
     void TearDown() override {
-        if (savedTz_) setenv("TZ", savedTz_->c_str(), 1);
-        else unsetenv("TZ");
+        if (savedTz_)
+            setenv("TZ", savedTz_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     std::optional<std::string> savedTz_;
@@ -73,7 +75,8 @@ TEST_F(UnitReports, NamesEveryUnitAndEveryFunction) {
         {0x60 | 0x07, 0x00, 0x00, "2026-12-16 17:05:09 House code A Function 7"},
     };
     for (const Case& c : cases) {
-        const auto report = DecodeUnitReport(Report(0, c.houseAndFunction, c.units9to16, c.units1to8, 0x60), When);
+        const auto report =
+            DecodeUnitReport(Report(0, c.houseAndFunction, c.units9to16, c.units1to8, 0x60), When);
         ASSERT_TRUE(report) << c.line;
         EXPECT_EQ(ReportLine(*report), c.line);
     }
@@ -96,7 +99,8 @@ TEST_F(UnitReports, ReaderFindsReportsHoweverTheReadsCutThem) {
     Bytes broken = Report(1, 0x62, 0x00, 0x80, 0x60);
     broken.back() ^= 0x55;
     const Bytes stream = Join({{0x12, 0x34, 0x56}, a1, {0xFF}, b2, broken, {0x20, 0x20}, a1});
-    for (std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{12}, std::size_t{13}, stream.size()}) {
+    for (std::size_t piece :
+         {std::size_t{1}, std::size_t{5}, std::size_t{12}, std::size_t{13}, stream.size()}) {
         UnitReportReader reader;
         std::vector<std::string> lines;
         for (std::size_t at = 0; at < stream.size(); at += piece) {

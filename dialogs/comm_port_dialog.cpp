@@ -5,10 +5,10 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/port_choices.h"
-#include "link/port_report.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/spin_texts.h"
 #include "link/link_reporter.h"
+#include "link/port_report.h"
 #include "link/serial_port.h"
 #include "log/format_text.h"
 #include "platform/pm_win.h"

@@ -2,8 +2,8 @@
 // and the two Help menu commands that ask it for pages.
 #include <string>
 
-#include "platform/pm_program_handles.h"
 #include "help/help.h"
+#include "platform/pm_program_handles.h"
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pm_program_handles.h"
 #include "platform/pm.h"
 #include "platform/pm_help_testing.h"
+#include "platform/pm_program_handles.h"
 #include "platform/pm_testing.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
@@ -279,7 +279,8 @@ TEST_F(HelpTest, ProductInformationShowsNameVersionMakerAndOk) {
                              DLG_PRODUCTINFO, nullptr);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(WinQueryWindowText(WinWindowFromID(dialog, IDC_STATIC)), "Mivra");
-    EXPECT_EQ(WinQueryWindowText(WinWindowFromID(dialog, IDC_STATIC_NOID)), "Version " MIVRA_TEST_VERSION);
+    EXPECT_EQ(WinQueryWindowText(WinWindowFromID(dialog, IDC_STATIC_NOID)),
+              "Version " MIVRA_TEST_VERSION);
     EXPECT_EQ(WinQueryWindowText(WinWindowFromID(dialog, IDC_OK)), "OK");
     WinDestroyWindow(dialog);
 

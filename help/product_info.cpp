@@ -1,6 +1,6 @@
 // Help > Product information: the program's name, version and maker.
-#include "platform/pm_program_handles.h"
 #include "help/help.h"
+#include "platform/pm_program_handles.h"
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
 

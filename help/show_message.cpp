@@ -1,6 +1,6 @@
 // Message-table texts in a message box: how the help failures are told.
-#include "platform/pm_program_handles.h"
 #include "help/help.h"
+#include "platform/pm_program_handles.h"
 #include "platform/pm_win.h"
 
 namespace {

@@ -8,17 +8,17 @@
 #include "link/encodings.h"
 
 struct Cp290Request {
-    Byte command = 0;                        // controller command code
-    std::array<char, 2> houseLetter{'A', 0}; // 'A'..'P' in the first character
-    std::int32_t unit = 0;                   // 1..16
-    Byte clockDay = 0;                       // day bit of the weekday being set
-    std::int32_t days = 0;                   // day bits of a timer event
+    Byte command = 0;                         // controller command code
+    std::array<char, 2> houseLetter{'A', 0};  // 'A'..'P' in the first character
+    std::int32_t unit = 0;                    // 1..16
+    Byte clockDay = 0;                        // day bit of the weekday being set
+    std::int32_t days = 0;                    // day bits of a timer event
     std::int32_t hour = 0;
     std::int32_t minute = 0;
     Byte mode = 0;
-    Byte function = 0;                       // FunctionOn, FunctionOff, FunctionDim
-    Byte level = 0;                          // dim level already in the high nibble
-    std::int32_t eventNumber = 0;            // 0..127
+    Byte function = 0;             // FunctionOn, FunctionOff, FunctionDim
+    Byte level = 0;                // dim level already in the high nibble
+    std::int32_t eventNumber = 0;  // 0..127
 };
 
 // The numbers are those of the menu commands and buttons that lead to each kind.

@@ -9,9 +9,8 @@
 using Byte = std::uint8_t;
 
 // House code of each letter A..P, in the high nibble.
-inline constexpr std::array<Byte, 16> HouseCodeTable = {0x60, 0xE0, 0x20, 0xA0, 0x10, 0x90,
-                                                        0x50, 0xD0, 0x70, 0xF0, 0x30, 0xB0,
-                                                        0x00, 0x80, 0x40, 0xC0};
+inline constexpr std::array<Byte, 16> HouseCodeTable = {
+    0x60, 0xE0, 0x20, 0xA0, 0x10, 0x90, 0x50, 0xD0, 0x70, 0xF0, 0x30, 0xB0, 0x00, 0x80, 0x40, 0xC0};
 
 // Reports look a byte up here: position 0 is "not set" (0xFF), positions 1..16
 // the codes of A..P, and position k reads as the character 0x40 + k.
@@ -30,9 +29,8 @@ inline constexpr Byte DaySunday = 0x40;
 inline constexpr Byte DayEveryday = 0x7F;
 
 // Day bit of each calendar weekday, Sunday (0) first.
-inline constexpr std::array<Byte, 7> WeekdayBitsTable = {DaySunday,    DayMonday,   DayTuesday,
-                                                         DayWednesday, DayThursday, DayFriday,
-                                                         DaySaturday};
+inline constexpr std::array<Byte, 7> WeekdayBitsTable = {
+    DaySunday, DayMonday, DayTuesday, DayWednesday, DayThursday, DayFriday, DaySaturday};
 
 // Mode byte of a timer event.
 inline constexpr Byte ModeNormal = 0x08;
@@ -102,7 +100,9 @@ constexpr int UnitFromBytes(Byte unitsLow, Byte unitsHigh) {
     return unit;
 }
 
-constexpr Byte WeekdayBits(int weekday) { return WeekdayBitsTable[static_cast<unsigned>(weekday) % 7]; }
+constexpr Byte WeekdayBits(int weekday) {
+    return WeekdayBitsTable[static_cast<unsigned>(weekday) % 7];
+}
 
 // Slider positions 0 (dim end) .. 10 (bright end) and levels 15 (dimmest) .. 0.
 constexpr int LevelFromSlider(int position) {

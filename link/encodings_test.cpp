@@ -46,7 +46,7 @@ TEST(Encodings, UnitFromBytesPrefersASingleHighBit) {
     const struct {
         Byte low, high;
         int unit;
-    } cases[] = {{0x00, 0x10, 12}, {0x20, 0x00, 3}, {0x81, 0x00, 0}, {0x80, 0x01, 16},
+    } cases[] = {{0x00, 0x10, 12}, {0x20, 0x00, 3},  {0x81, 0x00, 0}, {0x80, 0x01, 16},
                  {0x40, 0x03, 2},  {0x20, 0x20, 11}, {0x00, 0x00, 0}, {0x20, 0x20, 11}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.low) << "," << int(c.high));

@@ -48,7 +48,9 @@ ExchangeResult Ended(ReplyEnd end) {
     return {std::span<const Byte>(ReplyBuffer.data(), ReplyLength), end};
 }
 
-ReplyEnd EndOf(LineEnd end) { return end == LineEnd::HangUp ? ReplyEnd::HangUp : ReplyEnd::Error; }
+ReplyEnd EndOf(LineEnd end) {
+    return end == LineEnd::HangUp ? ReplyEnd::HangUp : ReplyEnd::Error;
+}
 
 // Opens the port again after a hang-up or a failed open; says so when it cannot.
 bool PortReady() {
@@ -74,8 +76,12 @@ ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind) 
 
 }  // namespace
 
-void SetReadTimeout(milliseconds timeout) { readTimeout = timeout; }
-milliseconds ReadTimeout() { return readTimeout; }
+void SetReadTimeout(milliseconds timeout) {
+    readTimeout = timeout;
+}
+milliseconds ReadTimeout() {
+    return readTimeout;
+}
 
 milliseconds LineTime(std::size_t bytes) {
     return milliseconds{static_cast<milliseconds::rep>((bytes * 1000 + 59) / 60)};
@@ -127,7 +133,8 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
         } else if (now >= silenceEnd) {
             return Ended(ReplyEnd::Silence);
         }
-        if (now >= bound && !ReplyIsWhole(kind, std::span<const Byte>(ReplyBuffer.data(), ReplyLength)))
+        if (now >= bound &&
+            !ReplyIsWhole(kind, std::span<const Byte>(ReplyBuffer.data(), ReplyLength)))
             return Ended(ReplyEnd::Bound);
         LineBusy(ReplyProgress(kind));
     }

@@ -23,11 +23,13 @@ using namespace std::chrono_literals;
 namespace {
 
 std::vector<std::string> reported;
-void Record(std::string_view text) { reported.emplace_back(text); }
+void Record(std::string_view text) {
+    reported.emplace_back(text);
+}
 
 // Each test talks to its own simulated controller on a pseudo-terminal.
 class ExchangeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetReadTimeout(150ms);
         reported.clear();
@@ -43,7 +45,9 @@ protected:
         OpenPort();
         ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
     }
-    static std::vector<Byte> Reply() { return {ReplyBuffer.begin(), ReplyBuffer.begin() + ReplyLength}; }
+    static std::vector<Byte> Reply() {
+        return {ReplyBuffer.begin(), ReplyBuffer.begin() + ReplyLength};
+    }
     static Cp290Request Query(Byte command) {
         Cp290Request r;
         r.command = command;
@@ -74,8 +78,8 @@ TEST_F(ExchangeTest, EachKindsReadEndsAtItsWholeReply) {
         std::size_t length;
     } cases[] = {
         {"set event", event, KindSetEvent, 7},
-        {"events: event 5 set, 127 empty, the checksum", Query(CommandQueryEvents),
-         KindQueryEvents, 7 + 8 + 127 + 1},
+        {"events: event 5 set, 127 empty, the checksum", Query(CommandQueryEvents), KindQueryEvents,
+         7 + 8 + 127 + 1},
         {"set clock", clock, KindSetClock, 7},
         {"query clock", Query(CommandQueryClock), KindQueryClock, 12},
         {"direct: acknowledgement and the unit's report", direct, KindDirect, 7 + 12},
@@ -116,7 +120,8 @@ TEST_F(ExchangeTest, RepliesOfAnotherShapeEndBySilence) {
         SimProcess sim(args);
         OpenOn(sim);
         reported.clear();
-        Cp290Request request = Query(c.kind == KindQueryEvents ? CommandQueryEvents : CommandQueryClock);
+        Cp290Request request =
+            Query(c.kind == KindQueryEvents ? CommandQueryEvents : CommandQueryClock);
         const ExchangeResult result = SendCommand(request, c.kind);
         EXPECT_EQ(result.end, ReplyEnd::Silence) << c.what;
         EXPECT_EQ(result.reply.size(), c.length) << c.what;
@@ -223,7 +228,8 @@ TEST_F(ExchangeTest, WaitHookHearsTheReadAndOneDonePerCommand) {
     SetReadTimeout(DefaultReadTimeout);
     static std::vector<std::pair<std::chrono::steady_clock::time_point, LinkProgress>> calls;
     calls.clear();
-    SetLinkWaitHook([](const LinkProgress& p) { calls.emplace_back(std::chrono::steady_clock::now(), p); });
+    SetLinkWaitHook(
+        [](const LinkProgress& p) { calls.emplace_back(std::chrono::steady_clock::now(), p); });
     const auto start = std::chrono::steady_clock::now();
     SendCommand(Query(CommandQueryClock), KindQueryClock);
     const auto end = std::chrono::steady_clock::now();
@@ -291,7 +297,8 @@ TEST_F(ExchangeTest, SentFrameGoesOutByteForByte) {
     EXPECT_EQ(ReplyLength, 7u);
     const auto state = sim.state();
     ASSERT_EQ(state.events.count(127), 1u);
-    EXPECT_EQ(state.events.at(127), (cp290sim::EventBytes{0x09, 0x7F, 23, 59, 0x00, 0x01, 0xC0, 0x05}));
+    EXPECT_EQ(state.events.at(127),
+              (cp290sim::EventBytes{0x09, 0x7F, 23, 59, 0x00, 0x01, 0xC0, 0x05}));
 }
 
 TEST(SerialPort, PortNames) {

@@ -5,7 +5,9 @@
 
 namespace {
 
-Byte Low(std::int32_t value) { return static_cast<Byte>(value & 0xFF); }
+Byte Low(std::int32_t value) {
+    return static_cast<Byte>(value & 0xFF);
+}
 
 Frame Begin(Byte command, std::size_t length) {
     Frame frame;

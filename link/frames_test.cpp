@@ -34,7 +34,8 @@ TEST(Frames, EveryKindByteForByte) {
     {
         Cp290Request r = Request('K');
         r.command = 1, r.function = FunctionDim, r.level = LevelByteFromSlider(3), r.unit = 12;
-        cases.push_back({"direct dim K12 at 3", r, KindDirect, {0x01, 0xB5, 0x30, 0x10, 0x00, 0xF5}});
+        cases.push_back(
+            {"direct dim K12 at 3", r, KindDirect, {0x01, 0xB5, 0x30, 0x10, 0x00, 0xF5}});
     }
     {
         Cp290Request r;
@@ -46,14 +47,16 @@ TEST(Frames, EveryKindByteForByte) {
         Cp290Request r = Request('B');
         r.command = 3, r.eventNumber = 37, r.mode = ModeNormal, r.days = DayMonday, r.hour = 18,
         r.minute = 30, r.unit = 3, r.function = FunctionOn, r.level = LevelByteFromSlider(10);
-        cases.push_back({"set event 37", r, KindSetEvent,
+        cases.push_back({"set event 37",
+                         r,
+                         KindSetEvent,
                          {0x03, 0x28, 0x01, 0x08, 0x01, 0x12, 0x1E, 0x20, 0x00, 0xE0, 0x02, 0x3B}});
     }
     {
         Cp290Request r = Request('B');
         r.command = 3, r.eventNumber = 5, r.mode = 0, r.days = 0x7F, r.hour = 9;  // ignored
-        cases.push_back({"clear event 5", r, KindClearEvent,
-                         {0x03, 0x28, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
+        cases.push_back(
+            {"clear event 5", r, KindClearEvent, {0x03, 0x28, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
     }
     {
         Cp290Request r = Request('B');
@@ -82,8 +85,8 @@ TEST(Frames, UnknownKindAndSendFrameBuildNothing) {
 
 TEST(Frames, SetEventFrameIsTheTimerFrame) {
     Cp290Request r = Request('P');
-    r.command = 3, r.eventNumber = 127, r.mode = ModeSecurity | ModeToday, r.days = 0,
-    r.hour = 23, r.minute = 59, r.unit = 16, r.function = FunctionOff, r.level = 0xF0;
+    r.command = 3, r.eventNumber = 127, r.mode = ModeSecurity | ModeToday, r.days = 0, r.hour = 23,
+    r.minute = 59, r.unit = 16, r.function = FunctionOff, r.level = 0xF0;
     const TimerFrame timer = BuildTimerFrame(r, KindSetEvent);
     const Frame frame = BuildFrame(r, KindSetEvent);
     const TimerFrameBytes bytes = ToBytes(timer);

@@ -9,7 +9,7 @@
 #include "link/link_wait.h"
 
 class LineCommand {
-public:
+  public:
     LineCommand();
     ~LineCommand();
     LineCommand(const LineCommand&) = delete;
@@ -19,7 +19,7 @@ public:
     // its exchanges run instead of the bytes of each reply.
     void Progress(LinkProgress::Unit unit, std::size_t done, std::size_t whole);
 
-private:
+  private:
     bool outermost_;
 };
 

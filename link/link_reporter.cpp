@@ -6,7 +6,9 @@ LinkReporter reporter = nullptr;
 
 }  // namespace
 
-void SetLinkReporter(LinkReporter r) { reporter = r; }
+void SetLinkReporter(LinkReporter r) {
+    reporter = r;
+}
 
 void ReportText(std::string_view text) {
     if (reporter != nullptr) reporter(text);

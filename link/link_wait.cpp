@@ -4,7 +4,9 @@ namespace {
 LinkWaitHook waitHook = nullptr;
 }
 
-void SetLinkWaitHook(LinkWaitHook hook) { waitHook = hook; }
+void SetLinkWaitHook(LinkWaitHook hook) {
+    waitHook = hook;
+}
 
 void LinkWaiting(const LinkProgress& progress) {
     if (waitHook != nullptr) waitHook(progress);

@@ -38,7 +38,7 @@ void SetClock() {
     request.clockDay = WeekdayBits(local.tm_wday);
     if (SendCommand(request, KindSetClock).reply.empty()) return;  // the controller did not take it
     ReportText(FormatText("Day = %d, Hour = %d, Minute = %d\n", local.tm_wday, local.tm_hour,
-                                 local.tm_min));
+                          local.tm_min));
 }
 
 void QueryTime() {
@@ -57,7 +57,7 @@ void QueryBaseHouse() {
 
 void ReportProfile() {
     ReportText(FormatText("Profile Base House Code = %s Base Communications Port = %s\n",
-                                 BaseHouse.c_str(), BaseComm.c_str()));
+                          BaseHouse.c_str(), BaseComm.c_str()));
 }
 
 void QueryEvents() {

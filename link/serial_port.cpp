@@ -153,6 +153,10 @@ LineResult SerialPort::ReadSome(std::span<Byte> into, std::chrono::milliseconds 
     return result;
 }
 
-void OpenPort() { PortHandle.Open(DeviceForPortName(BaseComm)); }
+void OpenPort() {
+    PortHandle.Open(DeviceForPortName(BaseComm));
+}
 
-void ClosePort() { PortHandle.Close(); }
+void ClosePort() {
+    PortHandle.Close();
+}

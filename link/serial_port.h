@@ -13,10 +13,10 @@
 
 // How one wait on the line ended.
 enum class LineEnd {
-    Moved,    // bytes went out or came in
-    Quiet,    // nothing moved within the wait
-    HangUp,   // the device went away
-    Error,    // the call failed, or the port is not open
+    Moved,   // bytes went out or came in
+    Quiet,   // nothing moved within the wait
+    HangUp,  // the device went away
+    Error,   // the call failed, or the port is not open
 };
 
 struct LineResult {
@@ -25,7 +25,7 @@ struct LineResult {
 };
 
 class SerialPort {
-public:
+  public:
     SerialPort() = default;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -58,7 +58,7 @@ public:
     // Bytes that came in and wait to be read.
     std::size_t PendingInput() const;
 
-private:
+  private:
     int fd_ = -1;
     std::string device_;
     std::string error_;

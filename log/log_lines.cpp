@@ -95,7 +95,9 @@ void OpenLogLines(LogLines& log, std::string_view fileName) {
     if (log.fd < 0) MoveToMemory(log, errno, {});
 }
 
-LogLines::~LogLines() { CloseLogLines(*this); }
+LogLines::~LogLines() {
+    CloseLogLines(*this);
+}
 
 void CloseLogLines(LogLines& log) {
     if (log.fd >= 0) ::close(log.fd);
@@ -115,7 +117,9 @@ bool AddLogText(LogLines& log, std::string_view text) {
     return false;
 }
 
-std::size_t LogRowCount(const LogLines& log) { return log.rowStarts.size() - 1; }
+std::size_t LogRowCount(const LogLines& log) {
+    return log.rowStarts.size() - 1;
+}
 
 std::vector<std::string> ReadLogRows(const LogLines& log, std::size_t first, std::size_t count) {
     std::vector<std::string> rows;

@@ -22,12 +22,12 @@ struct LogLines {
     LogLines& operator=(const LogLines&) = delete;
 
     std::string fileName;
-    int fd = -1;                            // the log file, read and written; -1 once in memory
-    std::string memory;                     // the whole text, once the file cannot be written
-    std::string failure;                    // why the file cannot be written; empty while it can
-    std::uint64_t size = 0;                 // bytes of text so far
+    int fd = -1;                              // the log file, read and written; -1 once in memory
+    std::string memory;                       // the whole text, once the file cannot be written
+    std::string failure;                      // why the file cannot be written; empty while it can
+    std::uint64_t size = 0;                   // bytes of text so far
     std::vector<std::uint64_t> rowStarts{0};  // each row's start; the last is the unfinished row's
-    std::size_t unfinishedLength = 0;       // characters in the unfinished row so far
+    std::size_t unfinishedLength = 0;         // characters in the unfinished row so far
 };
 
 // Creates or empties the log file; when that fails the log starts in memory.

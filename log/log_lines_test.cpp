@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class LogLinesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "mivra-log-XXXXXX").string();
         folder = mkdtemp(pattern.data());
@@ -46,12 +46,16 @@ TEST_F(LogLinesTest, RowsFollowNewlinesAndLongLinesAcrossAppends) {
     };
     const std::vector<Case> cases = {
         {"one newline", {"a\n", "b\n"}, {"a", "b"}},
-        {"no newline waits for the one that ends it", {"no newline", " ends it\n"}, {"no newline ends it"}},
+        {"no newline waits for the one that ends it",
+         {"no newline", " ends it\n"},
+         {"no newline ends it"}},
         {"an unended last line is not a row yet", {"a\nb"}, {"a"}},
         {"two newlines make an empty row", {"two\n\n", "x\n"}, {"two", "", "x"}},
-        {"a long line goes on in the next row", {std::string(5000, 'y') + "\n"},
+        {"a long line goes on in the next row",
+         {std::string(5000, 'y') + "\n"},
          {std::string(LogRowRoom, 'y'), std::string(5000 - LogRowRoom, 'y')}},
-        {"a long line made of several texts", {std::string(3000, 'z'), std::string(3000, 'z'), "\n"},
+        {"a long line made of several texts",
+         {std::string(3000, 'z'), std::string(3000, 'z'), "\n"},
          {std::string(LogRowRoom, 'z'), std::string(6000 - LogRowRoom, 'z')}},
         {"a full row with its newline is one row", {full + "\n", "next\n"}, {full, "next"}},
         {"a full row at the end waits for what follows", {full}, {}},
@@ -88,7 +92,8 @@ TEST_F(LogLinesTest, ALogThatCannotBeCreatedIsKeptInMemoryUnderWhy) {
     fs::create_directory(folder / "mivra.log");
     OpenLogLines(log, (folder / "mivra.log").string());
     EXPECT_EQ(log.failure, "Is a directory");
-    const std::string note = "Log not saved to " + (folder / "mivra.log").string() + ": Is a directory";
+    const std::string note =
+        "Log not saved to " + (folder / "mivra.log").string() + ": Is a directory";
     EXPECT_EQ(AllRows(), std::vector<std::string>{note});
     EXPECT_FALSE(AddLogText(log, "Timers uploaded from CP290\n"));
     EXPECT_FALSE(AddLogText(log, "two\n\n"));
@@ -103,7 +108,8 @@ TEST_F(LogLinesTest, AFullDiskMovesTheLogToMemoryWithNothingLost) {
     ASSERT_TRUE(log.failure.empty());
     EXPECT_TRUE(AddLogText(log, "first\n"));
     EXPECT_FALSE(AddLogText(log, "second\n"));
-    const std::string note = "Log not saved to " + (folder / "mivra.log").string() + ": No space left on device";
+    const std::string note =
+        "Log not saved to " + (folder / "mivra.log").string() + ": No space left on device";
     EXPECT_EQ(AllRows(), (std::vector<std::string>{note, "first", "second"}));
 }
 
@@ -125,9 +131,11 @@ TEST_F(LogLinesTest, AFileThatFillsUpPartWayKeepsWhatItHadAndTheRest) {
     EXPECT_TRUE(moved);
     EXPECT_EQ(log.failure, "File too large");
     EXPECT_FALSE(AddLogText(log, "line 4\n"));
-    const std::string note = "Log not saved to " + (folder / "mivra.log").string() + ": File too large";
-    EXPECT_EQ(AllRows(), (std::vector<std::string>{note, "line 1", "line 2",
-                                                   "line 3 is longer than the file may grow", "line 4"}));
+    const std::string note =
+        "Log not saved to " + (folder / "mivra.log").string() + ": File too large";
+    EXPECT_EQ(AllRows(),
+              (std::vector<std::string>{note, "line 1", "line 2",
+                                        "line 3 is longer than the file may grow", "line 4"}));
     EXPECT_EQ(FileText().substr(0, 18), "line 1\nline 2\nline");  // what the file took stays there
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/pm_constants.h"
-#include "settings/pm_profile.h"
 #include "platform/pm_resources.h"
 #include "platform/pm_types.h"
 #include "platform/pm_win.h"
+#include "settings/pm_profile.h"

@@ -62,7 +62,9 @@ const WindowClass* findClass(std::string_view name) {
     return it != classes().end() ? &it->second : nullptr;
 }
 
-void resetClasses() { classes().clear(); }
+void resetClasses() {
+    classes().clear();
+}
 
 }  // namespace pm
 

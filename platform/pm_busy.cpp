@@ -2,6 +2,8 @@
 // Qt is asked for everything but user input (ExcludeUserInputEvents keeps keys,
 // clicks and the desktop's close requests queued inside Qt); what its handlers
 // would still send to a procedure, pm::holdWhileBusy posts instead.
+#include "platform/pm_busy.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -12,7 +14,6 @@
 #include <climits>
 #include <utility>
 
-#include "platform/pm_busy.h"
 #include "platform/pm_internal.h"
 #include "platform/pm_testing.h"
 #include "platform/pm_win.h"
@@ -39,7 +40,8 @@ struct ProgressLine {
 };
 
 ProgressLine progressLineOf(QMainWindow* frame) {
-    auto* bar = frame->findChild<QStatusBar*>(QStringLiteral("progressLine"), Qt::FindDirectChildrenOnly);
+    auto* bar =
+        frame->findChild<QStatusBar*>(QStringLiteral("progressLine"), Qt::FindDirectChildrenOnly);
     if (bar == nullptr) {
         bar = new QStatusBar(frame);
         bar->setObjectName(QStringLiteral("progressLine"));
@@ -121,11 +123,14 @@ void PmEndBusy() {
     s.progressLine = nullptr;
 }
 
-bool PmBusy() { return state().busy; }
+bool PmBusy() {
+    return state().busy;
+}
 
 std::string PmProgressText(HWND frame) {
     auto* window = qobject_cast<QMainWindow*>(pm::widgetOf(frame));
-    auto* bar = window != nullptr ? window->findChild<QStatusBar*>(QStringLiteral("progressLine")) : nullptr;
+    auto* bar = window != nullptr ? window->findChild<QStatusBar*>(QStringLiteral("progressLine"))
+                                  : nullptr;
     if (bar == nullptr || !bar->isVisible()) return {};
     return progressLineOf(window).text->text().toStdString();
 }

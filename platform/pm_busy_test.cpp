@@ -1,5 +1,7 @@
 // A command that keeps the line busy: the windows are painted meanwhile, and
 // input, sizes and close requests reach the procedures only after it, once.
+#include "platform/pm_busy.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -13,7 +15,6 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/pm_busy.h"
 #include "platform/pm_internal.h"
 #include "platform/pm_test_support.h"
 
@@ -65,15 +66,15 @@ std::vector<ULONG> SeenDuringCommand() {
 }
 
 class BusyTest : public LayerTest {
-protected:
+  protected:
     void SetUp() override {
         LayerTest::SetUp();
         g_seen.clear();
         WinSetProgramModule(&kModule);
         ASSERT_TRUE(WinRegisterClass(hab, "BusyTest", ClientProc, CS_SIZEREDRAW, 4));
         ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL | FCF_ACCELTABLE;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "BusyTest", "Busy test", 0, NULLHANDLE,
-                                   1, &client);
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "BusyTest", "Busy test", 0,
+                                   NULLHANDLE, 1, &client);
         ASSERT_NE(frame, nullptr);
         window = dynamic_cast<QMainWindow*>(pm::widgetOf(frame));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -100,7 +101,8 @@ protected:
         option.sliderValue = scroll->value();
         option.pageStep = scroll->pageStep();
         option.singleStep = scroll->singleStep();
-        return scroll->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, scroll);
+        return scroll->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                               QStyle::SC_ScrollBarAddLine, scroll);
     }
     HWND frame = nullptr;
     HWND client = nullptr;
@@ -122,14 +124,16 @@ TEST_F(BusyTest, InputAndCloseDuringACommandAreHandledAfterItOnceInTheirOrder) {
     });
     RunCommand(10);
     ASSERT_TRUE(delivered) << "the input must have come while the command ran";
-    for (ULONG msg : SeenDuringCommand()) EXPECT_EQ(msg, WM_PAINT) << "only painting enters during a command";
+    for (ULONG msg : SeenDuringCommand())
+        EXPECT_EQ(msg, WM_PAINT) << "only painting enters during a command";
 
     EXPECT_FALSE(PmProcessPending()) << "the close request, served after, asks the program to quit";
     std::vector<ULONG> after;
     for (const Seen& s : g_seen)
         if (!s.duringCommand && s.msg != WM_PAINT) after.push_back(s.msg);
     EXPECT_EQ(after, (std::vector<ULONG>{WM_COMMAND, WM_VSCROLL, WM_CLOSE}));
-    EXPECT_EQ(ReceivedCommands(), (std::vector<std::pair<USHORT, USHORT>>{{kExit, CMDSRC_ACCELERATOR}}));
+    EXPECT_EQ(ReceivedCommands(),
+              (std::vector<std::pair<USHORT, USHORT>>{{kExit, CMDSRC_ACCELERATOR}}));
     for (const auto& m : Received())
         if (m.msg == WM_VSCROLL) {
             EXPECT_EQ(SCROLLCMDFROMMP(m.mp2), SB_LINEDOWN);
@@ -159,7 +163,8 @@ TEST_F(BusyTest, WindowIsPaintedDuringACommandWhenGrownOrInvalidated) {
         return false;
     };
     const LONG width = before.xRight + 120, height = before.yTop + 90;
-    EXPECT_TRUE(paintedAtSize(0, width, height)) << "the grown window is painted before the command ends";
+    EXPECT_TRUE(paintedAtSize(0, width, height))
+        << "the grown window is painted before the command ends";
     EXPECT_TRUE(paintedAtSize(invalidatedAt, width, height))
         << "an invalidated window is painted before the command ends";
     for (ULONG msg : SeenDuringCommand()) EXPECT_EQ(msg, WM_PAINT);
@@ -195,7 +200,8 @@ TEST_F(BusyTest, BusyPointerAndProgressLastOnlyAsLongAsTheCommand) {
     });
     EXPECT_TRUE(pointerWasBusy);
     EXPECT_EQ(shown.toStdString(), "Event 3 of 128");
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the pointer is back once the command is over";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr)
+        << "the pointer is back once the command is over";
     PmProcessPending();
     auto* line = window->findChild<QStatusBar*>();
     EXPECT_TRUE(line == nullptr || !line->isVisible());

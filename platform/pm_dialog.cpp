@@ -9,9 +9,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -28,7 +28,7 @@ namespace {
 class DialogWindow;
 
 class DialogWidget final : public QDialog {
-public:
+  public:
     DialogWidget(DialogWindow* window, QWidget* parent, bool titled)
         : QDialog(parent, titled ? Qt::Dialog : Qt::Dialog | Qt::FramelessWindowHint),
           window_(window),
@@ -38,7 +38,7 @@ public:
     // Esc lands here (QDialog's key handling); the procedure hears DID_CANCEL.
     void reject() override { cancel(CMDSRC_ACCELERATOR); }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         cancel(CMDSRC_OTHER);
@@ -58,7 +58,7 @@ protected:
         QDialog::keyPressEvent(event);
     }
 
-private:
+  private:
     bool hasDefaultButton() const {
         const auto buttons = findChildren<QPushButton*>();
         return std::any_of(buttons.begin(), buttons.end(),
@@ -70,8 +70,10 @@ private:
 };
 
 class DialogWindow final : public WindowObject {
-public:
-    DialogWindow(ULONG id, PFNWP proc) : WindowObject(pm::WindowKind::Dialog, id) { procedure = proc; }
+  public:
+    DialogWindow(ULONG id, PFNWP proc) : WindowObject(pm::WindowKind::Dialog, id) {
+        procedure = proc;
+    }
     ~DialogWindow() override {
         if (auto* w = dynamic_cast<DialogWidget*>(widget())) w->detach();
     }
@@ -96,7 +98,8 @@ DialogWindow* asDialog(HWND hwnd) {
 const DialogTemplate* findTemplate(HMODULE module, ULONG id) {
     const ResourceModule* m = pm::resolveModule(module);
     if (m == nullptr) return nullptr;
-    auto it = std::find_if(m->dialogs.begin(), m->dialogs.end(), [id](const auto& d) { return d.id == id; });
+    auto it = std::find_if(m->dialogs.begin(), m->dialogs.end(),
+                           [id](const auto& d) { return d.id == id; });
     return it != m->dialogs.end() ? &*it : nullptr;
 }
 
@@ -155,7 +158,8 @@ void placeOverOwner(QWidget* dialog, HWND owner) {
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
     }
-    if (!area.isEmpty()) dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    if (!area.isEmpty())
+        dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
 }
 
 // Builds the dialog and its controls and sends WM_INITDLG; shown or not by the caller.
@@ -169,7 +173,8 @@ HWND loadDialog(HWND owner, PFNWP proc, HMODULE module, ULONG id, void* createPa
     object->setWidget(dialog);
     HWND hwnd = pm::adoptTopLevel(std::move(object), owner);
 
-    dialog->setWindowTitle(QString::fromUtf8(t->title.data(), static_cast<qsizetype>(t->title.size())));
+    dialog->setWindowTitle(
+        QString::fromUtf8(t->title.data(), static_cast<qsizetype>(t->title.size())));
     const QFontMetrics fm(dialog->font());
     const DialogUnits units{fm.averageCharWidth(), fm.height()};
     dialog->setFixedSize(units.x(t->cx), units.y(t->cy));
@@ -182,8 +187,8 @@ HWND loadDialog(HWND owner, PFNWP proc, HMODULE module, ULONG id, void* createPa
         QWidget* w = control->widget();
         QRect r = controlRect(units, *t, c);
         if (c.controlClass == ControlClass::Static)
-            r = fitText(r, QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size())), fm,
-                        (c.style & DT_CENTER) != 0, dialog->width());
+            r = fitText(r, QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size())),
+                        fm, (c.style & DT_CENTER) != 0, dialog->width());
         w->setGeometry(r);
         w->setVisible((c.style & WS_VISIBLE) != 0);
         if (c.controlClass == ControlClass::Static) w->setFocusPolicy(Qt::NoFocus);

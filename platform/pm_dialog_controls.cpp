@@ -8,32 +8,38 @@
 
 namespace {
 
-QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qtext(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 class StaticWindow final : public WindowObject {
-public:
+  public:
     StaticWindow(const ControlTemplate& t, QWidget* parent)
         : WindowObject(pm::WindowKind::Static, t.id), label_(new QLabel(qtext(t.text), parent)) {
-        const Qt::Alignment horizontal = (t.style & DT_CENTER) != 0 ? Qt::AlignHCenter : Qt::AlignLeft;
+        const Qt::Alignment horizontal =
+            (t.style & DT_CENTER) != 0 ? Qt::AlignHCenter : Qt::AlignLeft;
         label_->setAlignment(horizontal | Qt::AlignVCenter);
         label_->setTextFormat(Qt::PlainText);
         setWidget(label_);
     }
-    std::string text() const override { return label_ ? label_->text().toStdString() : std::string(); }
+    std::string text() const override {
+        return label_ ? label_->text().toStdString() : std::string();
+    }
     bool setText(std::string_view text) override {
         if (!label_) return false;
         label_->setText(qtext(text));
         return true;
     }
 
-private:
+  private:
     QPointer<QLabel> label_;
 };
 
 class PushButtonWindow final : public WindowObject {
-public:
+  public:
     PushButtonWindow(const ControlTemplate& t, QWidget* parent)
-        : WindowObject(pm::WindowKind::PushButton, t.id), button_(new QPushButton(qtext(t.text), parent)) {
+        : WindowObject(pm::WindowKind::PushButton, t.id),
+          button_(new QPushButton(qtext(t.text), parent)) {
         // Focus never makes another button the default: Enter is the dialog's
         // to give, to the template's default button when there is one.
         button_->setAutoDefault(false);
@@ -45,14 +51,16 @@ public:
                        MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
         });
     }
-    std::string text() const override { return button_ ? button_->text().toStdString() : std::string(); }
+    std::string text() const override {
+        return button_ ? button_->text().toStdString() : std::string();
+    }
     bool setText(std::string_view text) override {
         if (!button_) return false;
         button_->setText(qtext(text));
         return true;
     }
 
-private:
+  private:
     QPointer<QPushButton> button_;
 };
 

@@ -15,12 +15,15 @@ namespace {
 
 using namespace testdlg;
 
-QDialog* dialogWidget(HWND dialog) { return dynamic_cast<QDialog*>(pm::widgetOf(dialog)); }
+QDialog* dialogWidget(HWND dialog) {
+    return dynamic_cast<QDialog*>(pm::widgetOf(dialog));
+}
 
 std::vector<std::pair<USHORT, USHORT>> Commands(HWND dialog) {
     std::vector<std::pair<USHORT, USHORT>> out;
     for (const auto& m : Received())
-        if (m.hwnd == dialog && m.msg == WM_COMMAND) out.emplace_back(SHORT1FROMMP(m.mp1), SHORT1FROMMP(m.mp2));
+        if (m.hwnd == dialog && m.msg == WM_COMMAND)
+            out.emplace_back(SHORT1FROMMP(m.mp1), SHORT1FROMMP(m.mp2));
     return out;
 }
 
@@ -50,11 +53,9 @@ TEST_F(DialogTest, LayoutFollowsDialogUnitsFromTheLowerLeft) {
     };
     // y counts up from the bottom: top = 120 - y - cy.
     const Place places[] = {
-        {kSet, 20, 106, 60, 120},   // at y 0: its bottom is the dialog's bottom
-        {kQuit, 120, 106, 160, 120},
-        {kHouse, 10, 48, 58, 60},
-        {kSlider, 0, 70, 140, 100},
-        {401, 10, 12, 60, 20},
+        {kSet, 20, 106, 60, 120},  // at y 0: its bottom is the dialog's bottom
+        {kQuit, 120, 106, 160, 120}, {kHouse, 10, 48, 58, 60},
+        {kSlider, 0, 70, 140, 100},  {401, 10, 12, 60, 20},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.id);
@@ -107,7 +108,8 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonElseTheFocusedOne) {
         EXPECT_FALSE(b->isDefault());
         EXPECT_FALSE(b->autoDefault());
     }
-    ASSERT_EQ(pm::windowFromWidget(dialogWidget(editor)->focusWidget()), WinWindowFromID(editor, kHouse));
+    ASSERT_EQ(pm::windowFromWidget(dialogWidget(editor)->focusWidget()),
+              WinWindowFromID(editor, kHouse));
     QTest::keyClick(dialogWidget(editor)->focusWidget(), Qt::Key_Return);
     PmProcessPending();
     EXPECT_TRUE(Commands(editor).empty()) << "Enter in a spin button presses nothing";
@@ -123,7 +125,8 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonElseTheFocusedOne) {
         QTest::keyClick(button, p.key, p.modifiers);
         PmProcessPending();
     }
-    EXPECT_EQ(Commands(editor), (std::vector<C>{{kSet, CMDSRC_PUSHBUTTON}, {kQuit, CMDSRC_PUSHBUTTON}}));
+    EXPECT_EQ(Commands(editor),
+              (std::vector<C>{{kSet, CMDSRC_PUSHBUTTON}, {kQuit, CMDSRC_PUSHBUTTON}}));
 
     HWND box = load(kBareBox);
     auto* ok = qobject_cast<QPushButton*>(pm::widgetOf(WinWindowFromID(box, kSet)));
@@ -146,7 +149,8 @@ TEST_F(DialogTest, EscapeAndCloseAskTheProcedureForCancel) {
     QTest::keyClick(dialogWidget(dlg), Qt::Key_Escape);
     dialogWidget(dlg)->close();
     PmProcessPending();
-    EXPECT_EQ(Commands(dlg), (std::vector<C>{{DID_CANCEL, CMDSRC_ACCELERATOR}, {DID_CANCEL, CMDSRC_OTHER}}));
+    EXPECT_EQ(Commands(dlg),
+              (std::vector<C>{{DID_CANCEL, CMDSRC_ACCELERATOR}, {DID_CANCEL, CMDSRC_OTHER}}));
     EXPECT_TRUE(dialogWidget(dlg)->isVisible()) << "only the procedure ends a dialog";
     EXPECT_FALSE(PmDialogDismissed(dlg, nullptr));
 
@@ -164,7 +168,8 @@ TEST_F(DialogTest, ButtonsSendTheirIdAndTheDefaultDismissesOnlyOkAndCancel) {
     EXPECT_FALSE(PmDialogDismissed(dlg, nullptr));
     PmClickButton(dlg, kQuit);  // id 2 is DID_CANCEL
     using C = std::pair<USHORT, USHORT>;
-    EXPECT_EQ(Commands(dlg), (std::vector<C>{{kSet, CMDSRC_PUSHBUTTON}, {kQuit, CMDSRC_PUSHBUTTON}}));
+    EXPECT_EQ(Commands(dlg),
+              (std::vector<C>{{kSet, CMDSRC_PUSHBUTTON}, {kQuit, CMDSRC_PUSHBUTTON}}));
     ULONG result = 0;
     EXPECT_TRUE(PmDialogDismissed(dlg, &result));
     EXPECT_EQ(result, kQuit);
@@ -193,7 +198,8 @@ TEST_F(DialogTest, DlgBoxRunsModallyUntilDismissedAndDestroysTheDialog) {
     EXPECT_FALSE(pm::isWindow(seen));
     EXPECT_EQ(Received().back().msg, WM_DESTROY);
     bool otherServed = false;
-    for (const auto& m : Received()) otherServed = otherServed || (m.hwnd == other && m.msg == WM_COMMAND);
+    for (const auto& m : Received())
+        otherServed = otherServed || (m.hwnd == other && m.msg == WM_COMMAND);
     EXPECT_TRUE(otherServed) << "messages posted meanwhile are served inside the modal loop";
 }
 
@@ -235,7 +241,8 @@ TEST_F(DialogTest, MissingTemplateGivesAnError) {
 }
 
 TEST_F(DialogTest, DialogsOwnedByAWindowGoWithIt) {
-    HWND owner = pm::createInternalWindow(nullptr, 5, [](HWND, ULONG, MPARAM, MPARAM) { return MRESULT{0}; });
+    HWND owner = pm::createInternalWindow(nullptr, 5,
+                                          [](HWND, ULONG, MPARAM, MPARAM) { return MRESULT{0}; });
     HWND dlg = WinLoadDlg(HWND_DESKTOP, owner, DialogProc, NULLHANDLE, kEditor, nullptr);
     EXPECT_EQ(WinQueryWindow(dlg, QW_OWNER), owner);
     WinDestroyWindow(owner);

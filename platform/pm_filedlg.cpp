@@ -32,7 +32,7 @@ HWND fileDialogHandle() {
 // While the dialog runs, its window is owned by the dialog's owner, so that F1
 // finds the help of the owner's frame.
 class OwnedWhileShown {
-public:
+  public:
     OwnedWhileShown(HWND window, HWND owner) : window_(window) {
         window_->setOwner(pm::isWindow(owner) && owner != HWND_DESKTOP ? owner : nullptr);
     }
@@ -42,7 +42,7 @@ public:
     OwnedWhileShown(const OwnedWhileShown&) = delete;
     OwnedWhileShown& operator=(const OwnedWhileShown&) = delete;
 
-private:
+  private:
     HWND window_;
 };
 
@@ -52,7 +52,9 @@ bool hasWildcard(const QString& name) {
 
 }  // namespace
 
-void PmSetFileDialogResponder(std::function<bool(FILEDLG&)> r) { responder() = std::move(r); }
+void PmSetFileDialogResponder(std::function<bool(FILEDLG&)> r) {
+    responder() = std::move(r);
+}
 
 HWND WinFileDlg(HWND, HWND owner, FILEDLG* fileDlg) {
     if (fileDlg == nullptr) return nullptr;
@@ -60,9 +62,11 @@ HWND WinFileDlg(HWND, HWND owner, FILEDLG* fileDlg) {
 
     const QString initial = QString::fromStdString(fileDlg->szFullFile);
     const QFileInfo info(initial.isEmpty() ? QStringLiteral("*") : initial);
-    const QString directory = info.path() == QStringLiteral(".") ? QDir::currentPath() : info.absolutePath();
+    const QString directory =
+        info.path() == QStringLiteral(".") ? QDir::currentPath() : info.absolutePath();
 
-    QFileDialog dialog(pm::dialogParentWidget(owner), QString::fromStdString(fileDlg->pszTitle), directory);
+    QFileDialog dialog(pm::dialogParentWidget(owner), QString::fromStdString(fileDlg->pszTitle),
+                       directory);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     if ((fileDlg->fl & FDS_SAVEAS_DIALOG) != 0) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -23,7 +23,7 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 class StandardFileDialogTest : public LayerTest {
-protected:
+  protected:
     void SetUp() override {
         LayerTest::SetUp();
         folder = fs::temp_directory_path() / ("mivra_pm_filedlg_" + std::to_string(::getpid()));
@@ -31,8 +31,8 @@ protected:
         fs::create_directories(folder);
         WinRegisterClass(hab, "StandardFileDialogTest", ClientProc, 0, 0);
         ULONG flags = FCF_TITLEBAR | FCF_SYSMENU;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "StandardFileDialogTest", "Frame", 0,
-                                   NULLHANDLE, 1, &client);
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "StandardFileDialogTest",
+                                   "Frame", 0, NULLHANDLE, 1, &client);
         ASSERT_NE(frame, nullptr);
     }
     void TearDown() override {
@@ -81,7 +81,8 @@ TEST_F(StandardFileDialogTest, SaveAsSaysSaveOpenSaysOpenAndBothTakeATypedName) 
         const char* button;
         const char* otherButton;
     };
-    for (const Case& c : {Case{FDS_OPEN_DIALOG, "Open", "Save"}, Case{FDS_SAVEAS_DIALOG, "Save", "Open"}}) {
+    for (const Case& c :
+         {Case{FDS_OPEN_DIALOG, "Open", "Save"}, Case{FDS_SAVEAS_DIALOG, "Save", "Open"}}) {
         SCOPED_TRACE(c.button);
         std::vector<std::string> buttons;
         const FILEDLG dlg = Run(c.kind, [&buttons](QFileDialog* dialog) {
@@ -102,16 +103,18 @@ TEST_F(StandardFileDialogTest, SaveAsSaysSaveOpenSaysOpenAndBothTakeATypedName) 
 
 TEST_F(StandardFileDialogTest, F1AsksTheHelpOfTheOwnersFrameForTheFileDialog) {
     std::vector<pm::HelpRequest> requests;
-    HWND help = pm::createInternalWindow(nullptr, 0, [&requests](HWND, ULONG msg, MPARAM mp1, MPARAM) {
-        if (msg == WM_HELP) requests.push_back(*PVOIDFROMMP<const pm::HelpRequest>(mp1));
-        return MRESULT{0};
-    });
+    HWND help =
+        pm::createInternalWindow(nullptr, 0, [&requests](HWND, ULONG msg, MPARAM mp1, MPARAM) {
+            if (msg == WM_HELP) requests.push_back(*PVOIDFROMMP<const pm::HelpRequest>(mp1));
+            return MRESULT{0};
+        });
     pm::setHelpInstance(frame, help);
     for (ULONG kind : {FDS_OPEN_DIALOG, FDS_SAVEAS_DIALOG}) {
         SCOPED_TRACE(kind);
         requests.clear();
         const FILEDLG dlg = Run(kind, [](QFileDialog* dialog) {
-            QTest::keyClick(dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog, Qt::Key_F1);
+            QTest::keyClick(dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog,
+                            Qt::Key_F1);
         });
         EXPECT_EQ(dlg.lReturn, static_cast<LONG>(DID_CANCEL));
         ASSERT_EQ(requests.size(), 1u);

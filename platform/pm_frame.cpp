@@ -27,12 +27,14 @@ constexpr QSize kDefaultFrameSize(640, 480);
 constexpr int kWheelStep = 120;    // one notch of a mouse wheel
 constexpr int kLinesPerNotch = 3;  // rows one notch scrolls, as desktops commonly do
 
-USHORT clampShort(int v) { return static_cast<USHORT>(std::clamp(v, 0, 0xFFFF)); }
+USHORT clampShort(int v) {
+    return static_cast<USHORT>(std::clamp(v, 0, 0xFFFF));
+}
 
 class ClientWindow;
 
 class ClientWidget final : public QWidget {
-public:
+  public:
     explicit ClientWidget(ClientWindow* window) : window_(window) {
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -40,12 +42,12 @@ public:
     void detach() { window_ = nullptr; }
     void setCreated() { created_ = true; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     HWND live() const;
     ClientWindow* window_;
     bool created_ = false;  // no message reaches the procedure before WM_CREATE
@@ -53,8 +55,9 @@ private:
 };
 
 class ClientWindow final : public WindowObject {
-public:
-    explicit ClientWindow(const pm::WindowClass& cls) : WindowObject(pm::WindowKind::Client, FID_CLIENT) {
+  public:
+    explicit ClientWindow(const pm::WindowClass& cls)
+        : WindowObject(pm::WindowKind::Client, FID_CLIENT) {
         procedure = cls.procedure;
         classStyle = cls.style;
         words.assign((cls.windowWordBytes + 3) / 4, nullptr);
@@ -80,7 +83,8 @@ void ClientWidget::resizeEvent(QResizeEvent* event) {
     HWND hwnd = live();
     if (hwnd == nullptr) return;
     const QSize old = event->oldSize().expandedTo(QSize(0, 0));
-    pm::sendFromEvent(hwnd, WM_SIZE, MPFROM2SHORT(clampShort(old.width()), clampShort(old.height())),
+    pm::sendFromEvent(hwnd, WM_SIZE,
+                      MPFROM2SHORT(clampShort(old.width()), clampShort(old.height())),
                       MPFROM2SHORT(clampShort(width()), clampShort(height())));
     if ((hwnd->classStyle & CS_SIZEREDRAW) != 0) update();
 }
@@ -106,20 +110,20 @@ void ClientWidget::wheelEvent(QWheelEvent* event) {
 class FrameWindow;
 
 class FrameWidget final : public QMainWindow {
-public:
+  public:
     explicit FrameWidget(FrameWindow* window) : window_(window) {}
     void detach() { window_ = nullptr; }
 
-protected:
+  protected:
     // The window system's Close asks the program (WM_CLOSE); Qt never closes it.
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     FrameWindow* window_;
 };
 
 class FrameWindow final : public WindowObject {
-public:
+  public:
     FrameWindow() : WindowObject(pm::WindowKind::Frame, 0) {}
     ~FrameWindow() override {
         if (auto* w = dynamic_cast<FrameWidget*>(widget())) w->detach();
@@ -144,7 +148,7 @@ void FrameWidget::closeEvent(QCloseEvent* event) {
 
 // The title bar has no widget of its own: its text is the frame's title.
 class TitleBarWindow final : public WindowObject {
-public:
+  public:
     TitleBarWindow() : WindowObject(pm::WindowKind::TitleBar, FID_TITLEBAR) {}
     std::string text() const override { return WinQueryWindowText(parent()); }
     bool setText(std::string_view text) override { return WinSetWindowText(parent(), text); }
@@ -196,7 +200,8 @@ HWND WinCreateStdWindow(HWND, ULONG frameStyle, ULONG* frameFlags, std::string_v
     HWND frame = pm::adoptTopLevel(std::move(frameObject), nullptr);
 
     frameWidget->setWindowFlags(windowFlagsFor(flags));
-    frameWidget->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    frameWidget->setWindowTitle(
+        QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     frameWidget->resize(kDefaultFrameSize);
     auto* central = new QWidget(frameWidget);
     auto* row = new QHBoxLayout(central);
@@ -243,7 +248,8 @@ HWND WinCreateStdWindow(HWND, ULONG frameStyle, ULONG* frameFlags, std::string_v
         QMenuBar* bar = frameWidget->menuBar();
         addFrameKey(frameWidget, frame, Qt::Key_F10, [bar] { pm::openMenuBar(bar); });
     }
-    if ((flags & FCF_ICON) != 0 && resources != nullptr) frameWidget->setWindowIcon(iconFrom(resources->icon));
+    if ((flags & FCF_ICON) != 0 && resources != nullptr)
+        frameWidget->setWindowIcon(iconFrom(resources->icon));
 
     if (clientObject != nullptr) {
         HWND clientHwnd = frame->addChild(std::move(clientObject));

@@ -12,17 +12,20 @@
 
 namespace {
 
-bool hasId(const QAction* action) { return action->data().isValid(); }
+bool hasId(const QAction* action) {
+    return action->data().isValid();
+}
 
-USHORT idOf(const QAction* action) { return static_cast<USHORT>(action->data().toUInt()); }
+USHORT idOf(const QAction* action) {
+    return static_cast<USHORT>(action->data().toUInt());
+}
 
 QMenuBar* menuBarOf(HWND frame) {
     return qobject_cast<QMenuBar*>(pm::widgetOf(WinWindowFromID(frame, FID_MENU)));
 }
 
 // Visits the menu's actions depth-first, in the order they are shown.
-void visit(const QList<QAction*>& actions, int level,
-           const std::function<void(QAction*, int)>& f) {
+void visit(const QList<QAction*>& actions, int level, const std::function<void(QAction*, int)>& f) {
     for (QAction* a : actions) {
         if (!hasId(a)) continue;
         f(a, level);
@@ -46,7 +49,8 @@ std::vector<BuiltMenuItem> PmMenuItems(HWND frame) {
     std::vector<BuiltMenuItem> items;
     if (QMenuBar* bar = menuBarOf(frame)) {
         visit(bar->actions(), 0, [&items](QAction* a, int level) {
-            items.push_back(BuiltMenuItem{a->text().toStdString(), idOf(a), level, a->isSeparator()});
+            items.push_back(
+                BuiltMenuItem{a->text().toStdString(), idOf(a), level, a->isSeparator()});
         });
     }
     return items;
@@ -55,8 +59,8 @@ std::vector<BuiltMenuItem> PmMenuItems(HWND frame) {
 std::vector<BuiltShortcut> PmShortcuts(HWND frame) {
     std::vector<BuiltShortcut> keys;
     for (QAction* a : acceleratorActions(pm::isWindow(frame) ? frame : nullptr))
-        keys.push_back(BuiltShortcut{a->shortcut().toString(QKeySequence::PortableText).toStdString(),
-                                     idOf(a)});
+        keys.push_back(BuiltShortcut{
+            a->shortcut().toString(QKeySequence::PortableText).toStdString(), idOf(a)});
     return keys;
 }
 
@@ -65,7 +69,8 @@ void PmChooseMenuItem(HWND frame, USHORT commandId) {
     QAction* chosen = nullptr;
     if (QMenuBar* bar = menuBarOf(frame)) {
         visit(bar->actions(), 0, [&](QAction* a, int) {
-            if (chosen == nullptr && idOf(a) == commandId && a->menu() == nullptr && !a->isSeparator())
+            if (chosen == nullptr && idOf(a) == commandId && a->menu() == nullptr &&
+                !a->isSeparator())
                 chosen = a;
         });
     }

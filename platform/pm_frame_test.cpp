@@ -45,9 +45,9 @@ constexpr std::array<const char*, 7> kIcon = {
 
 const ResourceModule kModule{kMenu, kAccels, {}, {}, {}, IconTemplate{1, kIcon}};
 
-constexpr ULONG kAllFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX |
-                                 FCF_VERTSCROLL | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON |
-                                 FCF_ACCELTABLE;
+constexpr ULONG kAllFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER |
+                                 FCF_MINMAX | FCF_VERTSCROLL | FCF_SHELLPOSITION | FCF_TASKLIST |
+                                 FCF_ICON | FCF_ACCELTABLE;
 
 // What the client procedure saw while WM_CREATE ran.
 struct CreateView {
@@ -72,7 +72,7 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 class FrameTest : public LayerTest {
-protected:
+  protected:
     void SetUp() override {
         LayerTest::SetUp();
         g_create = CreateView{};
@@ -81,8 +81,8 @@ protected:
     }
     HWND create(ULONG frameStyle = WS_VISIBLE) {
         ULONG flags = kAllFrameFlags;
-        return WinCreateStdWindow(HWND_DESKTOP, frameStyle, &flags, "FrameTest", "", 0, NULLHANDLE, 1,
-                                  &client);
+        return WinCreateStdWindow(HWND_DESKTOP, frameStyle, &flags, "FrameTest", "", 0, NULLHANDLE,
+                                  1, &client);
     }
     QMainWindow* frameWidget(HWND frame) { return dynamic_cast<QMainWindow*>(pm::widgetOf(frame)); }
     void activate(HWND frame) {
@@ -135,11 +135,11 @@ TEST_F(FrameTest, MenuIsBuiltFromTheTemplate) {
         bool separator;
     };
     const std::vector<Row> expected = {
-        {"&File", 1000, 0, false},  {"&Open", 1100, 1, false},
-        {"", 65535, 1, true},       {"E&xit\tF3", 1400, 1, false},
-        {"Query", 4000, 0, false},  {"Base house && comm port", 4300, 1, false},
-        {"CP290", 4310, 2, false},  {"Profile", 4320, 2, false},
-        {"Time", 4100, 1, false},   {"Locked", 4400, 1, false},
+        {"&File", 1000, 0, false}, {"&Open", 1100, 1, false},
+        {"", 65535, 1, true},      {"E&xit\tF3", 1400, 1, false},
+        {"Query", 4000, 0, false}, {"Base house && comm port", 4300, 1, false},
+        {"CP290", 4310, 2, false}, {"Profile", 4320, 2, false},
+        {"Time", 4100, 1, false},  {"Locked", 4400, 1, false},
         {"&Help", 9000, 0, false},
     };
     const auto items = PmMenuItems(frame);
@@ -172,7 +172,7 @@ TEST_F(FrameTest, AcceleratorsAreBuiltFromTheTable) {
     std::vector<std::pair<std::string, USHORT>> shortcuts;
     for (const auto& s : PmShortcuts(frame)) shortcuts.emplace_back(s.keys, s.command);
     const std::vector<std::pair<std::string, USHORT>> expected = {
-        {"F3", 1400}, {"F7", 3},         {"PgUp", 3},         {"F8", 4},
+        {"F3", 1400},  {"F7", 3},        {"PgUp", 3},      {"F8", 4},
         {"PgDown", 4}, {"Ctrl+H", 9000}, {"Ctrl+O", 1100}, {"Ctrl+X", 1400},
     };
     EXPECT_EQ(shortcuts, expected);
@@ -281,10 +281,11 @@ TEST_F(FrameTest, F1TellsTheAssociatedHelpInstanceWhereTheUserIs) {
     HWND frame = create();
     activate(frame);
     std::vector<pm::HelpRequest> requests;
-    HWND help = pm::createInternalWindow(nullptr, 0, [&requests](HWND, ULONG msg, MPARAM mp1, MPARAM) {
-        if (msg == WM_HELP) requests.push_back(*PVOIDFROMMP<const pm::HelpRequest>(mp1));
-        return MRESULT{0};
-    });
+    HWND help =
+        pm::createInternalWindow(nullptr, 0, [&requests](HWND, ULONG msg, MPARAM mp1, MPARAM) {
+            if (msg == WM_HELP) requests.push_back(*PVOIDFROMMP<const pm::HelpRequest>(mp1));
+            return MRESULT{0};
+        });
     QTest::keyClick(pm::widgetOf(client), Qt::Key_F1);
     EXPECT_TRUE(requests.empty()) << "no help instance yet";
     pm::setHelpInstance(frame, help);
@@ -301,8 +302,9 @@ TEST_F(FrameTest, F1TellsTheAssociatedHelpInstanceWhereTheUserIs) {
 
 TEST_F(FrameTest, UnknownClassGivesNoWindow) {
     ULONG flags = kAllFrameFlags;
-    EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "NoSuchClass", "", 0, NULLHANDLE, 1, &client),
-              nullptr);
+    EXPECT_EQ(
+        WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "NoSuchClass", "", 0, NULLHANDLE, 1, &client),
+        nullptr);
     EXPECT_EQ(client, nullptr);
 }
 

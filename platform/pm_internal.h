@@ -60,7 +60,7 @@ using MessageHandler = std::function<MRESULT(HWND, ULONG, MPARAM, MPARAM)>;
 // The object behind an HWND. Parents own their children; top-level windows are
 // owned by the desktop. A window also owns the Qt widget that shows it (if any).
 struct WindowObject {
-public:
+  public:
     WindowObject(pm::WindowKind kind, ULONG id);
     virtual ~WindowObject();
     WindowObject(const WindowObject&) = delete;
@@ -99,7 +99,7 @@ public:
     // Set from the start of WinDestroyWindow: no more messages from Qt events.
     bool destroying = false;
 
-private:
+  private:
     pm::WindowKind kind_;
     ULONG id_;
     WindowObject* parent_ = nullptr;
@@ -136,10 +136,10 @@ void adoptWidget(HWND hwnd, std::unique_ptr<QWidget> widget);
 
 // --- Help instance hook ------------------------------------------------------------------
 struct HelpRequest {
-    HWND window;    // the active frame or dialog where F1 was pressed
-    ULONG windowId; // FID_CLIENT for a frame, the template id for a dialog
-    HWND focus;     // the focused control or client window, or null
-    ULONG focusId;  // its id, 0 when none
+    HWND window;     // the active frame or dialog where F1 was pressed
+    ULONG windowId;  // FID_CLIENT for a frame, the template id for a dialog
+    HWND focus;      // the focused control or client window, or null
+    ULONG focusId;   // its id, 0 when none
 };
 void setHelpInstance(HWND frame, HWND helpInstance);
 HWND helpInstanceOf(HWND frame);
@@ -153,7 +153,7 @@ void forgetHelpInstance(const WindowObject* window);
 // Marks that a procedure runs from inside a Qt event handler or signal: windows
 // destroyed meanwhile delete their widgets later, not under a running handler.
 class CallbackScope {
-public:
+  public:
     CallbackScope();
     ~CallbackScope();
     CallbackScope(const CallbackScope&) = delete;

@@ -19,13 +19,26 @@ struct KeyOf {
 
 bool keyOf(USHORT virtualKey, KeyOf& out) {
     switch (virtualKey) {
-        case VK_TAB: out = {Qt::Key_Tab, Qt::NoModifier, "\t"}; return true;
-        case VK_BACKTAB: out = {Qt::Key_Backtab, Qt::ShiftModifier, ""}; return true;
-        case VK_UP: out = {Qt::Key_Up, Qt::NoModifier, ""}; return true;
-        case VK_DOWN: out = {Qt::Key_Down, Qt::NoModifier, ""}; return true;
-        case VK_NEWLINE: out = {Qt::Key_Return, Qt::NoModifier, "\r"}; return true;
-        case VK_ESC: out = {Qt::Key_Escape, Qt::NoModifier, "\x1b"}; return true;
-        default: return false;
+        case VK_TAB:
+            out = {Qt::Key_Tab, Qt::NoModifier, "\t"};
+            return true;
+        case VK_BACKTAB:
+            out = {Qt::Key_Backtab, Qt::ShiftModifier, ""};
+            return true;
+        case VK_UP:
+            out = {Qt::Key_Up, Qt::NoModifier, ""};
+            return true;
+        case VK_DOWN:
+            out = {Qt::Key_Down, Qt::NoModifier, ""};
+            return true;
+        case VK_NEWLINE:
+            out = {Qt::Key_Return, Qt::NoModifier, "\r"};
+            return true;
+        case VK_ESC:
+            out = {Qt::Key_Escape, Qt::NoModifier, "\x1b"};
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -4,8 +4,8 @@
 #include "platform/pm_menu.h"
 
 #include <QMenu>
-#include <algorithm>
 #include <QVariant>
+#include <algorithm>
 
 #include "platform/pm_constants.h"
 #include "platform/pm_win.h"

@@ -122,7 +122,8 @@ bool WinGetMsg(HAB, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
             }
             return true;
         }
-        if (!pm::insideCallback()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!pm::insideCallback())
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PmEndBusy();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

@@ -15,7 +15,7 @@ MRESULT RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 class MessageLoopTest : public LayerTest {
-protected:
+  protected:
     void SetUp() override {
         LayerTest::SetUp();
         a = pm::createInternalWindow(nullptr, 1, RecordingProc);
@@ -104,7 +104,7 @@ TEST_F(MessageLoopTest, DestroyedWindowsGetNothingMore) {
 }
 
 class ShutdownTest : public LayerTest {
-protected:
+  protected:
     void SetUp() override {
         LayerTest::SetUp();
         pm::beginShutdown([this] { ++cancels; });

@@ -22,7 +22,9 @@ MessageBoxHooks& hooks() {
     return h;
 }
 
-QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qtext(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QMessageBox::Icon iconFor(ULONG style) {
     // The icon styles share one field of the style word.
@@ -41,7 +43,8 @@ QMessageBox::Icon iconFor(ULONG style) {
 }
 
 QString defaultTitle(HWND owner) {
-    if (QWidget* top = pm::dialogParentWidget(owner); top != nullptr && !top->windowTitle().isEmpty())
+    if (QWidget* top = pm::dialogParentWidget(owner);
+        top != nullptr && !top->windowTitle().isEmpty())
         return top->windowTitle();
     return QGuiApplication::applicationDisplayName();
 }
@@ -52,14 +55,20 @@ void PmSetMessageBoxResponder(std::function<ULONG(const MessageBoxCall&)> respon
     hooks().responder = std::move(responder);
 }
 
-const std::vector<MessageBoxCall>& PmMessageBoxCalls() { return hooks().calls; }
+const std::vector<MessageBoxCall>& PmMessageBoxCalls() {
+    return hooks().calls;
+}
 
-void PmClearMessageBoxCalls() { hooks().calls.clear(); }
+void PmClearMessageBoxCalls() {
+    hooks().calls.clear();
+}
 
-int PmAlarmCount() { return hooks().alarms; }
+int PmAlarmCount() {
+    return hooks().alarms;
+}
 
-ULONG WinMessageBox(HWND parent, HWND owner, std::string_view text, std::string_view title, ULONG id,
-                    ULONG style) {
+ULONG WinMessageBox(HWND parent, HWND owner, std::string_view text, std::string_view title,
+                    ULONG id, ULONG style) {
     const MessageBoxCall call{parent, owner, std::string(text), std::string(title), id, style};
     hooks().calls.push_back(call);
     if (hooks().responder) return hooks().responder(call);

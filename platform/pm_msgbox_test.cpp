@@ -32,9 +32,11 @@ TEST_F(MessageBoxTest, ResponderAnswersAndEveryCallIsRecorded) {
         seen.push_back(call.text);
         return call.style & MB_OKCANCEL ? MBID_CANCEL : MBID_OK;
     });
-    HWND owner = pm::createInternalWindow(nullptr, 0, [](HWND, ULONG, MPARAM, MPARAM) { return MRESULT{0}; });
-    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, owner, "Quit?", "Mivra", 0, MB_OKCANCEL | MB_ICONQUESTION),
-              MBID_CANCEL);
+    HWND owner = pm::createInternalWindow(nullptr, 0,
+                                          [](HWND, ULONG, MPARAM, MPARAM) { return MRESULT{0}; });
+    EXPECT_EQ(
+        WinMessageBox(HWND_DESKTOP, owner, "Quit?", "Mivra", 0, MB_OKCANCEL | MB_ICONQUESTION),
+        MBID_CANCEL);
     EXPECT_EQ(WinMessageBox(HWND_DESKTOP, owner, "Failed.", "", 100, MB_OK | MB_ERROR), MBID_OK);
     EXPECT_EQ(seen, (std::vector<std::string>{"Quit?", "Failed."}));
     const auto& calls = PmMessageBoxCalls();
@@ -76,14 +78,16 @@ TEST_F(MessageBoxTest, BoxesShowTextTitleIconAndButtons) {
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
             QTest::keyClick(box, c.key);
         });
-        EXPECT_EQ(WinMessageBox(HWND_DESKTOP, nullptr, "Changes have been made.", "Mivra", 0, c.style),
-                  c.expected);
+        EXPECT_EQ(
+            WinMessageBox(HWND_DESKTOP, nullptr, "Changes have been made.", "Mivra", 0, c.style),
+            c.expected);
     }
     EXPECT_EQ(PmMessageBoxCalls().size(), std::size(cases));
 }
 
 TEST_F(MessageBoxTest, AnUntitledBoxTakesItsOwnersTitle) {
-    HWND owner = pm::createInternalWindow(nullptr, 0, [](HWND, ULONG, MPARAM, MPARAM) { return MRESULT{0}; });
+    HWND owner = pm::createInternalWindow(nullptr, 0,
+                                          [](HWND, ULONG, MPARAM, MPARAM) { return MRESULT{0}; });
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle("Mivra - untitled.tmr");
     window->show();
@@ -93,7 +97,8 @@ TEST_F(MessageBoxTest, AnUntitledBoxTakesItsOwnersTitle) {
         title = box->windowTitle().toStdString();
         box->button(QMessageBox::Ok)->click();
     });
-    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, owner, "Failed to load help manager.", "", 100, MB_OK | MB_ERROR),
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, owner, "Failed to load help manager.", "", 100,
+                            MB_OK | MB_ERROR),
               MBID_OK);
     EXPECT_EQ(title, "Mivra - untitled.tmr");
 }
@@ -124,7 +129,7 @@ TEST_F(MessageBoxTest, FileDialogResponderFillsTheRecord) {
 }
 
 class FileDialogTest : public LayerTest {
-protected:
+  protected:
     void SetUp() override {
         LayerTest::SetUp();
         ASSERT_TRUE(dir.isValid());
@@ -156,7 +161,8 @@ TEST_F(FileDialogTest, ANewNameInTheCurrentFolderCanBeChosen) {
     EXPECT_EQ(f.lReturn, static_cast<LONG>(DID_OK));
     EXPECT_EQ(QDir(QFileInfo(QString::fromStdString(f.szFullFile)).absolutePath()).canonicalPath(),
               QDir(dir.path()).canonicalPath());
-    EXPECT_EQ(QFileInfo(QString::fromStdString(f.szFullFile)).fileName().toStdString(), "lamps.tmr");
+    EXPECT_EQ(QFileInfo(QString::fromStdString(f.szFullFile)).fileName().toStdString(),
+              "lamps.tmr");
     EXPECT_TRUE(QFileInfo(QString::fromStdString(f.szFullFile)).isAbsolute());
 }
 

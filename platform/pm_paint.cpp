@@ -3,6 +3,8 @@
 // another time (a test sending WM_PAINT), so that the records still fill.
 // The layer's coordinates have their origin at the lower-left corner; a RECTL
 // becomes a Qt rectangle here and nowhere else.
+#include "platform/pm_paint.h"
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -10,7 +12,6 @@
 #include <unordered_map>
 
 #include "platform/pm_internal.h"
-#include "platform/pm_paint.h"
 #include "platform/pm_testing.h"
 #include "platform/pm_win.h"
 
@@ -113,8 +114,8 @@ HPS WinBeginPaint(HWND hwnd, HPS, RECTL* paintRect) {
         ps->painter.begin(widget);
         if (!s.updateRect.isEmpty()) update = s.updateRect;
     } else {
-        ps->image = std::make_unique<QImage>(widget->size().expandedTo(QSize(1, 1)),
-                                             QImage::Format_RGB32);
+        ps->image =
+            std::make_unique<QImage>(widget->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         ps->image->fill(Qt::white);
         ps->painter.begin(ps->image.get());
     }

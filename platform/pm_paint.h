@@ -12,13 +12,13 @@ namespace pm {
 // While it lives, WinBeginPaint(window) paints on widget (inside its paintEvent).
 // Ends a presentation space the procedure left open.
 class PaintEventScope {
-public:
+  public:
     PaintEventScope(HWND window, QWidget* widget, const QRect& updateRect);
     ~PaintEventScope();
     PaintEventScope(const PaintEventScope&) = delete;
     PaintEventScope& operator=(const PaintEventScope&) = delete;
 
-private:
+  private:
     HWND window_;
 };
 

@@ -1,10 +1,10 @@
 // Painting the client: rows drawn from the top in the layer's lower-left
 // coordinates, what the records keep, merged invalidations and size changes.
 #include <QFontMetrics>
-#include <algorithm>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/pm_internal.h"
 #include "platform/pm_test_support.h"
@@ -37,7 +37,9 @@ MRESULT PaintProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return 0;
 }
 
-std::size_t PaintCount() { return ReceivedIds(WM_PAINT).size(); }
+std::size_t PaintCount() {
+    return ReceivedIds(WM_PAINT).size();
+}
 
 bool RowHasInk(const QImage& image, int y) {
     for (int x = 0; x < image.width(); ++x)
@@ -46,14 +48,14 @@ bool RowHasInk(const QImage& image, int y) {
 }
 
 class PaintTest : public LayerTest {
-protected:
+  protected:
     void SetUp() override {
         LayerTest::SetUp();
         g_lines.clear();
         ASSERT_TRUE(WinRegisterClass(hab, "PaintTest", PaintProc, CS_SIZEREDRAW, 4));
         ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PaintTest", "", 0, NULLHANDLE, 0,
-                                   &client);
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PaintTest", "", 0, NULLHANDLE,
+                                   0, &client);
         ASSERT_NE(frame, nullptr);
         widget = pm::widgetOf(client);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pm::widgetOf(frame)));
@@ -151,7 +153,8 @@ TEST_F(PaintTest, UpdatePaintsAtOnceEvenBeforeTheDesktopShowsTheWindow) {
     g_lines = {"new"};
     ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL;
     HWND fresh = nullptr;
-    ASSERT_NE(WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PaintTest", "", 0, NULLHANDLE, 0, &fresh),
+    ASSERT_NE(WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PaintTest", "", 0, NULLHANDLE,
+                                 0, &fresh),
               nullptr);
     Received().clear();
     EXPECT_TRUE(WinUpdateWindow(fresh));
@@ -160,7 +163,9 @@ TEST_F(PaintTest, UpdatePaintsAtOnceEvenBeforeTheDesktopShowsTheWindow) {
     EXPECT_EQ(PmLastPaint(fresh)[0].text, "new");
 
     HWND hidden = nullptr;
-    ASSERT_NE(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PaintTest", "", 0, NULLHANDLE, 0, &hidden), nullptr);
+    ASSERT_NE(
+        WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PaintTest", "", 0, NULLHANDLE, 0, &hidden),
+        nullptr);
     Received().clear();
     EXPECT_TRUE(WinUpdateWindow(hidden));
     EXPECT_EQ(PaintCount(), 0u) << "a hidden window has nothing on screen to paint";
@@ -178,7 +183,8 @@ TEST_F(PaintTest, ASizeChangeReportsTheSizeAndRepaintsTheWholeClient) {
     ASSERT_TRUE(WinSetWindowPos(client, 0, 0, 320, 260));
     PmProcessPending();
     const auto sizes = Received();
-    auto it = std::find_if(sizes.begin(), sizes.end(), [](const auto& m) { return m.msg == WM_SIZE; });
+    auto it =
+        std::find_if(sizes.begin(), sizes.end(), [](const auto& m) { return m.msg == WM_SIZE; });
     ASSERT_NE(it, sizes.end());
     EXPECT_EQ(SHORT1FROMMP(it->mp1), 300);
     EXPECT_EQ(SHORT2FROMMP(it->mp1), 200);

@@ -1,8 +1,9 @@
 // The program's linked-in resource module, and its string and message tables.
+#include "platform/pm_resources.h"
+
 #include <algorithm>
 
 #include "platform/pm_internal.h"
-#include "platform/pm_resources.h"
 #include "platform/pm_win.h"
 
 namespace {
@@ -23,9 +24,13 @@ LONG loadText(std::span<const StringTemplate> table, ULONG id, LONG maxChars, st
 
 }  // namespace
 
-void WinSetProgramModule(const ResourceModule* module) { g_programModule = module; }
+void WinSetProgramModule(const ResourceModule* module) {
+    g_programModule = module;
+}
 
-const ResourceModule* WinQueryProgramModule() { return g_programModule; }
+const ResourceModule* WinQueryProgramModule() {
+    return g_programModule;
+}
 
 namespace pm {
 

@@ -8,11 +8,11 @@
 #include "platform/pm_types.h"
 
 struct MenuItemTemplate {
-    USHORT level;            // 0 for the action bar, 1 for a pull-down item, 2 for a cascade item
-    std::string_view text;   // '~' marks the mnemonic, '\t' starts the key hint
+    USHORT level;           // 0 for the action bar, 1 for a pull-down item, 2 for a cascade item
+    std::string_view text;  // '~' marks the mnemonic, '\t' starts the key hint
     USHORT id;
-    USHORT style;            // MIS_TEXT, MIS_SUBMENU, MIS_SEPARATOR
-    USHORT attribute;        // MIA_DISABLED or 0
+    USHORT style;      // MIS_TEXT, MIS_SUBMENU, MIS_SEPARATOR
+    USHORT attribute;  // MIA_DISABLED or 0
 };
 
 struct AccelTemplate {
@@ -42,8 +42,8 @@ struct DialogTemplate {
     ULONG id;
     std::string_view title;
     LONG x, y, cx, cy;
-    ULONG style;        // window and frame styles (FS_DLGBORDER, WS_SAVEBITS, ...)
-    ULONG frameFlags;   // FCF_TITLEBAR | FCF_SYSMENU, or 0 for a bare box
+    ULONG style;       // window and frame styles (FS_DLGBORDER, WS_SAVEBITS, ...)
+    ULONG frameFlags;  // FCF_TITLEBAR | FCF_SYSMENU, or 0 for a bare box
     std::span<const ControlTemplate> controls;
 };
 
@@ -54,12 +54,12 @@ struct IconTemplate {
 };
 
 struct ResourceModule {
-    std::span<const MenuItemTemplate> menu;      // menu 1
-    std::span<const AccelTemplate> accelerators; // accelerator table 1
+    std::span<const MenuItemTemplate> menu;       // menu 1
+    std::span<const AccelTemplate> accelerators;  // accelerator table 1
     std::span<const StringTemplate> strings;
     std::span<const StringTemplate> messages;
     std::span<const DialogTemplate> dialogs;
-    IconTemplate icon;                           // icon 1
+    IconTemplate icon;  // icon 1
 };
 
 // The program's resources are linked in rather than loaded from the executable:

@@ -7,14 +7,15 @@
 
 namespace {
 
-constexpr std::array<StringTemplate, 3> kStrings = {{{22, "Mivra"}, {23, "mivra.hlp"}, {25, " - "}}};
+constexpr std::array<StringTemplate, 3> kStrings = {
+    {{22, "Mivra"}, {23, "mivra.hlp"}, {25, " - "}}};
 constexpr std::array<StringTemplate, 1> kMessages = {{{32, "Failed to load help manager."}}};
 const ResourceModule kProgram{{}, {}, kStrings, kMessages, {}, IconTemplate{0, {}}};
 constexpr std::array<StringTemplate, 1> kOtherStrings = {{{22, "Other"}}};
 const ResourceModule kOther{{}, {}, kOtherStrings, {}, {}, IconTemplate{0, {}}};
 
 class ResourcesTest : public LayerTest {
-protected:
+  protected:
     void SetUp() override {
         LayerTest::SetUp();
         WinSetProgramModule(&kProgram);
@@ -28,13 +29,14 @@ TEST_F(ResourcesTest, StringsAreCutToTheBuffer) {
         const char* text;
     };
     const Case cases[] = {
-        {22, 60, "Mivra"}, {22, 6, "Mivra"}, {22, 5, "Mivr"}, {22, 1, ""},
-        {23, 20, "mivra.hlp"}, {25, 4, " - "}, {25, 3, " -"}, {24, 20, ""},  // no string 24
+        {22, 60, "Mivra"},     {22, 6, "Mivra"}, {22, 5, "Mivr"}, {22, 1, ""},
+        {23, 20, "mivra.hlp"}, {25, 4, " - "},   {25, 3, " -"},   {24, 20, ""},  // no string 24
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << "/" << c.maxChars);
         std::string text = "old";
-        EXPECT_EQ(WinLoadString(hab, NULLHANDLE, c.id, c.maxChars, text), static_cast<LONG>(std::strlen(c.text)));
+        EXPECT_EQ(WinLoadString(hab, NULLHANDLE, c.id, c.maxChars, text),
+                  static_cast<LONG>(std::strlen(c.text)));
         EXPECT_EQ(text, c.text);
     }
 }

@@ -14,7 +14,7 @@
 namespace {
 
 class ScrollBarWindow final : public WindowObject {
-public:
+  public:
     ScrollBarWindow(ULONG id, QWidget* parent, HWND notify)
         : WindowObject(pm::WindowKind::ScrollBar, id), notify_(notify) {
         bar_ = new QScrollBar(Qt::Vertical, parent);
@@ -68,7 +68,7 @@ public:
     }
     void reportAtCurrent(USHORT command) { report(command, position_); }
 
-private:
+  private:
     LONG clamp(LONG p) const { return std::clamp(p, first_, last_); }
 
     void sync() {

@@ -59,15 +59,15 @@ std::vector<Scroll> ReceivedScrolls() {
 }
 
 class ScrollBarTest : public LayerTest {
-protected:
+  protected:
     void SetUp() override {
         LayerTest::SetUp();
         g_followCommands = false;
         g_destroyOnScroll = false;
         ASSERT_TRUE(WinRegisterClass(hab, "ScrollTest", ScrollProc, 0, 4));
         ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "ScrollTest", "", 0, NULLHANDLE, 0,
-                                   &client);
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "ScrollTest", "", 0,
+                                   NULLHANDLE, 0, &client);
         ASSERT_NE(frame, nullptr);
         bar = WinWindowFromID(frame, FID_VERTSCROLL);
         widget = dynamic_cast<QScrollBar*>(pm::widgetOf(bar));
@@ -115,12 +115,15 @@ TEST_F(ScrollBarTest, PositionsStayInsideTheRangeWithFullLongs) {
         LONG pos, first, last, expected;
     };
     const Case cases[] = {
-        {0, 1, 1, 1},                  // the first counted line moves 0 to 1
-        {5, 1, 50, 5},       {-3, 1, 50, 1},          {99, 1, 50, 50},
-        {40000, 1, 70000, 40000},      // past a signed short
-        {70000, 1, 100000, 70000},     // past an unsigned short
-        {100000, 1, 70000, 70000},     {2000000000, -5, 2100000000, 2000000000},
-        {7, 9, 3, 9},                  // a last before the first is the first
+        {0, 1, 1, 1},  // the first counted line moves 0 to 1
+        {5, 1, 50, 5},
+        {-3, 1, 50, 1},
+        {99, 1, 50, 50},
+        {40000, 1, 70000, 40000},   // past a signed short
+        {70000, 1, 100000, 70000},  // past an unsigned short
+        {100000, 1, 70000, 70000},
+        {2000000000, -5, 2100000000, 2000000000},
+        {7, 9, 3, 9},  // a last before the first is the first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pos << " in " << c.first << ".." << c.last);
@@ -134,7 +137,8 @@ TEST_F(ScrollBarTest, PositionsStayInsideTheRangeWithFullLongs) {
 
 TEST_F(ScrollBarTest, SetPosClampsAtBothEnds) {
     setBar(10, 1, 80000);
-    const std::pair<LONG, LONG> cases[] = {{0, 1}, {-70000, 1}, {65536, 65536}, {80000, 80000}, {80001, 80000}};
+    const std::pair<LONG, LONG> cases[] = {
+        {0, 1}, {-70000, 1}, {65536, 65536}, {80000, 80000}, {80001, 80000}};
     for (const auto& [asked, expected] : cases) {
         SCOPED_TRACE(asked);
         WinSendMsg(bar, SBM_SETPOS, MPFROMLONG(asked), 0);
@@ -200,7 +204,8 @@ TEST_F(ScrollBarTest, DragTracksThenReportsTheReleasePosition) {
     QTest::mouseRelease(widget, Qt::LeftButton, {}, drop);
     const auto scrolls = ReceivedScrolls();
     ASSERT_GE(scrolls.size(), 2u);
-    for (std::size_t i = 0; i + 1 < scrolls.size(); ++i) EXPECT_EQ(scrolls[i].command, SB_SLIDERTRACK);
+    for (std::size_t i = 0; i + 1 < scrolls.size(); ++i)
+        EXPECT_EQ(scrolls[i].command, SB_SLIDERTRACK);
     EXPECT_EQ(scrolls.back().command, SB_SLIDERPOSITION);
     EXPECT_GT(scrolls.back().position, 30) << "released about half way down";
     EXPECT_LT(scrolls.back().position, 80);
@@ -240,8 +245,8 @@ TEST_F(ScrollBarTest, WheelOverTheClientScrollsByLines) {
     setBar(5, 1, 50);
     QWidget* clientWidget = pm::widgetOf(client);
     const QPointF at(10, 10);
-    QWheelEvent down(at, clientWidget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
+    QWheelEvent down(at, clientWidget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(clientWidget, &down);
     const auto scrolls = ReceivedScrolls();
     ASSERT_EQ(scrolls.size(), 3u);

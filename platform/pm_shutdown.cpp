@@ -1,9 +1,10 @@
 // Refusing a desktop session's shutdown. The request posts WM_QUIT; the program
 // sees it in WinGetMsg, asks its question, and calls WinCancelShutdown to stay.
 // The refusal reaches the session manager through the cancel function kept here.
+#include "platform/pm_shutdown.h"
+
 #include <utility>
 
-#include "platform/pm_shutdown.h"
 #include "platform/pm_win.h"
 
 namespace {
@@ -22,9 +23,13 @@ void beginShutdown(std::function<void()> cancel) {
     WinPostMsg(nullptr, WM_QUIT, 0, 0);
 }
 
-void endShutdown() { pendingCancel() = nullptr; }
+void endShutdown() {
+    pendingCancel() = nullptr;
+}
 
-bool shutdownInProgress() { return static_cast<bool>(pendingCancel()); }
+bool shutdownInProgress() {
+    return static_cast<bool>(pendingCancel());
+}
 
 }  // namespace pm
 

@@ -15,7 +15,7 @@
 namespace {
 
 class TickSlider final : public QSlider {
-public:
+  public:
     explicit TickSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
     // Where Qt draws the tick of value v, in this widget's x.
     int tickX(int v) const {
@@ -28,7 +28,7 @@ public:
 };
 
 class ScaleSlider final : public QWidget {
-public:
+  public:
     ScaleSlider(int increments, QWidget* parent) : QWidget(parent), slider_(new TickSlider(this)) {
         slider_->setRange(0, std::max(0, increments - 1));
         slider_->setSingleStep(1);
@@ -43,11 +43,12 @@ public:
         update();
     }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent*) override {
         // The slider takes the top; the scale texts get one text line below it.
         const int textHeight = fontMetrics().height();
-        const int sliderHeight = std::max(0, std::min(slider_->sizeHint().height(), height() - textHeight));
+        const int sliderHeight =
+            std::max(0, std::min(slider_->sizeHint().height(), height() - textHeight));
         slider_->setGeometry(0, 0, width(), sliderHeight);
     }
     void paintEvent(QPaintEvent*) override {
@@ -64,15 +65,16 @@ protected:
         }
     }
 
-private:
+  private:
     TickSlider* slider_;
     const std::map<int, std::string>* scale_ = nullptr;
 };
 
 class SliderWindow final : public WindowObject {
-public:
+  public:
     SliderWindow(const ControlTemplate& t, QWidget* parent)
-        : WindowObject(pm::WindowKind::Slider, t.id), box_(new ScaleSlider(t.sliderIncrements, parent)) {
+        : WindowObject(pm::WindowKind::Slider, t.id),
+          box_(new ScaleSlider(t.sliderIncrements, parent)) {
         setWidget(box_);
         box_->setScale(&scale_);
         QObject::connect(box_->slider(), &QSlider::valueChanged, context(), [this](int v) {
@@ -131,7 +133,7 @@ public:
         }
     }
 
-private:
+  private:
     QPointer<ScaleSlider> box_;
     std::map<int, std::string> scale_;
     std::map<int, USHORT> tickSizes_;

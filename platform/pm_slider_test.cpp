@@ -12,7 +12,7 @@ namespace {
 using namespace testdlg;
 
 class SliderTest : public DialogTest {
-protected:
+  protected:
     void SetUp() override {
         DialogTest::SetUp();
         dlg = load(kEditor);
@@ -54,7 +54,8 @@ TEST_F(SliderTest, TickSizesAreRemembered) {
     EXPECT_TRUE(send(SLM_SETTICKSIZE, MPFROM2SHORT(3, 7), 0));
     EXPECT_FALSE(send(SLM_SETTICKSIZE, MPFROM2SHORT(11, 7), 0)) << "no tick 11";
     const std::pair<USHORT, MRESULT> cases[] = {{0, 5}, {3, 7}, {4, 5}, {10, 5}};
-    for (const auto& [tick, size] : cases) EXPECT_EQ(send(SLM_QUERYTICKSIZE, MPFROMSHORT(tick), 0), size) << tick;
+    for (const auto& [tick, size] : cases)
+        EXPECT_EQ(send(SLM_QUERYTICKSIZE, MPFROMSHORT(tick), 0), size) << tick;
     send(SLM_SETTICKSIZE, MPFROM2SHORT(SMA_SETALLTICKS, 2), 0);
     EXPECT_EQ(send(SLM_QUERYTICKSIZE, MPFROMSHORT(3), 0), 2u) << "all ticks means all";
 }
@@ -62,7 +63,8 @@ TEST_F(SliderTest, TickSizesAreRemembered) {
 TEST_F(SliderTest, ScaleTextsAreKeptAndDrawn) {
     EXPECT_FALSE(inkBelowSlider());
     const std::pair<USHORT, const char*> scale[] = {{0, "0"}, {5, "5"}, {10, "10"}};
-    for (const auto& [tick, text] : scale) EXPECT_TRUE(send(SLM_SETSCALETEXT, MPFROMSHORT(tick), MPFROMP(text)));
+    for (const auto& [tick, text] : scale)
+        EXPECT_TRUE(send(SLM_SETSCALETEXT, MPFROMSHORT(tick), MPFROMP(text)));
     for (const auto& [tick, text] : scale) {
         const char* kept = PVOIDFROMMP<const char>(send(SLM_QUERYSCALETEXT, MPFROMSHORT(tick), 0));
         ASSERT_NE(kept, nullptr);
@@ -89,7 +91,8 @@ TEST_F(SliderTest, UserMovesAreAnnouncedToTheDialog) {
     EXPECT_EQ(arm(), 2);
     std::vector<LONG> positions;
     for (const auto& m : Received()) {
-        if (m.msg == WM_CONTROL && SHORT1FROMMP(m.mp1) == kSlider && SHORT2FROMMP(m.mp1) == SLN_CHANGE)
+        if (m.msg == WM_CONTROL && SHORT1FROMMP(m.mp1) == kSlider &&
+            SHORT2FROMMP(m.mp1) == SLN_CHANGE)
             positions.push_back(LONGFROMMP(m.mp2));
     }
     EXPECT_EQ(positions, (std::vector<LONG>{1, 2}));

@@ -16,7 +16,7 @@
 namespace {
 
 class SpinBox final : public QSpinBox {
-public:
+  public:
     explicit SpinBox(QWidget* parent) : QSpinBox(parent) {
         lineEdit()->setReadOnly(true);
         setWrapping(true);
@@ -47,7 +47,7 @@ public:
 
     std::string currentText() const { return textFromValue(value()).toStdString(); }
 
-protected:
+  protected:
     QString textFromValue(int v) const override {
         if (!isArray_) return QString::number(v);
         if (v < 0 || static_cast<std::size_t>(v) >= items_.size()) return {};
@@ -64,7 +64,7 @@ protected:
         return text == textFromValue(value()) ? QValidator::Acceptable : QValidator::Invalid;
     }
 
-private:
+  private:
     // Qt would announce the intermediate values of a range change; the owner
     // hears once, and only when the value really changed.
     template <typename F>
@@ -84,7 +84,7 @@ private:
 };
 
 class SpinWindow final : public WindowObject {
-public:
+  public:
     SpinWindow(const ControlTemplate& t, QWidget* parent)
         : WindowObject(pm::WindowKind::SpinButton, t.id), spin_(new SpinBox(parent)) {
         setWidget(spin_);
@@ -119,7 +119,7 @@ public:
 
     std::string text() const override { return spin_ ? spin_->currentText() : std::string(); }
 
-private:
+  private:
     MRESULT setArray(const char* const* items, LONG count) {
         if (items == nullptr && count > 0) return 0;
         std::vector<std::string> copy;

@@ -14,11 +14,12 @@ namespace {
 
 using namespace testdlg;
 
-constexpr const char* kDays[] = {" ",        "Sunday", "Monday",   "Tuesday", "Wednesday", "Thursday",
-                                 "Friday",   "Saturday", "Everyday", "Today",   "Tomorrow"};
+constexpr const char* kDays[] = {" ",         "Sunday",   "Monday",  "Tuesday",
+                                 "Wednesday", "Thursday", "Friday",  "Saturday",
+                                 "Everyday",  "Today",    "Tomorrow"};
 
 class SpinTest : public DialogTest {
-protected:
+  protected:
     void SetUp() override {
         DialogTest::SetUp();
         dlg = load(kEditor);
@@ -27,7 +28,9 @@ protected:
         ASSERT_NE(spin, nullptr);
         Received().clear();
     }
-    MRESULT send(ULONG msg, MPARAM mp1, MPARAM mp2) { return WinSendDlgItemMsg(dlg, kHouse, msg, mp1, mp2); }
+    MRESULT send(ULONG msg, MPARAM mp1, MPARAM mp2) {
+        return WinSendDlgItemMsg(dlg, kHouse, msg, mp1, mp2);
+    }
     void setDays() { send(SPBM_SETARRAY, MPFROMP(kDays), MPFROMLONG(11)); }
     LONG number() {
         LONG v = -99;
@@ -36,7 +39,8 @@ protected:
     }
     std::string text(USHORT size) {
         std::string buffer(size + 4u, '#');
-        EXPECT_TRUE(send(SPBM_QUERYVALUE, MPFROMP(buffer.data()), MPFROM2SHORT(size, SPBQ_UPDATEIFVALID)));
+        EXPECT_TRUE(
+            send(SPBM_QUERYVALUE, MPFROMP(buffer.data()), MPFROM2SHORT(size, SPBQ_UPDATEIFVALID)));
         EXPECT_EQ(buffer.substr(size), "####") << "nothing written past the buffer";
         return std::string(buffer.c_str());
     }
@@ -76,8 +80,8 @@ TEST_F(SpinTest, ArrayItemsAreChosenByIndexAndReadAsText) {
         const char* expected;
     };
     const Case cases[] = {
-        {2, 10, "Monday"},  {4, 10, "Wednesday"}, {4, 4, "Wed"},  // cut to size - 1
-        {4, 1, ""},         {10, 9, "Tomorrow"},  {10, 2, "T"},
+        {2, 10, "Monday"}, {4, 10, "Wednesday"}, {4, 4, "Wed"},  // cut to size - 1
+        {4, 1, ""},        {10, 9, "Tomorrow"},  {10, 2, "T"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << "/" << c.size);

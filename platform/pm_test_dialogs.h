@@ -37,15 +37,18 @@ inline constexpr std::array<ControlTemplate, 9> kEditorControls = {{
 }};
 
 inline constexpr std::array<ControlTemplate, 4> kBareBoxControls = {{
-    {999, ControlClass::Static, "Mivra", 10, 65, 180, 8, SS_TEXT | DT_CENTER | WS_GROUP | WS_VISIBLE},
+    {999, ControlClass::Static, "Mivra", 10, 65, 180, 8,
+     SS_TEXT | DT_CENTER | WS_GROUP | WS_VISIBLE},
     {kSet, ControlClass::PushButton, "OK", 70, 5, 40, 16, kPush | BS_DEFAULT},
     {kQuit, ControlClass::PushButton, "Later", 140, 5, 40, 16, kPush},
     {65535, ControlClass::Static, "Version 1.0", 60, 50, 80, 8, kLabel},
 }};
 
 inline constexpr std::array<DialogTemplate, 2> kDialogs = {{
-    {kEditor, "Edit Things", 12, 6, 200, 120, FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU, kEditorControls},
-    {kBareBox, "Product Information", 30, 30, 200, 88, FS_DLGBORDER | WS_SAVEBITS, 0, kBareBoxControls},
+    {kEditor, "Edit Things", 12, 6, 200, 120, FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU,
+     kEditorControls},
+    {kBareBox, "Product Information", 30, 30, 200, 88, FS_DLGBORDER | WS_SAVEBITS, 0,
+     kBareBoxControls},
 }};
 
 inline const ResourceModule kModule{{}, {}, {}, {}, kDialogs, IconTemplate{0, {}}};
@@ -59,13 +62,14 @@ inline bool g_refuseCancel = false;
 inline MRESULT DialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Received().push_back({hwnd, msg, mp1, mp2});
     if (msg == WM_INITDLG) g_dialog = hwnd;
-    if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == kSet && WinQueryWindowText(hwnd) == "Edit Things") return 0;
+    if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == kSet && WinQueryWindowText(hwnd) == "Edit Things")
+        return 0;
     if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == DID_CANCEL && g_refuseCancel) return 0;
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
 class DialogTest : public LayerTest {
-protected:
+  protected:
     void SetUp() override {
         LayerTest::SetUp();
         g_dialog = nullptr;

@@ -39,7 +39,7 @@ inline std::vector<std::pair<USHORT, USHORT>> ReceivedCommands() {
 }
 
 class LayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Received().clear();
         hab = WinInitialize(0);

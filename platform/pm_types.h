@@ -36,39 +36,71 @@ using MRESULT = std::uintptr_t;
 static_assert(sizeof(MPARAM) >= 8, "scroll positions and ranges pack two 32-bit values");
 
 constexpr MPARAM MPVOID = 0;
-constexpr MPARAM MPFROMSHORT(USHORT s) { return s; }
+constexpr MPARAM MPFROMSHORT(USHORT s) {
+    return s;
+}
 constexpr MPARAM MPFROM2SHORT(USHORT low, USHORT high) {
     return static_cast<MPARAM>(low) | (static_cast<MPARAM>(high) << 16);
 }
-constexpr MPARAM MPFROMLONG(LONG l) { return static_cast<MPARAM>(static_cast<ULONG>(l)); }
+constexpr MPARAM MPFROMLONG(LONG l) {
+    return static_cast<MPARAM>(static_cast<ULONG>(l));
+}
 // Two full 32-bit values in one parameter (scroll bar ranges and thumb sizes).
 constexpr MPARAM MPFROM2LONG(LONG low, LONG high) {
     return static_cast<MPARAM>(static_cast<ULONG>(low)) |
            (static_cast<MPARAM>(static_cast<ULONG>(high)) << 32);
 }
-inline MPARAM MPFROMP(const void* p) { return reinterpret_cast<MPARAM>(p); }
-inline MPARAM MPFROMHWND(HWND h) { return reinterpret_cast<MPARAM>(h); }
+inline MPARAM MPFROMP(const void* p) {
+    return reinterpret_cast<MPARAM>(p);
+}
+inline MPARAM MPFROMHWND(HWND h) {
+    return reinterpret_cast<MPARAM>(h);
+}
 
-constexpr USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(mp & 0xFFFF); }
-constexpr USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>((mp >> 16) & 0xFFFF); }
-constexpr LONG LONGFROMMP(MPARAM mp) { return static_cast<LONG>(static_cast<ULONG>(mp & 0xFFFFFFFFu)); }
-constexpr LONG LONG2FROMMP(MPARAM mp) { return static_cast<LONG>(static_cast<ULONG>(mp >> 32)); }
+constexpr USHORT SHORT1FROMMP(MPARAM mp) {
+    return static_cast<USHORT>(mp & 0xFFFF);
+}
+constexpr USHORT SHORT2FROMMP(MPARAM mp) {
+    return static_cast<USHORT>((mp >> 16) & 0xFFFF);
+}
+constexpr LONG LONGFROMMP(MPARAM mp) {
+    return static_cast<LONG>(static_cast<ULONG>(mp & 0xFFFFFFFFu));
+}
+constexpr LONG LONG2FROMMP(MPARAM mp) {
+    return static_cast<LONG>(static_cast<ULONG>(mp >> 32));
+}
 template <typename T>
-T* PVOIDFROMMP(MPARAM mp) { return reinterpret_cast<T*>(mp); }
-inline HWND HWNDFROMMP(MPARAM mp) { return reinterpret_cast<HWND>(mp); }
+T* PVOIDFROMMP(MPARAM mp) {
+    return reinterpret_cast<T*>(mp);
+}
+inline HWND HWNDFROMMP(MPARAM mp) {
+    return reinterpret_cast<HWND>(mp);
+}
 
-constexpr MRESULT MRFROMLONG(LONG l) { return static_cast<MRESULT>(static_cast<ULONG>(l)); }
-constexpr MRESULT MRFROMSHORT(USHORT s) { return s; }
-constexpr LONG LONGFROMMR(MRESULT mr) { return static_cast<LONG>(static_cast<ULONG>(mr & 0xFFFFFFFFu)); }
-constexpr USHORT SHORT1FROMMR(MRESULT mr) { return static_cast<USHORT>(mr & 0xFFFF); }
+constexpr MRESULT MRFROMLONG(LONG l) {
+    return static_cast<MRESULT>(static_cast<ULONG>(l));
+}
+constexpr MRESULT MRFROMSHORT(USHORT s) {
+    return s;
+}
+constexpr LONG LONGFROMMR(MRESULT mr) {
+    return static_cast<LONG>(static_cast<ULONG>(mr & 0xFFFFFFFFu));
+}
+constexpr USHORT SHORT1FROMMR(MRESULT mr) {
+    return static_cast<USHORT>(mr & 0xFFFF);
+}
 
 // WM_VSCROLL carries the scroll command and a full 32-bit slider position, so a
 // log longer than 32,767 lines scrolls like a short one.
 constexpr MPARAM MPFROMSCROLL(LONG position, USHORT command) {
     return static_cast<MPARAM>(static_cast<ULONG>(position)) | (static_cast<MPARAM>(command) << 32);
 }
-constexpr LONG SCROLLPOSFROMMP(MPARAM mp) { return LONGFROMMP(mp); }
-constexpr USHORT SCROLLCMDFROMMP(MPARAM mp) { return static_cast<USHORT>((mp >> 32) & 0xFFFF); }
+constexpr LONG SCROLLPOSFROMMP(MPARAM mp) {
+    return LONGFROMMP(mp);
+}
+constexpr USHORT SCROLLCMDFROMMP(MPARAM mp) {
+    return static_cast<USHORT>((mp >> 32) & 0xFFFF);
+}
 
 using PFNWP = MRESULT (*)(HWND, ULONG, MPARAM, MPARAM);
 

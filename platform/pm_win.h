@@ -58,8 +58,8 @@ bool WinFillRect(HPS hps, const RECTL* rect, LONG colour);
 bool GpiQueryFontMetrics(HPS hps, LONG bytes, FONTMETRICS* metrics);
 // Draws text (cch characters, or up to the terminator when cch is -1) into the
 // rectangle; returns the number of characters drawn.
-LONG WinDrawText(HPS hps, LONG cch, const char* text, RECTL* rect, LONG foreground,
-                 LONG background, ULONG flags);
+LONG WinDrawText(HPS hps, LONG cch, const char* text, RECTL* rect, LONG foreground, LONG background,
+                 ULONG flags);
 
 // --- Resources -------------------------------------------------------------------
 // Copies string or message id into text, cut to maxChars - 1 characters as a buffer

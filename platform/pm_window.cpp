@@ -24,7 +24,7 @@ Registry& registry() {
 }
 
 class DesktopWindow final : public WindowObject {
-public:
+  public:
     DesktopWindow() : WindowObject(pm::WindowKind::Desktop, 0) {}
     MRESULT message(ULONG, MPARAM, MPARAM) override { return 0; }
 };
@@ -35,7 +35,7 @@ WindowObject* desktop() {
 }
 
 class InternalWindow final : public WindowObject {
-public:
+  public:
     InternalWindow(ULONG id, pm::MessageHandler h) : WindowObject(pm::WindowKind::Internal, id) {
         handler = std::move(h);
     }
@@ -140,7 +140,9 @@ bool isWindow(const WindowObject* hwnd) {
     return hwnd != nullptr && registry().live.count(hwnd) != 0;
 }
 
-QWidget* widgetOf(HWND hwnd) { return isWindow(hwnd) ? hwnd->widget() : nullptr; }
+QWidget* widgetOf(HWND hwnd) {
+    return isWindow(hwnd) ? hwnd->widget() : nullptr;
+}
 
 HWND windowFromWidget(const QObject* widget) {
     const auto& map = registry().widgets;
@@ -151,11 +153,17 @@ HWND windowFromWidget(const QObject* widget) {
     return nullptr;
 }
 
-HWND activeWindow() { return topLevelOf(windowFromWidget(QApplication::activeWindow())); }
+HWND activeWindow() {
+    return topLevelOf(windowFromWidget(QApplication::activeWindow()));
+}
 
-HWND focusWindow() { return windowFromWidget(QApplication::focusWidget()); }
+HWND focusWindow() {
+    return windowFromWidget(QApplication::focusWidget());
+}
 
-ULONG windowId(HWND hwnd) { return isWindow(hwnd) ? hwnd->id() : 0; }
+ULONG windowId(HWND hwnd) {
+    return isWindow(hwnd) ? hwnd->id() : 0;
+}
 
 HWND topLevelOf(HWND hwnd) {
     if (!isWindow(hwnd) || hwnd == HWND_DESKTOP) return nullptr;
@@ -193,9 +201,15 @@ void adoptWidget(HWND hwnd, std::unique_ptr<QWidget> widget) {
     hwnd->setWidget(widget.release());
 }
 
-CallbackScope::CallbackScope() { ++registry().callbackDepth; }
-CallbackScope::~CallbackScope() { --registry().callbackDepth; }
-bool insideCallback() { return registry().callbackDepth > 0; }
+CallbackScope::CallbackScope() {
+    ++registry().callbackDepth;
+}
+CallbackScope::~CallbackScope() {
+    --registry().callbackDepth;
+}
+bool insideCallback() {
+    return registry().callbackDepth > 0;
+}
 
 MRESULT sendFromEvent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!isWindow(hwnd) || hwnd->destroying) return 0;
@@ -219,7 +233,8 @@ bool WinDestroyWindow(HWND hwnd) {
     // Windows owned by the one going away go first, as the window system does.
     std::vector<WindowObject*> owned;
     for (const auto& top : HWND_DESKTOP->children()) {
-        if (top.get() != hwnd && std::find(subtree.begin(), subtree.end(), top->owner()) != subtree.end())
+        if (top.get() != hwnd &&
+            std::find(subtree.begin(), subtree.end(), top->owner()) != subtree.end())
             owned.push_back(top.get());
     }
     for (WindowObject* w : owned) WinDestroyWindow(w);

@@ -65,7 +65,9 @@ bool WinSetWindowText(HWND hwnd, std::string_view text) {
     return pm::isWindow(hwnd) && hwnd->setText(text);
 }
 
-std::string WinQueryWindowText(HWND hwnd) { return pm::isWindow(hwnd) ? hwnd->text() : std::string(); }
+std::string WinQueryWindowText(HWND hwnd) {
+    return pm::isWindow(hwnd) ? hwnd->text() : std::string();
+}
 
 bool WinInvalidateRect(HWND hwnd, const RECTL* rect, bool includeChildren) {
     QWidget* w = pm::widgetOf(hwnd);

@@ -32,8 +32,10 @@ constexpr ULONG TitledFrame = FCF_TITLEBAR | FCF_SYSMENU;
 constexpr std::array<ControlTemplate, 4> kProductInfo = {{
     {IDC_STATIC, Static, "Mivra", 10, 65, 180, 8, Centred},
     {IDC_STATIC, Static, "Copyright © 2026 the Mivra developers", 10, 35, 180, 8, Centred},
-    {IDC_OK, Button, "OK", 70, 5, 40, 16, BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP | WS_VISIBLE},
-    {IDC_STATIC_NOID, Static, "Version " MIVRA_VERSION, 60, 50, 80, 8, SS_TEXT | DT_LEFT | WS_GROUP | WS_VISIBLE},
+    {IDC_OK, Button, "OK", 70, 5, 40, 16,
+     BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP | WS_VISIBLE},
+    {IDC_STATIC_NOID, Static, "Version " MIVRA_VERSION, 60, 50, 80, 8,
+     SS_TEXT | DT_LEFT | WS_GROUP | WS_VISIBLE},
 }};
 
 constexpr std::array<ControlTemplate, 4> kBaseHouse = {{
@@ -113,7 +115,8 @@ constexpr std::array<ControlTemplate, 21> kEditTimers = {{
 
 constexpr std::array<DialogTemplate, 6> kDialogs = {{
     {DLG_PRODUCTINFO, "Product Information", 30, 30, 200, 88, DialogFrame, 0, kProductInfo},
-    {DLG_BASEHOUSE, "Set Base Housecode and Comm Port", 12, 6, 208, 119, DialogFrame, TitledFrame, kBaseHouse},
+    {DLG_BASEHOUSE, "Set Base Housecode and Comm Port", 12, 6, 208, 119, DialogFrame, TitledFrame,
+     kBaseHouse},
     {DLG_COMMPORT, "Set Communications Port", 10, 5, 208, 119, DialogFrame, TitledFrame, kCommPort},
     {DLG_DIRECT, "Direct Actions", 12, 6, 218, 129, DialogFrame, TitledFrame, kDirect},
     {DLG_TIMERS, "Timers", 12, 6, 218, 129, DialogFrame, TitledFrame, kTimers},
@@ -122,4 +125,6 @@ constexpr std::array<DialogTemplate, 6> kDialogs = {{
 
 }  // namespace
 
-std::span<const DialogTemplate> DialogTemplates() { return kDialogs; }
+std::span<const DialogTemplate> DialogTemplates() {
+    return kDialogs;
+}

@@ -79,7 +79,15 @@ constexpr std::array<StringTemplate, 3> kMessages = {{
 
 }  // namespace
 
-std::span<const MenuItemTemplate> MenuTemplate() { return kMenu; }
-std::span<const AccelTemplate> AcceleratorTemplate() { return kAccelerators; }
-std::span<const StringTemplate> StringTable() { return kStrings; }
-std::span<const StringTemplate> MessageTable() { return kMessages; }
+std::span<const MenuItemTemplate> MenuTemplate() {
+    return kMenu;
+}
+std::span<const AccelTemplate> AcceleratorTemplate() {
+    return kAccelerators;
+}
+std::span<const StringTemplate> StringTable() {
+    return kStrings;
+}
+std::span<const StringTemplate> MessageTable() {
+    return kMessages;
+}

@@ -11,8 +11,8 @@ namespace {
 
 const ResourceModule& MivraResources() {
     static const ResourceModule module{
-        MenuTemplate(),    AcceleratorTemplate(), StringTable(),
-        MessageTable(),    DialogTemplates(),     IconTemplate{ID_RESOURCE, mivra_xpm},
+        MenuTemplate(), AcceleratorTemplate(), StringTable(),
+        MessageTable(), DialogTemplates(),     IconTemplate{ID_RESOURCE, mivra_xpm},
     };
     return module;
 }

@@ -33,7 +33,8 @@ std::optional<TimerTableImage> DecodeEventsReply(std::span<const Byte> reply) {
     TimerTableImage table{};
     const EventsWalk walk = WalkEvents(reply, [&table](int n, std::span<const Byte> eventBytes) {
         table[static_cast<std::size_t>(n)] =
-            eventBytes.empty() ? EmptyEntry(n) : SetEntry(n, eventBytes.first<sizeof(EventRecord)>());
+            eventBytes.empty() ? EmptyEntry(n)
+                               : SetEntry(n, eventBytes.first<sizeof(EventRecord)>());
     });
     if (walk.walked < TimerEventCount) return std::nullopt;
     return table;

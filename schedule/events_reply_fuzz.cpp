@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The byte after the events, when it came and any event is set, must be the
     // set events' sum, or the sum with the empty events' 0xFF counted in.
     const std::size_t end = EventsReplyStart + again.size();
-    const bool holds = size == end || set == 0 || data[end] == setSum || data[end] == Checksum(again);
+    const bool holds =
+        size == end || set == 0 || data[end] == setSum || data[end] == Checksum(again);
     Require(EventsChecksumHolds(reply) == holds);
     Require(EventsReplyWhole(reply) == (size > end && holds));
     return 0;

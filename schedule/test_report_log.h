@@ -10,7 +10,7 @@
 #include "log/log_lines.h"
 
 class TestReportLog {
-public:
+  public:
     TestReportLog();
     ~TestReportLog();
     TestReportLog(const TestReportLog&) = delete;
@@ -20,7 +20,7 @@ public:
     // Everything reported so far, as the log file holds it.
     std::string LogText() const;
 
-private:
+  private:
     std::filesystem::path previous_;
     std::filesystem::path folder_;
 };

@@ -23,4 +23,6 @@ std::array<Byte, 8> ToBytes(const EventRecord& record) {
     return bytes;
 }
 
-Byte EventChecksum(const EventRecord& record) { return Checksum(ToBytes(record)); }
+Byte EventChecksum(const EventRecord& record) {
+    return Checksum(ToBytes(record));
+}

@@ -35,7 +35,8 @@ struct TimerFrame {
 };
 
 static_assert(sizeof(EventRecord) == 8);
-static_assert(sizeof(TimerFrame) == TimerFrameSize, "a timer frame is a file record, byte for byte");
+static_assert(sizeof(TimerFrame) == TimerFrameSize,
+              "a timer frame is a file record, byte for byte");
 static_assert(std::is_trivially_copyable_v<TimerFrame>);
 
 using TimerFrameBytes = std::array<Byte, TimerFrameSize>;

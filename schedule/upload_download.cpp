@@ -44,7 +44,8 @@ void UploadTimers() {
 void DownloadTimers() {
     LineCommand command;
     const auto isSet = [](const TimerFrame& frame) { return frame.command == CommandSetEvent; };
-    const auto setEvents = static_cast<std::size_t>(std::count_if(TimerTable.begin(), TimerTable.end(), isSet));
+    const auto setEvents =
+        static_cast<std::size_t>(std::count_if(TimerTable.begin(), TimerTable.end(), isSet));
     std::size_t sent = 0;
     for (int n = 0; n < TimerEventCount; ++n) {
         const TimerFrame frame = TimerTable[static_cast<std::size_t>(n)];

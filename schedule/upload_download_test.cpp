@@ -14,8 +14,8 @@
 #include "link/serial_port.h"
 #include "schedule/test_frames.h"
 #include "schedule/test_report_log.h"
-#include "schedule/timer_files.h"
 #include "schedule/timer_file_records.h"
+#include "schedule/timer_files.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
 
@@ -183,7 +183,8 @@ TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
     if (log == "Timers uploaded from CP290\n") {
         EXPECT_EQ(TimerTable, UploadOf(Schedule));
     } else {
-        EXPECT_TRUE(log == "Bad reply from CP290\n" || log == "Incomplete reply from CP290\n") << log;
+        EXPECT_TRUE(log == "Bad reply from CP290\n" || log == "Incomplete reply from CP290\n")
+            << log;
         EXPECT_EQ(TimerTable[0], Filled(0xAA));
         EXPECT_EQ(TimerTable[127], Filled(0xAA));
     }
@@ -236,8 +237,7 @@ TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
     SimProcess sim(SimWith({"--silent-after", "2"}));
     Connect(sim);
     DownloadTimers();
-    EXPECT_EQ(log_.LogText(),
-              "Event  0  downloaded\nEvent  2  downloaded\nNo reply from CP290\n");
+    EXPECT_EQ(log_.LogText(), "Event  0  downloaded\nEvent  2  downloaded\nNo reply from CP290\n");
     // The third frame went unanswered; the two after it were never sent.
     const std::string simLog = sim.logText();
     std::size_t unanswered = 0;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class ProfileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/mivra-profile-XXXXXX";
         dir = mkdtemp(tmpl);
@@ -50,7 +50,9 @@ TEST_F(ProfileTest, MissingFileIsCreatedEmptyAndKeysAreAbsent) {
 }
 
 TEST_F(ProfileTest, ReadsValuesOfItsOwnSectionOnly) {
-    WriteText("; written by hand\n[other]\nBaseHouse=Z\n\n[mivra]\n BaseHouse = C \nBaseComm=/dev/ttyUSB0\n");
+    WriteText(
+        "; written by hand\n[other]\nBaseHouse=Z\n\n[mivra]\n BaseHouse = C "
+        "\nBaseComm=/dev/ttyUSB0\n");
     HINI ini = PrfOpenProfile(nullptr, path.string());
     ASSERT_NE(ini, nullptr);
     ULONG size = 0;

@@ -34,8 +34,8 @@ ReplyFaults::Shaped ReplyFaults::shape(std::vector<std::uint8_t> reply) {
         constexpr std::size_t header = 7;
         const std::size_t at = std::min(header, reply.size());
         reply.insert(reply.begin() + static_cast<std::ptrdiff_t>(at), *longer_, std::uint8_t{0});
-        return {std::move(reply), "longer: " + std::to_string(*longer_) +
-                                      " bytes 0x00 after the status byte"};
+        return {std::move(reply),
+                "longer: " + std::to_string(*longer_) + " bytes 0x00 after the status byte"};
     }
     if (cut_ && *cut_ < reply.size()) {
         std::string fault = "cut: reply of " + std::to_string(reply.size()) +

@@ -17,7 +17,7 @@
 namespace unprivileged {
 
 struct Rerun {
-    bool ran = false;    // false: it could not run as nobody, and reason says why
+    bool ran = false;  // false: it could not run as nobody, and reason says why
     std::string reason;
     int status = -1;     // the child's exit status
     std::string output;  // what the child printed
