@@ -67,12 +67,7 @@ case $scenario in
     start_mivra
     wait_main_window
     sleep 2
-    keys ctrl+u
-    wait_log '^Timers uploaded from CP290$' 1 30
-    save_and_wait "$work/untitled.tmr"
-    same_file "$work/untitled.tmr" "$work/controller.tmr"
-    query_events
-    wait_log '^Event 127 ' 1 30
+    upload_save_and_list_events
     [ "$(log_count '^Event ')" -eq 128 ] || fail "events listed more or less than once"
     ! grep -q 'reply from CP290' "$work/mivra.log" || fail "a report spoilt a reply"
     grep -q 'fault unsolicited report' "$work/sim.log" || fail "no report was sent"
@@ -295,12 +290,7 @@ case $scenario in
     write_ini "$work/remote"
     start_mivra
     wait_main_window
-    keys ctrl+u
-    wait_log '^Timers uploaded from CP290$' 1 30
-    save_and_wait "$work/untitled.tmr"
-    same_file "$work/untitled.tmr" "$work/controller.tmr"
-    query_events
-    wait_log '^Event 127 ' 1 30
+    upload_save_and_list_events
     ! grep -q -e 'reply from CP290' -e '^Cannot open' "$work/mivra.log" || fail "the remote line failed"
     check_responsive
     quit_with_f3 no

@@ -255,3 +255,14 @@ save_and_wait() {  # FILE
 }
 
 same_file() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+
+# Uploads the controller's schedule, saves it over untitled.tmr, checks it is
+# the controller's byte for byte, then lists the events until event 127 shows.
+upload_save_and_list_events() {
+  keys ctrl+u
+  wait_log '^Timers uploaded from CP290$' 1 30
+  save_and_wait "$work/untitled.tmr"
+  same_file "$work/untitled.tmr" "$work/controller.tmr"
+  query_events
+  wait_log '^Event 127 ' 1 30
+}
