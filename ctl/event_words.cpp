@@ -5,26 +5,37 @@
 
 namespace {
 
-struct DayName {
-    const char* full;
-    const char* brief;
-    Byte bit;
-};
+// The weekdays in the order their bits run, Monday in bit 0 up to Sunday in
+// bit 6, so that a range runs forward from Monday.
+constexpr std::array<const DayName*, 7> Week = [] {
+    std::array<const DayName*, 7> week{};
+    for (const DayName& name : DayNames)
+        for (std::size_t bit = 0; bit < week.size(); ++bit)
+            if (name.modeFlag == 0 && name.days == (1u << bit)) week[bit] = &name;
+    return week;
+}();
 
-// Week order as the day bits run: Monday in bit 0 up to Sunday in bit 6.
-constexpr std::array<DayName, 7> Week = {{
-    {"Monday", "Mon", DayMonday},
-    {"Tuesday", "Tue", DayTuesday},
-    {"Wednesday", "Wed", DayWednesday},
-    {"Thursday", "Thu", DayThursday},
-    {"Friday", "Fri", DayFriday},
-    {"Saturday", "Sat", DaySaturday},
-    {"Sunday", "Sun", DaySunday},
-}};
+std::string_view FullName(std::size_t day) {
+    return Week[day]->text;
+}
+// Every day's name starts with its usual three-letter abbreviation.
+std::string_view BriefName(std::size_t day) {
+    return FullName(day).substr(0, 3);
+}
+Byte DayBit(std::size_t day) {
+    return Week[day]->days;
+}
+
+template <std::size_t N>
+std::optional<Byte> CodeOfWord(const std::array<CodeName, N>& names, std::string_view word) {
+    for (const CodeName& name : names)
+        if (SameWord(word, name.text)) return name.code;
+    return std::nullopt;
+}
 
 std::optional<std::size_t> DayIndex(std::string_view word) {
     for (std::size_t i = 0; i < Week.size(); ++i)
-        if (SameWord(word, Week[i].full) || SameWord(word, Week[i].brief)) return i;
+        if (SameWord(word, FullName(i)) || SameWord(word, BriefName(i))) return i;
     return std::nullopt;
 }
 
@@ -34,13 +45,13 @@ std::optional<Byte> DayPiece(std::string_view piece) {
     if (dash == std::string_view::npos) {
         const auto day = DayIndex(piece);
         if (!day) return std::nullopt;
-        return Week[*day].bit;
+        return DayBit(*day);
     }
     const auto first = DayIndex(piece.substr(0, dash));
     const auto last = DayIndex(piece.substr(dash + 1));
     if (!first || !last || *first > *last) return std::nullopt;
     Byte bits = 0;
-    for (std::size_t i = *first; i <= *last; ++i) bits = static_cast<Byte>(bits | Week[i].bit);
+    for (std::size_t i = *first; i <= *last; ++i) bits = static_cast<Byte>(bits | DayBit(i));
     return bits;
 }
 
@@ -57,26 +68,25 @@ bool SameWord(std::string_view a, std::string_view b) {
 }
 
 std::string DaySetText(Byte days) {
-    if ((days & DayEveryday) == DayEveryday) return "Everyday";
-    for (const DayName& day : Week)
-        if (days == day.bit) return day.full;
+    if ((days & DayEveryday) == DayEveryday) return DayBitsName(DayEveryday);
+    if (const char* name = DayBitsName(days)) return name;
     std::string text;
     std::size_t i = 0;
     while (i < Week.size()) {
-        if ((days & Week[i].bit) == 0) {
+        if ((days & DayBit(i)) == 0) {
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end + 1 < Week.size() && (days & Week[end + 1].bit) != 0) ++end;
+        while (end + 1 < Week.size() && (days & DayBit(end + 1)) != 0) ++end;
         if (!text.empty()) text += ',';
-        text += Week[i].brief;
+        text += BriefName(i);
         if (end - i >= 2) {
             text += '-';
-            text += Week[end].brief;
+            text += BriefName(end);
         } else if (end == i + 1) {
             text += ',';
-            text += Week[end].brief;
+            text += BriefName(end);
         }
         i = end + 1;
     }
@@ -84,7 +94,7 @@ std::string DaySetText(Byte days) {
 }
 
 std::optional<Byte> DaySetFromText(std::string_view text) {
-    if (SameWord(text, "Everyday")) return DayEveryday;
+    if (SameWord(text, DayBitsName(DayEveryday))) return DayEveryday;
     Byte days = 0;
     std::size_t start = 0;
     while (true) {
@@ -97,38 +107,10 @@ std::optional<Byte> DaySetFromText(std::string_view text) {
     }
 }
 
-const char* ModeWord(Byte mode) {
-    switch (mode) {
-        case ModeNormal:
-            return "Normal";
-        case ModeSecurity:
-            return "Security";
-        case ModeCleared:
-            return "Clear";
-    }
-    return nullptr;
-}
-
 std::optional<Byte> ModeFromWord(std::string_view word) {
-    for (Byte mode : {ModeNormal, ModeSecurity, ModeCleared})
-        if (SameWord(word, ModeWord(mode))) return mode;
-    return std::nullopt;
-}
-
-const char* FunctionWord(Byte function) {
-    switch (function) {
-        case FunctionOn:
-            return "On";
-        case FunctionOff:
-            return "Off";
-        case FunctionDim:
-            return "Dim";
-    }
-    return nullptr;
+    return CodeOfWord(ModeNames, word);
 }
 
 std::optional<Byte> FunctionFromWord(std::string_view word) {
-    for (Byte function : {FunctionOn, FunctionOff, FunctionDim})
-        if (SameWord(word, FunctionWord(function))) return function;
-    return std::nullopt;
+    return CodeOfWord(FunctionNames, word);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/encodings.h"
+#include "link/event_names.h"
 
 // Nonzero day bits as words: one day's name ("Monday"), "Everyday" for all
 // seven, else three-letter names in week order from Monday, joined by commas,
@@ -16,12 +16,9 @@ std::string DaySetText(Byte days);
 // ranges of them (a range runs forward from Monday to Sunday), or "Everyday".
 std::optional<Byte> DaySetFromText(std::string_view text);
 
-// "Normal" (8), "Security" (9), "Clear" (0); null for any other mode byte.
-const char* ModeWord(Byte mode);
+// The mode byte or function code a word names, whatever the case of its letters
+// (the names themselves, both ways, are ModeNames and FunctionNames).
 std::optional<Byte> ModeFromWord(std::string_view word);
-
-// "On" (2), "Off" (3), "Dim" (5); null for any other function code.
-const char* FunctionWord(Byte function);
 std::optional<Byte> FunctionFromWord(std::string_view word);
 
 // Whether two words are the same but for the case of their letters.

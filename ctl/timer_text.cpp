@@ -106,18 +106,17 @@ bool ReadTime(LineReader& in, Cp290Request& request) {
 bool ReadDays(LineReader& in, Cp290Request& request, Byte& modeFlag) {
     modeFlag = 0;
     request.days = 0;
-    if (in.TakeIf("Today")) {
-        modeFlag = ModeToday;
-    } else if (in.TakeIf("Tomorrow")) {
-        modeFlag = ModeTomorrow;
-    } else if (in.TakeIf("Past")) {
-        return in.Keyword("event");
-    } else {
-        const auto days = DaySetFromText(in.Peek());
-        if (!days) return in.Fail(DayExpected);
-        in.Take();
-        request.days = *days;
+    for (const DayName& name : DayNames) {
+        if (name.modeFlag != 0 && in.TakeIf(name.text)) {  // Today, Tomorrow
+            modeFlag = name.modeFlag;
+            return true;
+        }
     }
+    if (in.TakeIf("Past")) return in.Keyword("event");
+    const auto days = DaySetFromText(in.Peek());
+    if (!days) return in.Fail(DayExpected);
+    in.Take();
+    request.days = *days;
     return true;
 }
 
@@ -208,11 +207,7 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 std::string DayWords(const EventRecord& e) {
-    if (e.days == 0) {
-        if ((e.mode & ModeToday) != 0) return "Today";
-        if ((e.mode & ModeTomorrow) != 0) return "Tomorrow";
-        return "Past event";
-    }
+    if (e.days == 0) return OneTimeDayName(e.mode);
     if ((e.days & 0x80) != 0) return "Bad day";
     return DaySetText(e.days);
 }
@@ -223,8 +218,8 @@ std::string EventWords(int event, const TimerFrame& frame) {
     if (e == EventRecord{}) return "Event " + std::to_string(event) + " clear";
     const Byte flags = e.days == 0 ? static_cast<Byte>(e.mode & (ModeToday | ModeTomorrow)) : 0;
     const Byte today = (flags & ModeToday) != 0 ? ModeToday : flags;
-    const char* mode = ModeWord(static_cast<Byte>(e.mode & ~today));
-    const char* function = FunctionWord(e.levelFunction & 0x0F);
+    const char* mode = ModeName(static_cast<Byte>(e.mode & ~today));
+    const char* function = FunctionName(e.levelFunction & 0x0F);
     char text[160];
     std::snprintf(text, sizeof text, "Event %d %s %02d:%02d %s %s Level %d House code %c Unit %d",
                   event, DayWords(e).c_str(), e.hour, e.minute, mode ? mode : "Bad mode",

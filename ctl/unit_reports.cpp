@@ -21,7 +21,7 @@ std::vector<int> UnitsOf(Byte units9to16, Byte units1to8) {
 }
 
 std::string FunctionText(Byte function) {
-    const char* word = FunctionWord(function);
+    const char* word = FunctionName(function);
     return word ? word : "Function " + std::to_string(function);
 }
 

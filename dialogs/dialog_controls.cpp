@@ -48,3 +48,9 @@ int QuerySliderPosition(HWND dialog, ULONG id) {
                           MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPVOID);
     return SHORT1FROMMR(info);
 }
+
+void SetSliderPosition(HWND dialog, ULONG id, int position) {
+    WinSendDlgItemMsg(dialog, id, SLM_SETSLIDERINFO,
+                      MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
+                      MPFROMLONG(position));
+}

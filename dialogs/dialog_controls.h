@@ -27,3 +27,5 @@ struct ScaleText {
 void SetUpSliderScale(HWND dialog, ULONG id, std::span<const ScaleText> scale);
 // The arm's position as an increment number: the low 16 bits, unsigned.
 int QuerySliderPosition(HWND dialog, ULONG id);
+// SLM_SETSLIDERINFO: the arm to an increment number.
+void SetSliderPosition(HWND dialog, ULONG id, int position);

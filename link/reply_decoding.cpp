@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "link/encodings.h"
+#include "link/event_names.h"
 #include "log/format_text.h"
 #include "schedule/events_reply.h"
 #include "schedule/timer_table.h"
@@ -12,70 +13,31 @@ namespace {
 
 constexpr std::size_t ReplySyncBytes = 6;
 
-const char* ClockDayText(Byte day) {
-    switch (day) {
-        case DaySunday:
-            return "Sunday\n";
-        case DayMonday:
-            return "Monday\n";
-        case DayTuesday:
-            return "Tuesday\n";
-        case DayWednesday:
-            return "Wednesday\n";
-        case DayThursday:
-            return "Thursday\n";
-        case DayFriday:
-            return "Friday\n";
-        case DaySaturday:
-            return "Saturday\n";
-    }
-    return "Bad day\n";
+// The clock reply's day byte holds one weekday bit.
+std::string ClockDayText(Byte day) {
+    const char* name = day == DayEveryday ? nullptr : DayBitsName(day);
+    return std::string(name != nullptr ? name : "Bad day") + "\n";
 }
 
+// The report names a single day or Everyday; any other set of days is "Bad day".
 const char* EventDayText(Byte mode, Byte days) {
-    if (days == 0) {
-        if ((mode & ModeToday) != 0) return "Today";
-        if ((mode & ModeTomorrow) != 0) return "Tomorrow";
-        return "Past event";
-    }
-    switch (days) {
-        case DaySunday:
-            return "Sunday";
-        case DayMonday:
-            return "Monday";
-        case DayTuesday:
-            return "Tuesday";
-        case DayWednesday:
-            return "Wednesday";
-        case DayThursday:
-            return "Thursday";
-        case DayFriday:
-            return "Friday";
-        case DaySaturday:
-            return "Saturday";
-        case DayEveryday:
-            return "Everyday";
-    }
-    return "Bad day";
+    if (days == 0) return OneTimeDayName(mode);
+    const char* name = DayBitsName(days);
+    return name != nullptr ? name : "Bad day";
 }
 
+// The low bit tells Normal from Security whatever one-time flags ride along;
+// only a mode byte of zero reads as "Clear".
 const char* ModeText(Byte mode) {
-    if ((mode & 0x09) == ModeNormal) return "Normal";
-    if ((mode & 0x09) == ModeSecurity) return "Security";
-    if (mode == ModeCleared) return "Clear";
+    const auto kind = static_cast<Byte>(mode & 0x09);
+    if (kind == ModeNormal || kind == ModeSecurity) return ModeName(kind);
+    if (mode == ModeCleared) return ModeName(ModeCleared);
     return "Bad mode";
 }
 
 const char* FunctionText(Byte levelFunction) {
-    switch (levelFunction & 0x0F) {
-        case FunctionOn:
-            return "On";
-        case FunctionOff:
-            return "Off";
-        case FunctionDim:
-            return "Dim";
-    }
-    return "Bad stat";
+    const char* name = FunctionName(levelFunction & 0x0F);
+    return name != nullptr ? name : "Bad stat";
 }
 
 }  // namespace
@@ -88,7 +50,7 @@ bool StartsLikeAReply(std::span<const Byte> reply) {
 std::optional<std::string> ClockTimeText(std::span<const Byte> reply) {
     if (reply.size() < ClockReplyEnd) return std::nullopt;
     return FormatText("CP290 Control Unit time is %02d:%02d %s\n", reply[8], reply[7],
-                      ClockDayText(reply[9]));
+                      ClockDayText(reply[9]).c_str());
 }
 
 std::optional<std::string> BaseHouseText(std::span<const Byte> reply) {
