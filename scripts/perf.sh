@@ -12,7 +12,7 @@
 #    the rest of the file; bench/paint_bench);
 #  - the program's start to its first painted window and its peak memory,
 #    against a bare Qt Widgets window with the same menus started the same way
-#    (platform/bare_window_floor, timed by bench/window_start_probe on Xvfb);
+#    (bench/bare_window_floor, timed by bench/window_start_probe on Xvfb);
 #  - the time from the window being grown while a command waits on the line to
 #    its being painted at the new size (bench/grow_paint_bench on Xvfb).
 # Usage: scripts/perf.sh [STARTS]   (start-ups per program, default 11; medians)
@@ -83,7 +83,7 @@ printf '[mivra]\nBaseHouse=A\nBaseComm=%s\n' "$work/cp290" >"$work/mivra/mivra.i
 : >"$work/floor.txt"
 for _ in $(seq "$starts"); do
   (cd "$work/mivra" && "$bin/bench/window_start_probe" "Mivra - " "$bin/app/mivra" 2>/dev/null) >>"$work/mivra.txt"
-  "$bin/bench/window_start_probe" "Bare Qt window" "$bin/platform/bare_window_floor" 2>/dev/null >>"$work/floor.txt"
+  "$bin/bench/window_start_probe" "Bare Qt window" "$bin/bench/bare_window_floor" 2>/dev/null >>"$work/floor.txt"
 done
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column_median() { awk -v c="$2" '{ print $c }' "$1" | median; }

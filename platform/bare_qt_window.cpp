@@ -1,15 +1,12 @@
-// The floor that the program's start-up is measured against: a bare Qt Widgets
-// window with a menu bar of the same six menus, a scroll bar and an empty view,
-// built directly with Qt and nothing else. scripts/perf.sh starts it and the
-// program the same way and compares the time to the first painted window and
-// the peak memory.
+#include "platform/bare_qt_window.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QWidget>
 
-int main(int argc, char** argv) {
+int RunBareQtWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle("Bare Qt window");
