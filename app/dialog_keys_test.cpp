@@ -10,6 +10,7 @@
 
 #include "dialogs/direct_actions_dialog.h"
 #include "dialogs/edit_timers_dialog.h"
+#include "dialogs/program_dialog_test.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/timers_dialog.h"
 #include "help/help.h"
@@ -84,14 +85,12 @@ const std::vector<Walk>& Walks() {
     return walks;
 }
 
-class DialogKeysTest : public ::testing::TestWithParam<Walk> {
+// The dialogs open on the table and the settings as start-up leaves them.
+class DialogKeysTest : public ProgramDialogTest, public ::testing::WithParamInterface<Walk> {
   protected:
-    static void SetUpTestSuite() {
-        WinInitialize(0);
-        WinSetProgramModule(&MivraResources());
-    }
     void TearDown() override {
         if (dialog != nullptr) WinDestroyWindow(dialog);
+        ProgramDialogTest::TearDown();
     }
     void Open() {
         dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, GetParam().procedure, NULLHANDLE,

@@ -52,14 +52,10 @@ TEST(ProgressText, SaysEventsOrReplyBytesOutOfTheWhole) {
     }
 }
 
+// The log window puts the program-wide state back, the wait hook with it.
 class ExchangeWaitingTest : public ::testing::Test {
   protected:
     void SetUp() override { SetReadTimeout(150ms); }
-    void TearDown() override {
-        StopWatchingExchanges();
-        ClosePort();
-        SetReadTimeout(DefaultReadTimeout);
-    }
     TestLogWindow window;
 };
 

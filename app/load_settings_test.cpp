@@ -1,13 +1,13 @@
 #include "app/load_settings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/pm_testing.h"
 #include "platform/pm_win.h"
+#include "schedule/test_program_state.h"
 #include "settings/settings.h"
 
 namespace fs = std::filesystem;
@@ -19,26 +19,14 @@ class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         hab = WinInitialize(0);
-        previous = fs::current_path();
-        char tmpl[] = "/tmp/mivra-settings-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::current_path(dir);
-        BaseHouse = DefaultBaseHouse;
-        BaseComm = DefaultBaseComm;
         PmClearMessageBoxCalls();
         PmSetMessageBoxResponder([](const MessageBoxCall&) { return MBID_OK; });
     }
-    void TearDown() override {
-        CloseSettings();
-        PmSetMessageBoxResponder(nullptr);
-        fs::current_path(previous);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { PmSetMessageBoxResponder(nullptr); }
     static void WriteProfile(const std::string& text) { std::ofstream("mivra.ini") << text; }
 
+    FreshProgramFolder folder;
     HAB hab = nullptr;
-    fs::path previous;
-    fs::path dir;
 };
 
 TEST_F(SettingsTest, FirstRunCreatesProfileAndKeepsDefaults) {
@@ -68,13 +56,11 @@ TEST_F(SettingsTest, StoredValuesReplaceDefaultsKeyByKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
-        BaseHouse = DefaultBaseHouse;
-        BaseComm = DefaultBaseComm;
+        ResetProgramState();  // each profile is read as by a program just started
         WriteProfile(c.profile);
         LoadSettings(hab);
         EXPECT_EQ(BaseHouse, c.house);
         EXPECT_EQ(BaseComm, c.comm);
-        CloseSettings();
     }
 }
 

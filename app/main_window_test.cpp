@@ -3,14 +3,12 @@
 #include "app/main_window.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
 #include "app/activity_log.h"
 #include "app/program.h"
@@ -22,6 +20,7 @@
 #include "platform/pm_help_testing.h"
 #include "platform/pm_testing.h"
 #include "resources/resource_ids.h"
+#include "schedule/test_program_state.h"
 #include "schedule/timer_table.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
@@ -32,26 +31,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class MainWindowTest : public ::testing::Test {
   protected:
     // Starts the program up to its message loop; port names the line in mivra.ini.
     void Start(const std::string& port) {
-        previous = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "mivra-main-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        fs::current_path(folder);
         std::ofstream("mivra.ini") << "[mivra]\nBaseHouse=A\nBaseComm=" << port << "\n";
         if (prepareFolder) prepareFolder();
         SetReadTimeout(150ms);
-        TimerTable = {};
-        EventsChanged = false;
         PmClearMessageBoxCalls();
         PmSetMessageBoxResponder([this](const MessageBoxCall& call) {
             boxes.push_back(call.text);
@@ -75,15 +61,10 @@ class MainWindowTest : public ::testing::Test {
         PmSetMessageBoxResponder(nullptr);
         PmSetFileDialogResponder(nullptr);
         PmSetDialogResponder(nullptr);
-        SetReadTimeout(DefaultReadTimeout);
-        if (!folder.empty()) {
-            fs::current_path(previous);
-            fs::remove_all(folder);
-        }
     }
     std::string Log() {
         WinUpdateWindow(hwndClient);  // a paint writes the log out and reopens it
-        return ReadFile(folder / "mivra.log");
+        return folder.FileText("mivra.log");
     }
     static void Command(USHORT id) {
         WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, 0));
@@ -109,8 +90,7 @@ class MainWindowTest : public ::testing::Test {
         return rows;
     }
 
-    fs::path previous;
-    fs::path folder;
+    FreshProgramFolder folder;  // the program's working folder
     bool started = false;
     std::vector<std::string> boxes;
     std::function<ULONG(const MessageBoxCall&)> boxAnswer;
@@ -120,6 +100,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, StartsWithTitleEmptyLogAndUntitledFile) {
+    ReplyBuffer.fill(0);  // as a new process holds it, so that the spaces below are start-up's
     Start("/dev/null-cp290");
     EXPECT_EQ(WinQueryWindowText(WinWindowFromID(hwndFrame, FID_TITLEBAR)), "Mivra - untitled.tmr");
     EXPECT_TRUE(fs::exists("untitled.tmr"));
@@ -290,7 +271,7 @@ TEST_F(MainWindowTest, EditTimersChangesAskBeforeQuittingUntilSaved) {
     RunMessageLoop();
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(EventsChanged);
-    const std::string saved = ReadFile(folder / "untitled.tmr");
+    const std::string saved = folder.FileText("untitled.tmr");
     ASSERT_EQ(saved.size(), 128u * 28u);
     EXPECT_EQ(static_cast<Byte>(saved[16]), CommandSetEvent);
 }

@@ -1,7 +1,5 @@
 // The main window's steps around the two settings dialogs: report, profile,
 // and the port closed while the dialog shows and opened again after it.
-#include <optional>
-
 #include "app/activity_log.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
@@ -12,12 +10,14 @@
 
 namespace {
 
+// The log window, made before SetUp, brings the fresh folder and the state as
+// start-up leaves it; SetUp only connects the line, as a second reset would
+// take the window's reporter away.
 class SettingsStepsTest : public SimulatedLineTest {
   protected:
     void SetUp() override {
-        SimulatedLineTest::SetUp();
-        window.emplace();  // a fresh folder: the profile starts empty
-        OpenSettingsProfile();
+        ConnectSimulatedLine();
+        OpenSettingsProfile();  // the window's fresh folder: the profile starts empty
         ReadSettings();
         // The question before a base house code is sent: go on.
         PmSetMessageBoxResponder([](const MessageBoxCall&) { return MBID_OK; });
@@ -25,8 +25,6 @@ class SettingsStepsTest : public SimulatedLineTest {
     void TearDown() override {
         PmSetDialogResponder(nullptr);
         PmSetMessageBoxResponder(nullptr);
-        CloseSettings();
-        window.reset();
         SimulatedLineTest::TearDown();
     }
 
@@ -42,9 +40,7 @@ class SettingsStepsTest : public SimulatedLineTest {
 
     // The settings as the next run of the program finds them.
     static void Restart() {
-        CloseSettings();
-        BaseHouse = DefaultBaseHouse;
-        BaseComm = DefaultBaseComm;
+        ResetProgramState();
         OpenSettingsProfile();
         ReadSettings();
     }
@@ -57,7 +53,7 @@ class SettingsStepsTest : public SimulatedLineTest {
         return ReplyLength == 12;
     }
 
-    std::optional<TestLogWindow> window;
+    TestLogWindow window;
     ULONG shown = 0;
     bool portOpenWhileShown = true;
 };
@@ -65,12 +61,12 @@ class SettingsStepsTest : public SimulatedLineTest {
 TEST_F(SettingsStepsTest, BaseHouseOkIsSentReportedAndStored) {
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, IDC_OK);
-    SetBaseHouseCode(window->client());
+    SetBaseHouseCode(window.client());
     EXPECT_EQ(shown, DLG_BASEHOUSE);
     EXPECT_EQ(BaseHouse, "P");
     EXPECT_EQ(sim->state().baseHouse, 'P');
-    EXPECT_EQ(window->LogText(), "Base house code = P\n");
-    EXPECT_EQ(WindowDataOf(window->client())->lineCount, 1);
+    EXPECT_EQ(window.LogText(), "Base house code = P\n");
+    EXPECT_EQ(WindowDataOf(window.client())->lineCount, 1);
     Restart();
     EXPECT_EQ(BaseHouse, "P");
 }
@@ -88,10 +84,10 @@ TEST_F(SettingsStepsTest, BaseHouseWithoutAReplyKeepsTheOldLetter) {
 
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, IDC_OK);
-    SetBaseHouseCode(window->client());
+    SetBaseHouseCode(window.client());
     EXPECT_EQ(FramesReceived().size(), 1u);  // it was sent
     EXPECT_EQ(BaseHouse, "C");
-    EXPECT_EQ(window->LogText(), "No reply from CP290\n");
+    EXPECT_EQ(window.LogText(), "No reply from CP290\n");
     Restart();
     EXPECT_EQ(BaseHouse, "A");  // nothing was stored
 }
@@ -99,11 +95,11 @@ TEST_F(SettingsStepsTest, BaseHouseWithoutAReplyKeepsTheOldLetter) {
 TEST_F(SettingsStepsTest, BaseHouseCancelChangesNothing) {
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, DID_CANCEL);
-    SetBaseHouseCode(window->client());
+    SetBaseHouseCode(window.client());
     EXPECT_EQ(shown, DLG_BASEHOUSE);
     EXPECT_EQ(BaseHouse, "C");
     EXPECT_TRUE(FramesReceived().empty());
-    EXPECT_EQ(window->LogText(), "");
+    EXPECT_EQ(window.LogText(), "");
     Restart();
     EXPECT_EQ(BaseHouse, "A");  // nothing was stored
 }
@@ -111,14 +107,14 @@ TEST_F(SettingsStepsTest, BaseHouseCancelChangesNothing) {
 TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
     const std::string simPort = BaseComm;
     Answer(IDC_COMMPORT, 2, DID_CANCEL);
-    SetCommPort(window->client());
+    SetCommPort(window.client());
     EXPECT_EQ(shown, DLG_COMMPORT);
     EXPECT_FALSE(portOpenWhileShown);
     EXPECT_EQ(BaseComm, simPort);
     ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
     EXPECT_EQ(PortHandle.Device(), simPort);
     EXPECT_TRUE(ControllerAnswers());
-    EXPECT_EQ(window->LogText(), "");
+    EXPECT_EQ(window.LogText(), "");
     Restart();
     EXPECT_EQ(BaseComm, "COM1");  // nothing was stored
 }
@@ -126,7 +122,7 @@ TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
 TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
     const std::vector<std::string> choices = PortChoices(BaseComm, DeviceFolder);
     Answer(IDC_COMMPORT, ItemIndex(choices, "COM3"), IDC_OK);
-    SetCommPort(window->client());
+    SetCommPort(window.client());
     EXPECT_EQ(shown, DLG_COMMPORT);
     EXPECT_FALSE(portOpenWhileShown);
     EXPECT_EQ(BaseComm, "COM3");
@@ -134,7 +130,7 @@ TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
     // it the log says so after the report.
     EXPECT_EQ(PortHandle.Device(), "/dev/ttyS2");
     const std::string report = "Communications port = COM3\n";
-    const std::string log = window->LogText();
+    const std::string log = window.LogText();
     if (PortHandle.IsOpen()) {
         EXPECT_EQ(log, report);
     } else {

@@ -1,10 +1,5 @@
 #include "app/test_log_window.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "app/activity_log.h"
 #include "app/window_data.h"
 #include "link/exchange.h"
@@ -39,10 +34,6 @@ void ReportToTestLog(std::string_view text) {
 TestLogWindow::TestLogWindow() {
     hab = WinInitialize(0);
     WinSetProgramModule(&MivraResources());
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "mivra-test-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder_);
     WinRegisterClass(hab, "MivraTestLog", TestLogProc, CS_SIZEREDRAW, sizeof(void*));
     ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL;
     frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "MivraTestLog", "", 0, NULLHANDLE,
@@ -52,19 +43,13 @@ TestLogWindow::TestLogWindow() {
     SetLinkReporter(&ReportToTestLog);
 }
 
+// The folder's own end then takes the reporter away with the rest of the state.
 TestLogWindow::~TestLogWindow() {
-    SetLinkReporter(nullptr);
     WinDestroyWindow(frame_);
     hwndFrame = nullptr;
     hwndClient = nullptr;
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::string TestLogWindow::LogText() const {
-    std::ifstream in(folder_ / LogFileName);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return folder_.FileText(LogFileName);
 }

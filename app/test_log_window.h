@@ -1,12 +1,13 @@
 // For tests of the report-writing handlers: a frame with a vertical scroll bar
-// and a client window that keeps a WindowData and an activity log, in a fresh
-// temporary folder that becomes the current one while the fixture lives.
+// and a client window that keeps a WindowData and an activity log, in a
+// FreshProgramFolder, with the link reporter appending to that log.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 #include "platform/pm_types.h"
+#include "schedule/test_program_state.h"
 
 // The test window's procedure: keeps the WindowData and paints the log.
 MRESULT TestLogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -20,13 +21,12 @@ class TestLogWindow {
 
     HWND client() const { return client_; }
     HWND frame() const { return frame_; }
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return folder_.path(); }
     // Everything appended so far, as the log file holds it.
     std::string LogText() const;
 
   private:
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
+    FreshProgramFolder folder_;
     HWND frame_ = nullptr;
     HWND client_ = nullptr;
 };

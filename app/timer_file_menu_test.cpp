@@ -46,13 +46,11 @@ std::vector<Byte> TableImage() {
     return bytes;
 }
 
-// The main window's timer-file state in a temporary folder, with the file
-// dialog answered by the test.
+// The main window's timer-file state in the log window's fresh folder, with
+// the file dialog answered by the test.
 class TimerFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        TimerTable.fill(TimerFrame{});
-        EventsChanged = false;
         data_ = WindowDataOf(window_.client());
         ASSERT_NE(data_, nullptr);
         InitTimerFile(*data_);
@@ -60,8 +58,6 @@ class TimerFilesTest : public ::testing::Test {
     void TearDown() override {
         PmSetFileDialogResponder(nullptr);
         CloseTimerFile(*data_);
-        TimerTable.fill(TimerFrame{});
-        EventsChanged = false;
     }
 
     // The next file dialogs "choose" this path; what they were shown is kept.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/dialog_controls.h"
+#include "dialogs/program_dialog_test.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
 #include "resources/resource_ids.h"
@@ -52,20 +53,11 @@ constexpr LONG House(char letter) {
 constexpr LONG Monday = 2, Saturday = 7, Sunday = 1, Everyday = 8, Today = 9, Tomorrow = 10;
 constexpr LONG On = 1, Off = 2, Dim = 3, Normal = 1, Security = 2;
 
-class EditTimersTest : public ::testing::Test {
+class EditTimersTest : public ProgramDialogTest {
   protected:
-    static void SetUpTestSuite() {
-        WinInitialize(0);
-        WinSetProgramModule(&MivraResources());
-    }
-    void SetUp() override {
-        TimerTable.fill(TimerFrame{});
-        EventsChanged = false;
-    }
     void TearDown() override {
         if (dialog_ != nullptr) WinDestroyWindow(dialog_);
-        TimerTable.fill(TimerFrame{});
-        EventsChanged = false;
+        ProgramDialogTest::TearDown();
     }
 
     HWND Open() {

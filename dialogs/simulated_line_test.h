@@ -1,6 +1,5 @@
-// Test fixture for the command dialogs: the window layer on Qt's offscreen
-// platform with the program's resources, and a simulated controller on the
-// serial line whose log tells which frames it received.
+// Test fixture for the command dialogs: a ProgramDialogTest with a simulated
+// controller on the serial line whose log tells which frames it received.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,24 +13,26 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/program_dialog_test.h"
 #include "link/exchange.h"
 #include "link/serial_port.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
-#include "resources/resources.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
 
 using Bytes = std::vector<Byte>;
 
-class SimulatedLineTest : public ::testing::Test {
+class SimulatedLineTest : public ProgramDialogTest {
   protected:
-    static void SetUpTestSuite() {
-        WinInitialize(0);
-        WinSetProgramModule(&MivraResources());
+    void SetUp() override {
+        ProgramDialogTest::SetUp();
+        ConnectSimulatedLine();
     }
 
-    void SetUp() override {
+    // Starts the simulated controller and opens the port on it, as the
+    // BaseComm setting then names it.
+    void ConnectSimulatedLine() {
         using namespace std::chrono_literals;
         cp290sim::SimProcess::Options options;
         options.args = {"--no-pacing", "--line-delay", "0"};
@@ -42,13 +43,6 @@ class SimulatedLineTest : public ::testing::Test {
         BaseComm = sim->path();
         OpenPort();
         ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
-    }
-
-    void TearDown() override {
-        ClosePort();
-        SetReadTimeout(DefaultReadTimeout);
-        BaseComm = DefaultBaseComm;
-        BaseHouse = DefaultBaseHouse;
     }
 
     // Every frame the controller received so far, sync bytes included, in order.

@@ -27,17 +27,6 @@ struct EventChoice {
 
 class TimersTest : public SimulatedLineTest {
   protected:
-    void SetUp() override {
-        SimulatedLineTest::SetUp();
-        TimerTable = {};
-        EventsChanged = false;
-    }
-    void TearDown() override {
-        TimerTable = {};
-        EventsChanged = false;
-        SimulatedLineTest::TearDown();
-    }
-
     static void Choose(HWND dialog, const EventChoice& c) {
         SetSpin(dialog, IDC_EVENTNUMBER, c.event);
         SetSpin(dialog, IDC_HOUSE, c.house);

@@ -14,6 +14,7 @@
 #include "link/link_wait.h"
 #include "link/reply_shape.h"
 #include "link/serial_port.h"
+#include "schedule/test_program_state.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
 
@@ -31,15 +32,12 @@ void Record(std::string_view text) {
 class ExchangeTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetProgramState();
         SetReadTimeout(150ms);
         reported.clear();
         SetLinkReporter(&Record);
     }
-    void TearDown() override {
-        ClosePort();
-        SetLinkReporter(nullptr);
-        SetReadTimeout(DefaultReadTimeout);
-    }
+    void TearDown() override { ResetProgramState(); }
     static void OpenOn(const SimProcess& sim) {
         BaseComm = sim.path();
         OpenPort();
@@ -97,7 +95,6 @@ TEST_F(ExchangeTest, EachKindsReadEndsAtItsWholeReply) {
         EXPECT_EQ(result.reply.data(), ReplyBuffer.data()) << c.what;
         EXPECT_EQ(ReplyBuffer[ReplyLength], 0x20) << c.what;  // past the reply: the fill
     }
-    TimerTable = {};
     EXPECT_TRUE(reported.empty());
 }
 
@@ -255,7 +252,6 @@ TEST_F(ExchangeTest, WaitHookHearsTheReadAndOneDonePerCommand) {
 }
 
 TEST_F(ExchangeTest, TimerKindsAreStoredAnsweredOrNot) {
-    TimerTable = {};
     ClosePort();  // nothing connected at all
     BaseComm = "/dev/no-such-cp290";
     Cp290Request set;
@@ -279,7 +275,6 @@ TEST_F(ExchangeTest, TimerKindsAreStoredAnsweredOrNot) {
     // Each command tried the port again and said why it could not.
     const std::string text = "Cannot open /dev/no-such-cp290: No such file or directory\n";
     EXPECT_EQ(reported, std::vector<std::string>({text, text}));
-    TimerTable = {};
 }
 
 TEST_F(ExchangeTest, SentFrameGoesOutByteForByte) {

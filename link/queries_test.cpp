@@ -44,10 +44,6 @@ void WriteEventsFile(const std::string& path, const std::vector<std::pair<int, E
 class QueriesTest : public ::testing::Test {
   protected:
     void SetUp() override { SetReadTimeout(150ms); }
-    void TearDown() override {
-        ClosePort();
-        SetReadTimeout(DefaultReadTimeout);
-    }
     void Connect(const SimProcess& sim) {
         BaseComm = sim.path();
         OpenPort();
@@ -145,8 +141,6 @@ TEST_F(QueriesTest, ProfileReportNeedsNoController) {
     EXPECT_EQ(
         reports.LogText(),
         "Profile Base House Code = P Base Communications Port = /dev/serial/by-id/usb-cp290\n");
-    BaseHouse = DefaultBaseHouse;
-    BaseComm = DefaultBaseComm;
 }
 
 }  // namespace

@@ -1,15 +1,7 @@
 #include "schedule/test_report_log.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-#include <sstream>
-
-#include "link/exchange.h"
-#include "link/serial_port.h"
-#include "schedule/timer_files.h"
-#include "schedule/timer_table.h"
-#include "settings/settings.h"
+#include "link/link_reporter.h"
+#include "log/log_lines.h"
 
 namespace {
 
@@ -24,40 +16,18 @@ void ReportToTestLog(std::string_view text) {
 
 }  // namespace
 
-void ResetProgramState() {
-    ClosePort();
-    TimerTable.fill(TimerFrame{});
-    EventsChanged = false;
-    PrimeReplyBuffer();
-    BaseHouse = DefaultBaseHouse;
-    BaseComm = DefaultBaseComm;
-    TitleFileName.clear();
-}
-
 TestReportLog::TestReportLog() {
-    ResetProgramState();
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "mivra-test-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder_);
     testLog = new LogLines;
     OpenLogLines(*testLog, TestLogName);
     SetLinkReporter(&ReportToTestLog);
 }
 
+// The folder's own end then takes the reporter away with the rest of the state.
 TestReportLog::~TestReportLog() {
-    SetLinkReporter(nullptr);
     delete testLog;
     testLog = nullptr;
-    ResetProgramState();
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::string TestReportLog::LogText() const {
-    std::ifstream in(folder_ / TestLogName);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return folder_.FileText(TestLogName);
 }

@@ -1,13 +1,11 @@
-// For tests of the procedures that report: a fresh temporary folder that
-// becomes the current one while the fixture lives, the link reporter writing
-// every text to the activity log "mivra.log" in it, and the program-wide state
-// (table, reply, settings, port) as start-up leaves it, before and after.
+// For tests of the procedures that report: a FreshProgramFolder with the link
+// reporter writing every text to the activity log "mivra.log" in it.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-#include "log/log_lines.h"
+#include "schedule/test_program_state.h"
 
 class TestReportLog {
   public:
@@ -16,16 +14,10 @@ class TestReportLog {
     TestReportLog(const TestReportLog&) = delete;
     TestReportLog& operator=(const TestReportLog&) = delete;
 
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return folder_.path(); }
     // Everything reported so far, as the log file holds it.
     std::string LogText() const;
 
   private:
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
+    FreshProgramFolder folder_;
 };
-
-// Puts the program-wide state back as start-up leaves it: an empty TimerTable
-// and no unsaved events, a primed ReplyBuffer, the default settings, no open
-// port and no title file name.
-void ResetProgramState();

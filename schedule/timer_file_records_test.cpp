@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "schedule/test_frames.h"
+#include "schedule/test_program_state.h"
 #include "schedule/timer_table.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +44,7 @@ std::vector<Byte> ReadAll(std::FILE* file) {
 class TimerFileRecords : public ::testing::Test {
   protected:
     void SetUp() override { TimerTable.fill(Filled(0xAA)); }
-    void TearDown() override { TimerTable.fill(TimerFrame{}); }
+    void TearDown() override { ResetProgramState(); }
 };
 
 struct LoadCase {

@@ -56,7 +56,6 @@ std::array<TimerFrame, TimerEventCount> UploadOf(const Events& events) {
 class UploadDownloadTest : public ::testing::Test {
   protected:
     void SetUp() override { SetReadTimeout(150ms); }
-    void TearDown() override { SetReadTimeout(DefaultReadTimeout); }
 
     static void Connect(const SimProcess& sim) {
         BaseComm = sim.path();

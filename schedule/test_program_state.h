@@ -1,0 +1,31 @@
+// For tests: the program-wide state put back as start-up leaves it, and a
+// fresh temporary folder to run in with that state before and after.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Puts the program-wide state back as start-up leaves it: an empty TimerTable
+// and no unsaved events, a primed ReplyBuffer, the default settings and no
+// open profile, no open port, the default read timeout, no title file name,
+// and neither a link reporter nor a link wait hook.
+void ResetProgramState();
+
+// While one lives: a fresh temporary folder is the current one, and the
+// program-wide state is as start-up leaves it when it comes and when it goes.
+// The folder goes with it, whatever the test left in it.
+class FreshProgramFolder {
+  public:
+    FreshProgramFolder();
+    ~FreshProgramFolder();
+    FreshProgramFolder(const FreshProgramFolder&) = delete;
+    FreshProgramFolder& operator=(const FreshProgramFolder&) = delete;
+
+    const std::filesystem::path& path() const { return folder_; }
+    // All that the file of this name in the folder holds; empty when there is none.
+    std::string FileText(const std::string& name) const;
+
+  private:
+    std::filesystem::path previous_;
+    std::filesystem::path folder_;
+};
