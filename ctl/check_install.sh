@@ -1,17 +1,18 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Installs the build tree into a fresh prefix and checks that mivractl and the
-# three manual pages arrive, and that man reads the installed pages.
-# Usage: check_install.sh BUILD_DIR PREFIX BINDIR MANDIR
-set -u
+# manual pages named arrive, and that man reads the installed pages.
+# Usage: check_install.sh BUILD_DIR PREFIX BINDIR MANDIR PAGE...
+set -euo pipefail
 build=$1 prefix=$2 bindir=$3 mandir=$4
+shift 4
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "install failed"; exit 1; }
 [ -x "$prefix/$bindir/mivractl" ] || { echo "not installed: $bindir/mivractl"; exit 1; }
-for page in mivractl cp290-sim mivra; do
+for page in "$@"; do
   [ -f "$prefix/$mandir/man1/$page.1" ] || { echo "not installed: $mandir/man1/$page.1"; exit 1; }
 done
 command -v man >/dev/null 2>&1 || { echo "man is not installed"; exit 77; }
-for page in mivractl cp290-sim mivra; do
+for page in "$@"; do
   out=$(MANWIDTH=80 man -l "$prefix/$mandir/man1/$page.1" 2>&1 >/dev/null)
   [ -z "$out" ] || { echo "man -l $page.1: $out"; exit 1; }
   MANWIDTH=80 man -l "$prefix/$mandir/man1/$page.1" 2>/dev/null | grep -q "^NAME" ||

@@ -2,4 +2,4 @@
 # Every C++ file is as .clang-format lays it out (clang-format 14).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run --Werror
+git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format-14 --dry-run --Werror

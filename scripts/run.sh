@@ -24,11 +24,15 @@ if [ -z "$port" ]; then
   echo "Simulated CP290 on $(head -n1 "$work/cp290-sim.out" | sed 's/^cp290-sim: //'), linked as $port"
 fi
 
-# Point the settings at the port, keeping whatever else the profile holds.
-if [ -f mivra.ini ] && grep -q '^BaseComm=' mivra.ini; then
-  sed -i "s|^BaseComm=.*|BaseComm=$port|" mivra.ini
-elif [ -f mivra.ini ] && grep -q '^\[mivra\]' mivra.ini; then
-  sed -i "/^\[mivra\]/a BaseComm=$port" mivra.ini
+# Point the settings at the port, keeping whatever else the profile holds. The
+# port's name reaches awk as data, so any character in it is kept as it is.
+if [ -f mivra.ini ] && grep -q '^\[mivra\]' mivra.ini; then
+  PORT="$port" awk '
+    /^BaseComm=/ { next }
+    { print }
+    /^\[mivra\]/ && !added { print "BaseComm=" ENVIRON["PORT"]; added = 1 }
+  ' mivra.ini > mivra.ini.run
+  mv mivra.ini.run mivra.ini
 else
   printf '[mivra]\nBaseHouse=A\nBaseComm=%s\n' "$port" >> mivra.ini
 fi
