@@ -26,7 +26,8 @@ struct EventRecord {
 
 struct TimerFrame {
     std::array<Byte, 16> sync;
-    Byte command;  // 3 marks a set entry; 0 an empty one
+    Byte command;  // 3 in a set entry, which Download sends; 0 in an empty one,
+                   // which Edit Timers shows blank (it shows any other byte)
     Byte addressLow;
     Byte addressHigh;
     EventRecord event;

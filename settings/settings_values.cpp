@@ -1,5 +1,5 @@
-// The settings themselves, apart from their loading, so that the serial link
-// can read the port name without the window layer.
+// The settings themselves, apart from their loading (the profile file), so
+// that a program may use the values without reading or writing mivra.ini.
 #include "settings/settings.h"
 
 std::string BaseHouse{DefaultBaseHouse};
