@@ -122,12 +122,15 @@ case $scenario in
     ;;
   gone)
     # The port names a device that is not there (unplugged before start-up).
+    # Start-up says nothing; each command that needs the port says why.
     write_ini "$work/no-such-device"
     start_mivra
     wait_main_window
-    wait_log "^Cannot open $work/no-such-device: No such file or directory\$" 1
     open_timer_file "$known"
+    [ ! -s "$work/mivra.log" ] || fail "start-up wrote to the log: $(head -n1 "$work/mivra.log")"
     keys ctrl+u
+    wait_log "^Cannot open $work/no-such-device: No such file or directory\$" 1
+    query_events
     wait_log "^Cannot open $work/no-such-device: No such file or directory\$" 2
     check_responsive
     check_schedule_kept
@@ -143,8 +146,9 @@ case $scenario in
     [ -z "$RUN_AS" ] || chown -R "$RUN_AS" "$work"
     start_mivra
     wait_main_window
-    wait_log "^Cannot open $work/cp290: Permission denied\$" 1
     keys ctrl+u
+    wait_log "^Cannot open $work/cp290: Permission denied\$" 1
+    query_events
     wait_log "^Cannot open $work/cp290: Permission denied\$" 2
     check_responsive
     quit_with_f3 no
