@@ -14,16 +14,16 @@ fail() { echo "FAIL: $*"; failed=1; }
 # A display that cannot be reached: a program that tried to open a window would fail.
 export DISPLAY=:9999 QT_QPA_PLATFORM=xcb
 
-# arguments | status | what stdout starts with | what stderr holds
+# arguments ~ status ~ what stdout starts with ~ what stderr holds
 cases=(
-  "--help|0|Usage: mivra [--help | --version]|"
-  "-h|0|Usage: mivra [--help | --version]|"
-  "--version|0|mivra $version|"
-  "--bogus|2||mivra: unknown option \"--bogus\" (mivra takes no arguments; try mivra --help)"
-  "schedule.tmr|2||mivra: unexpected argument \"schedule.tmr\" (mivra takes no arguments; try mivra --help)"
+  "--help~0~Usage: mivra [--help | --version]~"
+  "-h~0~Usage: mivra [--help | --version]~"
+  "--version~0~mivra $version~"
+  "--bogus~2~~mivra: unknown option \"--bogus\" (mivra takes no arguments; try mivra --help)"
+  "schedule.tmr~2~~mivra: unexpected argument \"schedule.tmr\" (mivra takes no arguments; try mivra --help)"
 )
 for c in "${cases[@]}"; do
-  IFS='|' read -r args want_status want_out want_err <<<"$c"
+  IFS='~' read -r args want_status want_out want_err <<<"$c"
   timeout 20 "$mivra" $args >out.txt 2>err.txt
   status=$?
   [ "$status" = "$want_status" ] || fail "$args: status $status, not $want_status"

@@ -391,6 +391,7 @@ TEST_F(MainWindowTest, QueryEventsOnAFreshWindowShowsItsFirstLines) {
     Start(sim.path());
     SetRows(20);
     Command(IDM_QUERYEVENTS);
+    PmProcessPending();  // the command is over, as the message loop sees it
     WinUpdateWindow(hwndClient);
     EXPECT_EQ(WindowDataOf(hwndClient)->lineCount, 128);
     EXPECT_EQ(Position(), 1);

@@ -211,6 +211,8 @@ void Watch(IceConn ice, IcePointer, Bool opening, IcePointer*) {
         }
 }
 
+void IgnoreIOError(IceConn) {}
+
 }  // namespace
 
 int main() {
@@ -220,6 +222,9 @@ int main() {
         return 1;
     }
     IceAddConnectionWatch(Watch, nullptr);
+    // A client that ends is one of the events to report; ICE's own handler
+    // would end this program instead.
+    IceSetIOErrorHandler(IgnoreIOError);
     int count = 0;
     IceListenObj* listens = nullptr;
     if (!IceListenForConnections(&count, &listens, sizeof error, error) || count == 0) {
