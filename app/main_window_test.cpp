@@ -333,59 +333,76 @@ TEST_F(MainWindowTest, PaintShowsTheRowsFromThePosition) {
 }
 
 // Appending never moves the position; only the user's scrolling does. New lines
-// that come below the last row are said in the status line below the view,
-// until the last row is in sight.
+// that come below the last row are said in the status line below the view
+// (which takes a row's room from it while it shows), until the last row is in
+// sight.
 TEST_F(MainWindowTest, TheViewNeverMovesOnItsOwn) {
     Start("/dev/null-cp290");
     SetRows(20);
-    int next = 1;
-    auto append = [&next](int count) {
-        for (int i = 0; i < count; ++i, ++next)
-            AppendLog(hwndClient, FormatText("line %d\n", next));
+    int total = 0;
+    auto append = [&total](int count) {
+        for (int i = 0; i < count; ++i) AppendLog(hwndClient, FormatText("line %d\n", ++total));
     };
-    struct Step {
-        const char* what;
-        std::function<void()> act;
-        LONG position;         // then the scroll position
-        std::string firstRow;  // the top row drawn
-        std::string lastRow;   // and the bottom one
-        std::string note;      // what the status line says
-    };
-    const std::vector<Step> steps = {
-        {"a log that fits", [&] { append(20); }, 1, "line 1", "line 20", ""},
-        {"appending while the view shows line 1 leaves it at line 1", [&] { append(30); }, 1,
-         "line 1", "line 20", NewLinesBelowNote},
-        {"scrolling part of the way keeps the note", [&] { Scroll(SB_PAGEDOWN); }, 21, "line 21",
-         "line 40", NewLinesBelowNote},
-        {"the last row in sight takes it away", [&] { Scroll(SB_SLIDERPOSITION, 31); }, 31,
-         "line 31", "line 50", ""},
-        {"at the end, new lines still do not move the view", [&] { append(5); }, 31, "line 31",
-         "line 50", NewLinesBelowNote},
-        {"a line down shows one of them; the newest is still below", [&] { Scroll(SB_LINEDOWN); },
-         32, "line 32", "line 51", NewLinesBelowNote},
-        {"the view at the newest", [&] { Scroll(SB_SLIDERPOSITION, 36); }, 36, "line 36", "line 55",
-         ""},
-        {"scrolled up, reading, the view stays",
-         [&] {
-             Scroll(SB_SLIDERPOSITION, 10);
-             append(1);
-         },
-         10, "line 10", "line 29", NewLinesBelowNote},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.act();
-        EXPECT_EQ(Position(), s.position);
+    auto page = [] { return WindowDataOf(hwndClient)->linesPerPage; };
+    // The view after a paint: rows from line `first` down, as many as fit.
+    auto expectView = [&](LONG first, const std::string& note) {
+        EXPECT_EQ(Position(), first);
         WinUpdateWindow(hwndClient);
-        ASSERT_EQ(DrawnRows().size(), 20u);
-        EXPECT_EQ(DrawnRows().front(), s.firstRow);
-        EXPECT_EQ(DrawnRows().back(), s.lastRow);
-        EXPECT_EQ(PmFrameNote(hwndFrame), s.note);
+        std::vector<std::string> rows;
+        for (LONG n = first; n < first + page() && n <= total; ++n)
+            rows.push_back(FormatText("line %d", static_cast<int>(n)));
+        EXPECT_EQ(DrawnRows(), rows);
+        EXPECT_EQ(PmFrameNote(hwndFrame), note);
+    };
+    {
+        SCOPED_TRACE("a log that fits");
+        append(20);
+        expectView(1, "");
+        EXPECT_EQ(page(), 20);
+    }
+    {
+        SCOPED_TRACE("appending while the view shows line 1 leaves it at line 1");
+        append(30);
+        expectView(1, NewLinesBelowNote);
+        EXPECT_GT(page(), 10);
+    }
+    {
+        SCOPED_TRACE("a page down keeps the note while the last line is below");
+        Scroll(SB_PAGEDOWN);
+        expectView(1 + page(), NewLinesBelowNote);
+    }
+    {
+        SCOPED_TRACE("the last line in sight takes the note away");
+        const LONG lastPage = total - page() + 1;
+        Scroll(SB_SLIDERPOSITION, lastPage);
+        expectView(lastPage, "");
+    }
+    const LONG atEnd = Position();
+    {
+        SCOPED_TRACE("at the end, new lines still do not move the view");
+        append(5);
+        expectView(atEnd, NewLinesBelowNote);
+    }
+    {
+        SCOPED_TRACE("a line down shows one of them; the newest is still below");
+        Scroll(SB_LINEDOWN);
+        expectView(atEnd + 1, NewLinesBelowNote);
+    }
+    {
+        SCOPED_TRACE("the slider at the last position: the newest line at the top");
+        Scroll(SB_SLIDERPOSITION, total);
+        expectView(total, "");
+    }
+    {
+        SCOPED_TRACE("scrolled up, reading, the view stays");
+        Scroll(SB_SLIDERPOSITION, 10);
+        append(1);
+        expectView(10, NewLinesBelowNote);
     }
 }
 
 // Query > Events on a fresh window: its 128 lines leave the view on the first
-// 20, events 0 to 19, with the note that more lie below.
+// ones, from event 0, with the note that more lie below.
 TEST_F(MainWindowTest, QueryEventsOnAFreshWindowShowsItsFirstLines) {
     SimProcess sim({"--no-pacing"});
     Start(sim.path());
@@ -395,10 +412,12 @@ TEST_F(MainWindowTest, QueryEventsOnAFreshWindowShowsItsFirstLines) {
     WinUpdateWindow(hwndClient);
     EXPECT_EQ(WindowDataOf(hwndClient)->lineCount, 128);
     EXPECT_EQ(Position(), 1);
+    // The rows from the first down; the status line took a row's room or two.
     const std::vector<std::string> rows = DrawnRows();
-    ASSERT_EQ(rows.size(), 20u);
-    EXPECT_EQ(rows.front(), "Event 0 not set");
-    EXPECT_EQ(rows.back(), "Event 19 not set");
+    ASSERT_EQ(static_cast<LONG>(rows.size()), WindowDataOf(hwndClient)->linesPerPage);
+    ASSERT_GE(rows.size(), 10u);
+    for (std::size_t n = 0; n < rows.size(); ++n)
+        EXPECT_EQ(rows[n], FormatText("Event %d not set", static_cast<int>(n)));
     EXPECT_EQ(PmFrameNote(hwndFrame), NewLinesBelowNote);
 }
 
