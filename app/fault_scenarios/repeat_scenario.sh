@@ -86,10 +86,11 @@ for cycle in $(seq "$cycles"); do
     wait_log '^Event 127 ' $(( (cycle - 1) * queries + q )) 30
   done
   if [ "$cycle" -eq 1 ]; then
-    # Appending never moved the view: its top row is still the log's first line.
+    # Appending never moved the view: its top row is still the log's first line
+    # (the top 12 pixels: a row is about 14 high, and the next one starts below).
     shoot_view "$work/top.png"
-    convert "$work/first-line.png" -crop x18+0+0 +repage "$work/first-row-then.png"
-    convert "$work/top.png" -crop x18+0+0 +repage "$work/first-row-now.png"
+    convert "$work/first-line.png" -crop x12+0+0 +repage "$work/first-row-then.png"
+    convert "$work/top.png" -crop x12+0+0 +repage "$work/first-row-now.png"
     differing=$(compare -metric AE "$work/first-row-then.png" "$work/first-row-now.png" null: 2>&1 || true)
     [ "$differing" = 0 ] || fail "the view moved on its own ($differing pixels of its top row differ)"
     # Dragged to the end, the view shows the last line alone at the top.
