@@ -174,8 +174,8 @@ case $scenario in
   read_only_folder)
     # A folder the program can only read: no profile, log or timer file can be
     # created. The profile message comes, and the program goes on; the window
-    # shows, from memory, why the log and the profile are not saved, the port's
-    # line, and what Save says.
+    # shows, from memory, why the log and the profile are not saved (the port is
+    # not reported until a command needs it), and what Save says.
     rm -f "$work"/*.tmr "$work"/*.orig
     run_unprivileged
     folder_read_only_for_program
@@ -184,7 +184,7 @@ case $scenario in
     xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Info$' | head -n1)"
     xdotool key Return
     wait_main_window
-    wait_for 10 window_rows_above 3 || fail "the window does not show why the log and profile are not saved"
+    wait_for 10 window_rows_above 2 || fail "the window does not show why the log and profile are not saved"
     rows=$(window_rows)
     keys ctrl+s
     wait_for 10 window_rows_above "$rows" || fail "Save's line never showed in the window"
