@@ -10,9 +10,9 @@
 # With nothing unsaved the shutdown goes on without a question.
 # Usage: session_shutdown_test.sh MIVRA CP290_SIM TEST_SESSION_MANAGER
 set -euo pipefail
-mivra=$1
-sim=$2
-manager=$3
+mivra=$(realpath "$1")
+sim=$(realpath "$2")
+manager=$(realpath "$3")
 work=$(mktemp -d /tmp/mivra-session-XXXXXX)
 pids=()
 cleanup() {

@@ -8,6 +8,7 @@
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -225,6 +226,8 @@ int main() {
     // A client that ends is one of the events to report; ICE's own handler
     // would end this program instead.
     IceSetIOErrorHandler(IgnoreIOError);
+    // Telling a client that has already gone to die must not end this program.
+    ::signal(SIGPIPE, SIG_IGN);
     int count = 0;
     IceListenObj* listens = nullptr;
     if (!IceListenForConnections(&count, &listens, sizeof error, error) || count == 0) {
