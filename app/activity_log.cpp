@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/window_data.h"
+#include "platform/pm_busy.h"
 #include "platform/pm_win.h"
 
 namespace {
@@ -26,10 +27,18 @@ LONG RowCount(const WindowData& data) {
 }
 
 // Whether the rows from position down reach the last one. Before the first
-// paint the page is not known, and the view stays where it is.
+// paint the page is not known, and the last row counts as out of sight.
 bool ShowsLastRow(const WindowData& data, LONG position) {
     if (data.linesPerPage <= 0) return false;
     return std::max<LONG>(position, 1) + data.linesPerPage - 1 >= RowCount(data);
+}
+
+// The status line below the view says when new lines have come below its last
+// row, since the view itself never moves to show them.
+void SayNewLinesBelow(HWND client, WindowData& data, bool below) {
+    if (data.newLinesBelow == below) return;
+    data.newLinesBelow = below;
+    PmSetFrameNote(WinQueryWindow(client, QW_PARENT), below ? NewLinesBelowNote : "");
 }
 
 }  // namespace
@@ -47,16 +56,14 @@ void AppendLog(HWND client, std::string_view text) {
     WindowData* data = WindowDataOf(client);
     if (data == nullptr || text.empty()) return;
     const LONG position = ScrollPosition(client);
-    const bool follow = ShowsLastRow(*data, position);
     LONG added =
         AddLogText(data->log, text) ? 1 : 0;  // the file just failed: a line at the top says so
     if (text.back() == '\n') added += 1;
     if (added > 0) {
         data->lineCount += added;
-        // Following moves the view only as far as the newest row needs.
-        const LONG next =
-            follow ? std::max(position, RowCount(*data) - data->linesPerPage + 1) : position;
-        SetScrollBar(client, *data, next);
+        // Appending never moves the view; only the user's scrolling does.
+        SetScrollBar(client, *data, position);
+        if (!ShowsLastRow(*data, position)) SayNewLinesBelow(client, *data, true);
     }
     WinInvalidateRect(client, nullptr, false);
 }
@@ -89,5 +96,6 @@ MRESULT PaintLog(HWND client) {
         row.yBottom -= rowHeight;
     }
     WinEndPaint(hps);
+    if (ShowsLastRow(*data, first)) SayNewLinesBelow(client, *data, false);
     return 0;
 }

@@ -1,6 +1,14 @@
 // Mivra: runs the X10 CP290 powerline controller over a serial line.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
 #include "app/program.h"
 
-int main() {
+int main(int argc, char** argv) {
+    // Answered before any window, setting or file exists.
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    if (const std::optional<int> status = AnswerCommandLine(words, stdout, stderr)) return *status;
     return RunMivra();
 }

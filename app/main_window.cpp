@@ -8,7 +8,6 @@
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/timers_dialog.h"
 #include "help/help.h"
-#include "link/port_report.h"
 #include "link/queries.h"
 #include "link/serial_port.h"
 #include "log/format_text.h"
@@ -33,7 +32,8 @@ MRESULT Create(HWND client) {
     InitTimerFile(*data);
     TitleFileName = data->timerFileName;
     UpdateTitle(WinQueryWindow(client, QW_PARENT));
-    OpenPortAndReport();
+    // Quietly: a port that cannot be opened is said by the first command that needs it.
+    OpenPort();
     return 0;
 }
 
@@ -47,12 +47,6 @@ MRESULT Destroy(HWND client) {
     }
     ClosePort();
     return 0;
-}
-
-// The page keys scroll as the scroll bar's page areas do, through the same message.
-void ScrollByPage(HWND client, USHORT command) {
-    WinSendMsg(client, WM_VSCROLL, MPFROMSHORT(static_cast<USHORT>(FID_VERTSCROLL)),
-               MPFROMSCROLL(0, command));
 }
 
 void RunDialog(HWND client, PFNWP dialogProc, ULONG templateId) {
@@ -115,19 +109,12 @@ MRESULT Command(HWND client, USHORT command) {
         case IDM_HELPINDEX:
             ShowHelpIndex();
             break;
-        case IDM_HELP:
-            ShowHelpIndex();
-            break;  // Ctrl+h
         case IDM_PRODUCTINFO:
             ShowProductInfo();
             break;
-        case IDM_KEY_PAGEUP:
-            ScrollByPage(client, SB_PAGEUP);
-            break;
-        case IDM_KEY_PAGEDOWN:
-            ScrollByPage(client, SB_PAGEDOWN);
-            break;
         default:
+            // Page Up and F7 (3), Page Down and F8 (4) and Ctrl+h (9000) come here
+            // too: they do nothing, and the log moves only with its scroll bar.
             break;
     }
     return 0;

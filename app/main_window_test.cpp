@@ -105,7 +105,14 @@ TEST_F(MainWindowTest, StartsWithTitleEmptyLogAndUntitledFile) {
     EXPECT_EQ(WinQueryWindowText(WinWindowFromID(hwndFrame, FID_TITLEBAR)), "Mivra - untitled.tmr");
     EXPECT_TRUE(fs::exists("untitled.tmr"));
     EXPECT_EQ(fs::file_size("untitled.tmr"), 0u);
-    // The only line is the port that could not be opened, with the reason.
+    // "mivra.log" exists and is empty and the view is white, even though the
+    // port cannot be opened: the first command that needs the port says so.
+    EXPECT_TRUE(fs::exists("mivra.log"));
+    EXPECT_EQ(Log(), "");
+    EXPECT_TRUE(DrawnRows().empty());
+    EXPECT_EQ(WindowDataOf(hwndClient)->lineCount, 0);
+    EXPECT_EQ(PmFrameNote(hwndFrame), "");
+    Command(IDM_QUERYTIME);
     EXPECT_EQ(Log(), "Cannot open /dev/null-cp290: No such file or directory\n");
     for (std::size_t i = 0; i + 1 < ReplyBufferSize; ++i) ASSERT_EQ(ReplyBuffer[i], 0x20);
     EXPECT_EQ(ReplyBuffer[ReplyBufferSize - 1], 0);
@@ -116,33 +123,32 @@ TEST_F(MainWindowTest, MenuAndAcceleratorsAsTheResourcesSay) {
     std::vector<std::pair<std::string, USHORT>> menu;
     for (const BuiltMenuItem& item : PmMenuItems(hwndFrame))
         if (!item.separator) menu.emplace_back(item.text, item.id);
-    const std::vector<std::pair<std::string, USHORT>> expected = {
-        {"File", 1000},
-        {"&Open\tCtrl+O", 1100},
-        {"&Save\tCtrl+S", 1200},
-        {"SaveAs", 1300},
-        {"E&xit\tF3", 1400},
-        {"Settings", 2000},
-        {"Set Communication port", 2200},
-        {"Set Base House Code", 2100},
-        {"Set Clock", 2300},
-        {"Query", 4000},
-        {"Time", 4100},
-        {"Events", 4200},
-        {"Base house && comm port", 4300},
-        {"CP290", 4310},
-        {"Profile", 4320},
-        {"Actions", 3000},
-        {"Di&rect\tCtrl+R", 3100},
-        {"E&vents\tCtrl+V", 3200},
-        {"Timers", 5000},
-        {"&Upload from CP290\tCtrl+U", 5100},
-        {"&Download to CP290\tCtrl+D", 5200},
-        {"&Edit\tCtrl+E", 5300},
-        {"&Help", 9000},
-        {"Help index\tCtrl+H", 9300},
-        {"Using help", 9100},
-        {"Product information", 9400}};
+    const std::vector<std::pair<std::string, USHORT>> expected = {{"File", 1000},
+                                                                  {"&Open", 1100},
+                                                                  {"&Save", 1200},
+                                                                  {"SaveAs", 1300},
+                                                                  {"E&xit\tF3", 1400},
+                                                                  {"Settings", 2000},
+                                                                  {"Set Communication port", 2200},
+                                                                  {"Set Base House Code", 2100},
+                                                                  {"Set Clock", 2300},
+                                                                  {"Query", 4000},
+                                                                  {"Time", 4100},
+                                                                  {"Events", 4200},
+                                                                  {"Base house && comm port", 4300},
+                                                                  {"CP290", 4310},
+                                                                  {"Profile", 4320},
+                                                                  {"Actions", 3000},
+                                                                  {"Di&rect", 3100},
+                                                                  {"E&vents", 3200},
+                                                                  {"Timers", 5000},
+                                                                  {"&Upload from CP290", 5100},
+                                                                  {"&Download to CP290", 5200},
+                                                                  {"&Edit", 5300},
+                                                                  {"&Help", 9000},
+                                                                  {"Help index", 9300},
+                                                                  {"Using help", 9100},
+                                                                  {"Product information", 9400}};
     EXPECT_EQ(menu, expected);
 
     std::map<std::string, USHORT> keys;
@@ -152,17 +158,6 @@ TEST_F(MainWindowTest, MenuAndAcceleratorsAsTheResourcesSay) {
         {"Ctrl+D", 5200}, {"Ctrl+E", 5300}, {"Ctrl+H", 9000}, {"Ctrl+O", 1100}, {"Ctrl+R", 3100},
         {"Ctrl+S", 1200}, {"Ctrl+U", 5100}, {"Ctrl+V", 3200}, {"Ctrl+X", 1400}};
     EXPECT_EQ(keys, expectedKeys);
-
-    // The key shown beside an item is one that reaches it (Ctrl+H is the Help
-    // menu's key, and opens its index).
-    for (const BuiltMenuItem& item : PmMenuItems(hwndFrame)) {
-        const auto tab = item.text.find('\t');
-        if (tab == std::string::npos) continue;
-        const std::string key = item.text.substr(tab + 1);
-        SCOPED_TRACE(item.text);
-        ASSERT_TRUE(keys.count(key));
-        EXPECT_EQ(keys.at(key), item.id == IDM_HELPINDEX ? IDM_HELP : item.id);
-    }
 }
 
 TEST_F(MainWindowTest, EveryCommandReachesItsHandler) {
@@ -279,7 +274,8 @@ TEST_F(MainWindowTest, EditTimersChangesAskBeforeQuittingUntilSaved) {
 TEST_F(MainWindowTest, LineCountAndScrollRangeFollowNewlines) {
     Start("/dev/null-cp290");
     WindowData* data = WindowDataOf(hwndClient);
-    const LONG start = data->lineCount;  // the port line
+    const LONG start = data->lineCount;
+    EXPECT_EQ(start, 0);
     struct Step {
         const char* text;
         LONG lines;
@@ -296,25 +292,26 @@ TEST_F(MainWindowTest, LineCountAndScrollRangeFollowNewlines) {
     EXPECT_EQ(Position(), 1);  // a log that fits stays at its top
     WinUpdateWindow(hwndClient);
     const std::vector<std::string> rows = DrawnRows();
-    ASSERT_GE(rows.size(), 5u);
-    EXPECT_EQ(rows[1], "no newline ends it");
-    EXPECT_EQ(rows[2], "two");
-    EXPECT_EQ(rows[3], "");  // the empty line takes a row of its own
-    EXPECT_EQ(rows[4], "x");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "no newline ends it");
+    EXPECT_EQ(rows[1], "two");
+    EXPECT_EQ(rows[2], "");  // the empty line takes a row of its own
+    EXPECT_EQ(rows[3], "x");
 }
 
 TEST_F(MainWindowTest, PaintShowsTheRowsFromThePosition) {
     Start("/dev/null-cp290");
-    for (int i = 2; i <= 50; ++i) AppendLog(hwndClient, FormatText("line %d\n", i));
+    for (int i = 1; i <= 50; ++i) AppendLog(hwndClient, FormatText("line %d\n", i));
     SetRows(20);
     ASSERT_EQ(WindowDataOf(hwndClient)->linesPerPage, 20);
     auto rowsFrom = [](int first, int count) {
         std::vector<std::string> rows;
-        for (int i = first; i < first + count; ++i)
-            rows.push_back(i == 1 ? DrawnRows().front() : FormatText("line %d", i));
+        for (int i = first; i < first + count; ++i) rows.push_back(FormatText("line %d", i));
         return rows;
     };
-    EXPECT_EQ(DrawnRows().size(), 20u);
+    // 50 lines in a window with room for 20: rows show lines 1 to 20.
+    EXPECT_EQ(Position(), 1);
+    EXPECT_EQ(DrawnRows(), rowsFrom(1, 20));
     Scroll(SB_PAGEDOWN);
     EXPECT_EQ(Position(), 21);
     WinUpdateWindow(hwndClient);
@@ -328,63 +325,100 @@ TEST_F(MainWindowTest, PaintShowsTheRowsFromThePosition) {
     Scroll(SB_SLIDERPOSITION, 50);
     WinUpdateWindow(hwndClient);
     EXPECT_EQ(DrawnRows(), std::vector<std::string>{"line 50"});
+    // Positions 0 and 1 give the same picture.
     Scroll(SB_SLIDERPOSITION, 0);
     EXPECT_EQ(Position(), 1);  // the range starts at 1
+    WinUpdateWindow(hwndClient);
+    EXPECT_EQ(DrawnRows(), rowsFrom(1, 20));
 }
 
-TEST_F(MainWindowTest, TheViewFollowsNewLinesAtTheEndAndStaysWhenScrolledUp) {
+// Appending never moves the position; only the user's scrolling does. New lines
+// that come below the last row are said in the status line below the view
+// (which takes a row's room from it while it shows), until the last row is in
+// sight.
+TEST_F(MainWindowTest, TheViewNeverMovesOnItsOwn) {
     Start("/dev/null-cp290");
     SetRows(20);
-    int next = 2;  // line 1 is the port's
-    auto append = [&next](int count) {
-        for (int i = 0; i < count; ++i, ++next)
-            AppendLog(hwndClient, FormatText("line %d\n", next));
+    int total = 0;
+    auto append = [&total](int count) {
+        for (int i = 0; i < count; ++i) AppendLog(hwndClient, FormatText("line %d\n", ++total));
     };
-    struct Step {
-        const char* what;
-        std::function<void()> act;
-        LONG position;        // then the scroll position
-        std::string lastRow;  // and the bottom row drawn
-    };
-    const std::vector<Step> steps = {
-        {"a log that fits stays at its top", [&] { append(19); }, 1, "line 20"},
-        {"the newest line is kept in the last row", [&] { append(30); }, 31, "line 50"},
-        {"one by one", [&] { append(1); }, 32, "line 51"},
-        {"scrolled up, the view stays",
-         [&] {
-             Scroll(SB_PAGEUP);
-             append(5);
-         },
-         12, "line 31"},
-        {"a line up from the end, the view stays",
-         [&] {
-             Scroll(SB_SLIDERPOSITION, 36);
-             append(1);
-         },
-         36, "line 55"},
-        {"back at the end, it follows again",
-         [&] {
-             Scroll(SB_LINEDOWN);
-             Scroll(SB_LINEDOWN);
-             append(3);
-         },
-         41, "line 60"},
-        {"at the last position, the newest is in sight already",
-         [&] {
-             Scroll(SB_SLIDERPOSITION, 60);
-             append(2);
-         },
-         60, "line 62"},
-        {"until it would go out of sight", [&] { append(20); }, 63, "line 82"},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.act();
-        EXPECT_EQ(Position(), s.position);
+    auto page = [] { return WindowDataOf(hwndClient)->linesPerPage; };
+    // The view after a paint: rows from line `first` down, as many as fit.
+    auto expectView = [&](LONG first, const std::string& note) {
+        EXPECT_EQ(Position(), first);
         WinUpdateWindow(hwndClient);
-        ASSERT_FALSE(DrawnRows().empty());
-        EXPECT_EQ(DrawnRows().back(), s.lastRow);
+        std::vector<std::string> rows;
+        for (LONG n = first; n < first + page() && n <= total; ++n)
+            rows.push_back(FormatText("line %d", static_cast<int>(n)));
+        EXPECT_EQ(DrawnRows(), rows);
+        EXPECT_EQ(PmFrameNote(hwndFrame), note);
+    };
+    {
+        SCOPED_TRACE("a log that fits");
+        append(20);
+        expectView(1, "");
+        EXPECT_EQ(page(), 20);
     }
+    {
+        SCOPED_TRACE("appending while the view shows line 1 leaves it at line 1");
+        append(30);
+        expectView(1, NewLinesBelowNote);
+        EXPECT_GT(page(), 10);
+    }
+    {
+        SCOPED_TRACE("a page down keeps the note while the last line is below");
+        Scroll(SB_PAGEDOWN);
+        expectView(1 + page(), NewLinesBelowNote);
+    }
+    {
+        SCOPED_TRACE("the last line in sight takes the note away");
+        const LONG lastPage = total - page() + 1;
+        Scroll(SB_SLIDERPOSITION, lastPage);
+        expectView(lastPage, "");
+    }
+    const LONG atEnd = Position();
+    {
+        SCOPED_TRACE("at the end, new lines still do not move the view");
+        append(5);
+        expectView(atEnd, NewLinesBelowNote);
+    }
+    {
+        SCOPED_TRACE("a line down shows one of them; the newest is still below");
+        Scroll(SB_LINEDOWN);
+        expectView(atEnd + 1, NewLinesBelowNote);
+    }
+    {
+        SCOPED_TRACE("the slider at the last position: the newest line at the top");
+        Scroll(SB_SLIDERPOSITION, total);
+        expectView(total, "");
+    }
+    {
+        SCOPED_TRACE("scrolled up, reading, the view stays");
+        Scroll(SB_SLIDERPOSITION, 10);
+        append(1);
+        expectView(10, NewLinesBelowNote);
+    }
+}
+
+// Query > Events on a fresh window: its 128 lines leave the view on the first
+// ones, from event 0, with the note that more lie below.
+TEST_F(MainWindowTest, QueryEventsOnAFreshWindowShowsItsFirstLines) {
+    SimProcess sim({"--no-pacing"});
+    Start(sim.path());
+    SetRows(20);
+    Command(IDM_QUERYEVENTS);
+    PmProcessPending();  // the command is over, as the message loop sees it
+    WinUpdateWindow(hwndClient);
+    EXPECT_EQ(WindowDataOf(hwndClient)->lineCount, 128);
+    EXPECT_EQ(Position(), 1);
+    // The rows from the first down; the status line took a row's room or two.
+    const std::vector<std::string> rows = DrawnRows();
+    ASSERT_EQ(static_cast<LONG>(rows.size()), WindowDataOf(hwndClient)->linesPerPage);
+    ASSERT_GE(rows.size(), 10u);
+    for (std::size_t n = 0; n < rows.size(); ++n)
+        EXPECT_EQ(rows[n], FormatText("Event %d not set", static_cast<int>(n)));
+    EXPECT_EQ(PmFrameNote(hwndFrame), NewLinesBelowNote);
 }
 
 TEST_F(MainWindowTest, ALogThatCannotBeWrittenIsShownFromMemory) {
@@ -400,19 +434,18 @@ TEST_F(MainWindowTest, ALogThatCannotBeWrittenIsShownFromMemory) {
     EXPECT_EQ(calls.front().text, "Profile not created");  // the box stays; the log says why
     AppendLog(hwndClient, "Timers uploaded from CP290\n");
     WinUpdateWindow(hwndClient);
-    // Then comes the default port's line, if COM1 did not open here.
     const std::vector<std::string> rows = DrawnRows();
-    ASSERT_GE(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], "Log not saved to mivra.log: Is a directory");
     EXPECT_EQ(rows[1], "Profile mivra.ini not created: Is a directory");
-    EXPECT_EQ(rows.back(), "Timers uploaded from CP290");
+    EXPECT_EQ(rows[2], "Timers uploaded from CP290");
     EXPECT_EQ(WindowDataOf(hwndClient)->lineCount, static_cast<LONG>(rows.size()));
     EXPECT_TRUE(fs::is_empty("mivra.log"));
 }
 
 TEST_F(MainWindowTest, ScrollingStopsAtTheEndsAndWaitsForTheRelease) {
     Start("/dev/null-cp290");
-    for (int i = 2; i <= 100; ++i) AppendLog(hwndClient, "x\n");
+    for (int i = 1; i <= 100; ++i) AppendLog(hwndClient, "x\n");
     // No paint yet: no page size, so page steps stay where they are.
     WindowDataOf(hwndClient)->linesPerPage = 0;
     Scroll(SB_PAGEDOWN);
@@ -434,44 +467,47 @@ TEST_F(MainWindowTest, ScrollingStopsAtTheEndsAndWaitsForTheRelease) {
     }
 }
 
-// Page Up and F7, Page Down and F8 reach the window as commands 3 and 4 (the
-// frame's test covers the keys themselves); they move the view as the scroll
-// bar's page areas do.
-TEST_F(MainWindowTest, PageKeysScrollTheLogByAPage) {
-    Start("/dev/null-cp290");
-    for (int i = 2; i <= 100; ++i) AppendLog(hwndClient, "x\n");
-    SetRows(20);
-    Scroll(SB_SLIDERPOSITION, 50);
-    struct Step {
-        USHORT command;
-        LONG position;
-    } steps[] = {{IDM_KEY_PAGEDOWN, 70}, {IDM_KEY_PAGEDOWN, 90}, {IDM_KEY_PAGEDOWN, 100},
-                 {IDM_KEY_PAGEUP, 80},   {IDM_KEY_PAGEUP, 60},   {IDM_KEY_PAGEUP, 40},
-                 {IDM_KEY_PAGEUP, 20},   {IDM_KEY_PAGEUP, 1}};
-    for (const Step& s : steps) {
-        PmChooseMenuItem(hwndFrame, s.command);
-        EXPECT_EQ(Position(), s.position) << "command " << s.command;
-    }
-    WinUpdateWindow(hwndClient);
-    EXPECT_EQ(DrawnRows().size(), 20u);
-}
-
-TEST_F(MainWindowTest, CtrlHAndHelpIndexShowTheHelpIndex) {
+// Page Up, Page Down, F7, F8 and Ctrl+h do nothing: the accelerator table
+// turns them into commands 3, 4 and 9000, which no handler takes; the log
+// scrolls only with the scroll bar. (The frame's test covers the keys themselves.)
+TEST_F(MainWindowTest, PageKeysF7F8AndCtrlHDoNothing) {
     Start("/dev/null-cp290");
     ASSERT_TRUE(HelpEnabled) << "the help library is copied beside the test program";
-    for (USHORT command : {IDM_HELP, IDM_HELPINDEX}) {
-        SCOPED_TRACE(command);
-        ASSERT_EQ(WinSendMsg(HelpInstance, HM_DISPLAY_HELP, 0, 0), 0u);  // away from the index
-        ASSERT_EQ(PmHelpShownPage(HelpInstance), "using-help");
-        PmChooseMenuItem(hwndFrame, command);
-        EXPECT_EQ(PmHelpShownPage(HelpInstance), "index");
-        EXPECT_TRUE(boxes.empty());
+    for (int i = 1; i <= 100; ++i) AppendLog(hwndClient, FormatText("line %d\n", i));
+    SetRows(20);
+    Scroll(SB_SLIDERPOSITION, 50);
+    ASSERT_EQ(WinSendMsg(HelpInstance, HM_DISPLAY_HELP, 0, 0), 0u);  // away from the index
+    ASSERT_EQ(PmHelpShownPage(HelpInstance), "using-help");
+    const std::string log = Log();
+    for (const BuiltShortcut& key : PmShortcuts(hwndFrame)) {
+        if (key.command != IDM_KEY_PAGEUP && key.command != IDM_KEY_PAGEDOWN &&
+            key.command != IDM_HELP)
+            continue;
+        SCOPED_TRACE(key.keys);
+        PmChooseMenuItem(hwndFrame, key.command);
+        EXPECT_EQ(Position(), 50);
+        WinUpdateWindow(hwndClient);
+        EXPECT_EQ(DrawnRows().front(), "line 50");
+        EXPECT_EQ(PmHelpShownPage(HelpInstance), "using-help");
     }
+    EXPECT_EQ(Log(), log);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(MainWindowTest, HelpIndexShowsTheHelpIndex) {
+    Start("/dev/null-cp290");
+    ASSERT_TRUE(HelpEnabled) << "the help library is copied beside the test program";
+    ASSERT_EQ(WinSendMsg(HelpInstance, HM_DISPLAY_HELP, 0, 0), 0u);  // away from the index
+    ASSERT_EQ(PmHelpShownPage(HelpInstance), "using-help");
+    PmChooseMenuItem(hwndFrame, IDM_HELPINDEX);
+    EXPECT_EQ(PmHelpShownPage(HelpInstance), "index");
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MainWindowTest, LongLogScrollsPastSixteenBits) {
     Start("/dev/null-cp290");
-    for (int i = 2; i <= 70000; ++i) AppendLog(hwndClient, FormatText("line %d\n", i));
+    for (int i = 1; i <= 70000; ++i) AppendLog(hwndClient, FormatText("line %d\n", i));
     SetRows(10);
     Scroll(SB_SLIDERPOSITION, 66000);
     EXPECT_EQ(Position(), 66000);
@@ -480,6 +516,7 @@ TEST_F(MainWindowTest, LongLogScrollsPastSixteenBits) {
     WinUpdateWindow(hwndClient);
     ASSERT_FALSE(DrawnRows().empty());
     EXPECT_EQ(DrawnRows().front(), "line 66001");
+    EXPECT_EQ(PmFrameNote(hwndFrame), NewLinesBelowNote);
 }
 
 }  // namespace

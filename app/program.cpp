@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <utility>
+
 #include "app/activity_log.h"
 #include "app/exchange_waiting.h"
 #include "app/load_settings.h"
@@ -23,12 +25,23 @@ void ReportToLog(std::string_view text) {
     AppendLog(hwndClient, text);
 }
 
-// Asked after WM_QUIT, while every window is still there and usable.
+// Set when a desktop session that ends has asked and the user let it: the
+// WM_QUIT that follows ends the program without a second question.
+bool QuitAgreedForSession = false;
+
+// Asked while every window is still there and usable.
 bool UserAgreesToQuit() {
     if (!EventsChanged) return true;
     return WinMessageBox(HWND_DESKTOP, hwndClient,
                          "Changes have been made to the events. Do you want to quit?", "Mivra", 0,
                          MB_OKCANCEL | MB_ICONQUESTION) == MBID_OK;
+}
+
+// The same question for a desktop session that ends, asked while the session
+// manager still takes a refusal.
+bool AgreesToEndWithSession() {
+    QuitAgreedForSession = UserAgreesToQuit();
+    return QuitAgreedForSession;
 }
 
 }  // namespace
@@ -37,7 +50,7 @@ void RunMessageLoop() {
     for (;;) {
         QMSG qmsg;
         while (WinGetMsg(hab, &qmsg, nullptr, 0, 0)) WinDispatchMsg(hab, &qmsg);
-        if (UserAgreesToQuit()) return;
+        if (std::exchange(QuitAgreedForSession, false) || UserAgreesToQuit()) return;
         WinCancelShutdown(hmq, false);
     }
 }
@@ -54,10 +67,12 @@ void StartUp() {
     hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, MainWindowClass, "", 0,
                                    NULLHANDLE, ID_RESOURCE, &hwndClient);
     StartHelp();
+    PmSetShutdownQuestion(&AgreesToEndWithSession);
     PrimeReplyBuffer();
 }
 
 void TearDown() {
+    PmSetShutdownQuestion(nullptr);
     CloseSettings();
     SetLinkReporter(nullptr);
     StopWatchingExchanges();

@@ -3,7 +3,6 @@
 #include "app/activity_log.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
-#include "dialogs/port_choices.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/simulated_line_test.h"
 #include "resources/resource_ids.h"
@@ -19,8 +18,11 @@ class SettingsStepsTest : public SimulatedLineTest {
         ConnectSimulatedLine();
         OpenSettingsProfile();  // the window's fresh folder: the profile starts empty
         ReadSettings();
-        // The question before a base house code is sent: go on.
-        PmSetMessageBoxResponder([](const MessageBoxCall&) { return MBID_OK; });
+        // No box is expected; one that came would count.
+        PmSetMessageBoxResponder([this](const MessageBoxCall&) {
+            ++boxes;
+            return MBID_OK;
+        });
     }
     void TearDown() override {
         PmSetDialogResponder(nullptr);
@@ -54,15 +56,19 @@ class SettingsStepsTest : public SimulatedLineTest {
     }
 
     TestLogWindow window;
+    int boxes = 0;
     ULONG shown = 0;
     bool portOpenWhileShown = true;
 };
 
+// Base house code P with Ok: the setting becomes P, the frame carries P, the
+// log gets "Base house code = P" and the profile holds P; no question first.
 TEST_F(SettingsStepsTest, BaseHouseOkIsSentReportedAndStored) {
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, IDC_OK);
     SetBaseHouseCode(window.client());
     EXPECT_EQ(shown, DLG_BASEHOUSE);
+    EXPECT_EQ(boxes, 0);
     EXPECT_EQ(BaseHouse, "P");
     EXPECT_EQ(sim->state().baseHouse, 'P');
     EXPECT_EQ(window.LogText(), "Base house code = P\n");
@@ -119,9 +125,11 @@ TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
     EXPECT_EQ(BaseComm, "COM1");  // nothing was stored
 }
 
+// Port "COM3" with Ok, two steps from the first item: the old port is closed
+// before the dialog shows; then the setting, the log line, the profile and the
+// port opened all name COM3.
 TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
-    const std::vector<std::string> choices = PortChoices(BaseComm, DeviceFolder);
-    Answer(IDC_COMMPORT, ItemIndex(choices, "COM3"), IDC_OK);
+    Answer(IDC_COMMPORT, 2, IDC_OK);
     SetCommPort(window.client());
     EXPECT_EQ(shown, DLG_COMMPORT);
     EXPECT_FALSE(portOpenWhileShown);

@@ -25,10 +25,10 @@ void CloseTimerFile(WindowData& data) {
     data.timerFileName.clear();
 }
 
-std::optional<std::string> RunTimerFileDialog(HWND client, ULONG kind) {
+std::optional<std::string> RunTimerFileDialog(HWND client) {
     FILEDLG fileDlg{};
     fileDlg.cbSize = sizeof(FILEDLG);
-    fileDlg.fl = FDS_CENTER | kind;
+    fileDlg.fl = FDS_CENTER | FDS_OPEN_DIALOG;
     fileDlg.pszTitle = "Mivra FIle Dialog";  // spelled as users have always seen it
     fileDlg.szFullFile = "*.tmr";
     const HWND dialog = WinFileDlg(HWND_DESKTOP, client, &fileDlg);
@@ -40,7 +40,7 @@ std::optional<std::string> RunTimerFileDialog(HWND client, ULONG kind) {
 void OpenTimerFile(HWND client) {
     WindowData* data = WindowDataOf(client);
     if (data == nullptr) return;
-    if (const std::optional<std::string> path = RunTimerFileDialog(client, FDS_OPEN_DIALOG)) {
+    if (const std::optional<std::string> path = RunTimerFileDialog(client)) {
         data->timerFile.reset();
         data->timerFileName = *path;
         // A new name is created empty and the table stays as it is.
@@ -60,10 +60,10 @@ void SaveTimerFile(HWND client) {
 void SaveTimerFileAs(HWND client) {
     WindowData* data = WindowDataOf(client);
     if (data == nullptr) return;
-    const std::optional<std::string> path = RunTimerFileDialog(client, FDS_SAVEAS_DIALOG);
+    const std::optional<std::string> path = RunTimerFileDialog(client);
     if (!path) return;
     data->timerFile.reset();
-    data->timerFileName = WithTimerFileExtension(*path);
+    data->timerFileName = *path;  // the name chosen, as it was typed
     OpenCurrentTimerFile(data->timerFile, data->timerFileName);
     ShowTimerFileInTitle(client, *data);
     SaveTableToCurrentFile(data->timerFile, data->timerFileName);

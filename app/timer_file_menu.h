@@ -14,9 +14,9 @@ void InitTimerFile(WindowData& data);
 // Main window destruction: the current stream is closed.
 void CloseTimerFile(WindowData& data);
 
-// The file dialog of Open (FDS_OPEN_DIALOG) and Save As (FDS_SAVEAS_DIALOG);
-// the chosen full path, or nothing.
-std::optional<std::string> RunTimerFileDialog(HWND client, ULONG kind);
+// The one file dialog of Open and Save As, with the same title, options and
+// initial name "*.tmr": the chosen full path, or nothing.
+std::optional<std::string> RunTimerFileDialog(HWND client);
 
 void OpenTimerFile(HWND client);    // File > Open
 void SaveTimerFile(HWND client);    // File > Save

@@ -138,58 +138,53 @@ TEST_F(TimerFilesTest, SaveWithoutACurrentFileKeepsTheFlagAndSaysSo) {
     EXPECT_EQ(window_.LogText(), "Timers not saved to untitled.tmr\n");
 }
 
-TEST_F(TimerFilesTest, OpenAndSaveAsShowTheirFileDialog) {
+// Open and Save As show the same dialog, with the same title, options and
+// initial name.
+TEST_F(TimerFilesTest, OpenAndSaveAsShowTheSameFileDialog) {
     Choose(InFolder("a.tmr"));
-    EXPECT_EQ(RunTimerFileDialog(window_.client(), FDS_OPEN_DIALOG), InFolder("a.tmr").string());
+    EXPECT_EQ(RunTimerFileDialog(window_.client()), InFolder("a.tmr").string());
     ASSERT_TRUE(shown_.has_value());
     EXPECT_EQ(shown_->pszTitle, "Mivra FIle Dialog");
     EXPECT_EQ(shown_->szFullFile, "*.tmr");
+    EXPECT_EQ(shown_->fl, FDS_CENTER | FDS_OPEN_DIALOG);
     EXPECT_NE(shown_->cbSize, 0u);
 
-    // Open asks for a file to open, Save As for a name to save under.
-    for (const auto& [command, kind] : {std::pair{&OpenTimerFile, FDS_OPEN_DIALOG},
-                                        std::pair{&SaveTimerFileAs, FDS_SAVEAS_DIALOG}}) {
+    std::vector<FILEDLG> seen;
+    for (const auto command : {&OpenTimerFile, &SaveTimerFileAs}) {
         shown_.reset();
         command(window_.client());
         ASSERT_TRUE(shown_.has_value());
-        EXPECT_EQ(shown_->fl, FDS_CENTER | kind);
-        EXPECT_EQ(shown_->szFullFile, "*.tmr");
+        seen.push_back(*shown_);
     }
+    EXPECT_EQ(seen[0].cbSize, seen[1].cbSize);
+    EXPECT_EQ(seen[0].fl, seen[1].fl);
+    EXPECT_EQ(seen[0].pszTitle, seen[1].pszTitle);
+    EXPECT_EQ(seen[0].szFullFile, seen[1].szFullFile);
 
     Cancel();
-    EXPECT_EQ(RunTimerFileDialog(window_.client(), FDS_OPEN_DIALOG), std::nullopt);
+    EXPECT_EQ(RunTimerFileDialog(window_.client()), std::nullopt);
     DialogFails();
-    EXPECT_EQ(RunTimerFileDialog(window_.client(), FDS_SAVEAS_DIALOG), std::nullopt);
+    EXPECT_EQ(RunTimerFileDialog(window_.client()), std::nullopt);
 }
 
-TEST_F(TimerFilesTest, SaveAsGivesANewNameWithoutExtensionTheTimerFileOne) {
+// The name chosen is the file's name: nothing is added to it.
+TEST_F(TimerFilesTest, SaveAsAndOpenTakeTheNameAsChosen) {
     fs::create_directory(InFolder("week.d"));
-    WriteFile(InFolder("kept as typed"), {});
-    struct Case {
-        std::string typed;
-        std::string saved;
-    };
-    const Case cases[] = {
-        {"evenings", "evenings.tmr"},
-        {"week.d/evenings", "week.d/evenings.tmr"},  // the folder's dot is not the name's
-        {"holiday.bak", "holiday.bak"},
-        {"kept as typed", "kept as typed"},  // an existing file is taken as it is
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        Choose(InFolder(c.typed));
+    for (const char* typed : {"evenings", "week.d/evenings", "holiday.bak", "plain.tmr"}) {
+        SCOPED_TRACE(typed);
+        Choose(InFolder(typed));
         SaveTimerFileAs(window_.client());
-        EXPECT_EQ(data_->timerFileName, InFolder(c.saved).string());
-        EXPECT_EQ(Title(), "Mivra - " + InFolder(c.saved).string());
-        EXPECT_EQ(FileBytes(InFolder(c.saved)), TableImage());
+        EXPECT_EQ(data_->timerFileName, InFolder(typed).string());
+        EXPECT_EQ(Title(), "Mivra - " + InFolder(typed).string());
+        EXPECT_EQ(FileBytes(InFolder(typed)), TableImage());
     }
-    EXPECT_FALSE(fs::exists(InFolder("evenings")));
+    EXPECT_FALSE(fs::exists(InFolder("evenings.tmr")));
 
-    // Open takes a name as it is: a file without extension is still a timer file.
     Choose(InFolder("morning"));
     OpenTimerFile(window_.client());
     EXPECT_EQ(data_->timerFileName, InFolder("morning").string());
     EXPECT_TRUE(fs::exists(InFolder("morning")));
+    EXPECT_FALSE(fs::exists(InFolder("morning.tmr")));
 }
 
 TEST_F(TimerFilesTest, OpenReadsWholeRecordsAndMakesTheFileCurrent) {

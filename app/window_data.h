@@ -9,11 +9,12 @@
 #include "schedule/timer_files.h"
 
 struct WindowData {
-    LONG linesPerPage = 0;      // whole rows that fit; set by every paint
-    LogLines log;               // the activity log, "mivra.log", and where its rows start
-    FileStream timerFile;       // the current timer file, or none
-    std::string timerFileName;  // "untitled.tmr" at start
-    LONG lineCount = 0;         // texts appended that ended with a newline
+    LONG linesPerPage = 0;       // whole rows that fit; set by every paint
+    LogLines log;                // the activity log, "mivra.log", and where its rows start
+    FileStream timerFile;        // the current timer file, or none
+    std::string timerFileName;   // "untitled.tmr" at start
+    LONG lineCount = 0;          // texts appended that ended with a newline
+    bool newLinesBelow = false;  // the status line says new lines lie below the view
 };
 
 // The record that the main client window keeps in its window words.

@@ -41,8 +41,8 @@ void BM_PaintLog(benchmark::State& state) {
     FillLog(window, lines);
     WinUpdateWindow(window.client());  // the first paint finds the rows per page
     const LONG page = WindowDataOf(window.client())->linesPerPage;
-    // Both draw a full page: the log's first, or its last as a view that
-    // follows new lines shows it.
+    // Both draw a full page: the log's first, or its last as the view shows
+    // it when scrolled to the end.
     const bool atEnd = state.range(1) != 0;
     const HWND scrollBar = WinWindowFromID(window.frame(), FID_VERTSCROLL);
     WinSendMsg(scrollBar, SBM_SETPOS, MPFROMLONG(atEnd ? lines - page + 1 : 1), 0);

@@ -1,6 +1,5 @@
 // Settings > Set Base House Code: the dialog sends the chosen letter to the
 // controller at once; the main window's step then reports and stores it.
-#include <algorithm>
 #include <string>
 
 #include "dialogs/dialog_controls.h"
@@ -9,38 +8,14 @@
 #include "link/exchange.h"
 #include "link/link_reporter.h"
 #include "log/format_text.h"
-#include "platform/pm_program_handles.h"
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
 
 namespace {
 
-// Room for the question's text and its terminator.
-constexpr LONG QuestionBufferBytes = 256;
-
 // The dialog's own request, kept for the life of the program.
 Cp290Request request;
-
-// The letter now set is where the list starts; one it does not hold leaves it at A.
-void ShowBaseHouse(HWND dialog) {
-    SetSpinArray(dialog, IDC_HOUSE, HouseLetters);
-    const auto at = std::find(HouseLetters.begin(), HouseLetters.end(), BaseHouse);
-    if (at != HouseLetters.end())
-        WinSendDlgItemMsg(dialog, IDC_HOUSE, SPBM_SETCURRENTVALUE,
-                          MPFROMLONG(static_cast<LONG>(at - HouseLetters.begin())), MPVOID);
-}
-
-// The unit clears all its timer events when it takes a base house code, so
-// the user is asked first.
-bool UserGoesOn(HWND dialog) {
-    std::string question;
-    std::string title;
-    WinLoadMessage(hab, NULLHANDLE, IDMSG_BASEHOUSECLEARS, QuestionBufferBytes, question);
-    WinLoadString(hab, NULLHANDLE, IDS_TITLE, QuestionBufferBytes, title);
-    return WinMessageBox(HWND_DESKTOP, dialog, question, title, 0, MB_OKCANCEL | MB_ICONQUESTION) ==
-           MBID_OK;
-}
 
 // The setting takes the letter only once the controller answered, so the two
 // never disagree; the dialog's result says whether it did.
@@ -60,15 +35,15 @@ void ChooseBaseHouse(HWND dialog) {
 MRESULT BaseHouseDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_INITDLG:
-            ShowBaseHouse(dialog);
+            // The list opens on "A", whatever letter is set now.
+            SetSpinArray(dialog, IDC_HOUSE, HouseLetters);
             return 0;
         case WM_CONTROL:
             return 0;
         case WM_COMMAND:
             switch (SHORT1FROMMP(mp1)) {
                 case IDC_OK:
-                    // Cancel in the question sends nothing; the dialog stays for another choice.
-                    if (UserGoesOn(dialog)) ChooseBaseHouse(dialog);
+                    ChooseBaseHouse(dialog);
                     return 0;
                 case IDC_CANCEL:
                     WinDismissDlg(dialog, 0);

@@ -1,6 +1,5 @@
 // Settings > Set Communication port: the port is closed while the dialog is
 // up and opened again after it, on the chosen port or on the same one.
-#include <algorithm>
 #include <vector>
 
 #include "dialogs/dialog_controls.h"
@@ -20,15 +19,13 @@ namespace {
 // Room for the longest port name the setting holds, and its terminator.
 constexpr USHORT PortTextSize = BaseCommRoom + 1;
 
-// The list starts at the port now set, so Ok on an unchanged dialog keeps it.
+// The list opens on its first item, "COM1", whatever port is set now; a
+// device path set earlier stays among the choices, after the others.
 void ShowPortChoices(HWND dialog) {
     const std::vector<std::string> choices = PortChoices(BaseComm, DeviceFolder);
     std::vector<const char*> items;
     for (const std::string& choice : choices) items.push_back(choice.c_str());
     SetSpinArray(dialog, IDC_COMMPORT, items);
-    const auto current = std::find(choices.begin(), choices.end(), BaseComm) - choices.begin();
-    WinSendDlgItemMsg(dialog, IDC_COMMPORT, SPBM_SETCURRENTVALUE,
-                      MPFROMLONG(static_cast<LONG>(current)), MPVOID);
 }
 
 }  // namespace

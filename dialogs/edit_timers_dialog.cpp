@@ -75,10 +75,19 @@ MRESULT ShowEntryOfEventNumber(HWND dialog) {
     return 0;
 }
 
+// Event 0 as the dialog opens. A set entry shows whole, so that Set at once
+// stores it as it was. An empty one shows its house byte, hour and minute like
+// any entry and leaves the other fields blank: in a table of zeros the house
+// byte 0x00 is the code of M.
 MRESULT InitDialog(HWND dialog) {
     SetUpEventFields(dialog, EventFieldLists::WithBlank);
-    // Event 0 whole, so that Set at once stores it as it was.
-    return ShowEntryOfEventNumber(dialog);
+    const TimerFrame& entry = TimerTable[0];
+    if (entry.command != 0) {
+        ShowEventFields(dialog, entry.event);
+        return 0;
+    }
+    ShowOpeningFields(dialog, entry.event);
+    return 0;
 }
 
 }  // namespace

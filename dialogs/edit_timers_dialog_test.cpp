@@ -100,11 +100,14 @@ class EditTimersTest : public ProgramDialogTest {
 
 const Fields BlankFields = {" ", 0, " ", 0, 0, " ", " ", 0};
 
-TEST_F(EditTimersTest, OpensOnEventZeroAsBrowsingShowsIt) {
+TEST_F(EditTimersTest, OpensOnEventZero) {
+    // Opened right after start (table all zero): event number 0, hour 0 and
+    // minute 0, and the house field shows "M", because entry 0's house byte
+    // 0x00 is the code of M; unit 0, day, function and mode blank, slider at 0.
     Open();
     ASSERT_NE(dialog_, nullptr);
     EXPECT_EQ(QuerySpinNumber(dialog_, IDC_EVENTNUMBER), 0);
-    EXPECT_EQ(Shown(), BlankFields);  // an empty entry 0 shows as every empty entry does
+    EXPECT_EQ(Shown(), (Fields{"M", 0, " ", 0, 0, " ", " ", 0}));
     const HWND slider = WinWindowFromID(dialog_, IDC_SLIDER);
     for (const USHORT tick : {USHORT{0}, USHORT{5}, USHORT{10}}) {
         const auto* text =
@@ -113,6 +116,21 @@ TEST_F(EditTimersTest, OpensOnEventZeroAsBrowsingShowsIt) {
         EXPECT_EQ(std::string(text), std::to_string(tick));
         EXPECT_EQ(LONGFROMMR(WinSendMsg(slider, SLM_QUERYTICKSIZE, MPFROMSHORT(tick), 0)), 5);
     }
+    WinDestroyWindow(dialog_);
+
+    // Browsing away and back to the empty entry 0 blanks every field, the house too.
+    Open();
+    Browse(1);
+    Browse(0);
+    EXPECT_EQ(Shown(), BlankFields);
+    WinDestroyWindow(dialog_);
+
+    // An empty entry that still holds an uploaded record's bytes shows its
+    // house, hour and minute as the dialog opens, and nothing else.
+    TimerTable[0] = SetFrame(0, {0x08, 0x01, 7, 30, 0x20, 0x00, HouseCode('B'), 0x02});
+    TimerTable[0].command = 0;
+    Open();
+    EXPECT_EQ(Shown(), (Fields{"B", 0, " ", 7, 30, " ", " ", 0}));
     WinDestroyWindow(dialog_);
 
     // A set entry 0 shows every field, the same as browsing away and back,

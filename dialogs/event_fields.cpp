@@ -124,3 +124,9 @@ void BlankEventFields(HWND dialog) {
     SetValue(dialog, IDC_MODE, BlankItem);
     SetValue(dialog, IDC_FUNCTION, BlankItem);
 }
+
+void ShowOpeningFields(HWND dialog, const EventRecord& event) {
+    ShowHouse(dialog, event.house);
+    SetValue(dialog, IDC_HOUR, event.hour);
+    SetValue(dialog, IDC_MINUTE, event.minute);
+}

@@ -44,3 +44,7 @@ int EventNumberField(HWND dialog);
 void ShowEventFields(HWND dialog, const EventRecord& event);
 // Every field but the slider and the event number back to blank or 0.
 void BlankEventFields(HWND dialog);
+// What Edit Timers shows of an empty event 0 as it opens: the house by its byte
+// (as ShowEventFields does), the hour and the minute; every other field stays
+// as set up, blank or 0.
+void ShowOpeningFields(HWND dialog, const EventRecord& event);

@@ -54,6 +54,6 @@ std::vector<std::string> PortChoices(std::string_view current, const fs::path& d
             choices.push_back(device);
     }
     if (std::find(choices.begin(), choices.end(), current) == choices.end())
-        choices.insert(choices.begin(), std::string(current));
+        choices.push_back(std::string(current));
     return choices;
 }

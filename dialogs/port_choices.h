@@ -1,5 +1,5 @@
-// What the port dialog offers: the port now set, COM1..COM4 and the serial
-// devices present on this machine.
+// What the port dialog offers: COM1..COM4, the serial devices present on this
+// machine and the port now set.
 #pragma once
 
 #include <filesystem>
@@ -15,7 +15,7 @@ inline const std::filesystem::path DeviceFolder = "/dev";
 // those that open as a terminal. Each group in name order.
 std::vector<std::string> SerialDevicesIn(const std::filesystem::path& devices);
 
-// The port dialog's list: the port now set first when it is none of the
-// others, then COM1..COM4 and the devices; no name twice.
+// The port dialog's list: COM1..COM4 in that order, then the devices, and last
+// the port now set when it is none of those; no name twice.
 std::vector<std::string> PortChoices(std::string_view current,
                                      const std::filesystem::path& devices);

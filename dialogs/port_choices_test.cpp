@@ -49,7 +49,9 @@ TEST_F(PortChoicesTest, ListsAdaptersAndTheTtySThatOpen) {
     EXPECT_EQ(SerialDevicesIn(dev / "missing"), std::vector<std::string>{});
 }
 
-TEST_F(PortChoicesTest, OffersThePortNowSetOnce) {
+// COM1..COM4 first in that order, the devices next, and a port set earlier
+// that is none of these last, so that the list starts the same way always.
+TEST_F(PortChoicesTest, OffersCom1ToCom4FirstAndThePortNowSetOnce) {
     const std::vector<std::string> present = {"COM1",
                                               "COM2",
                                               "COM3",
@@ -72,7 +74,7 @@ TEST_F(PortChoicesTest, OffersThePortNowSetOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current);
         std::vector<std::string> expected = present;
-        if (!c.listedAlready) expected.insert(expected.begin(), c.current);
+        if (!c.listedAlready) expected.push_back(c.current);
         EXPECT_EQ(PortChoices(c.current, dev), expected);
     }
 }

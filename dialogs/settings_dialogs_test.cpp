@@ -8,40 +8,54 @@ namespace {
 
 using SettingsDialogsTest = SimulatedLineTest;
 
-class BaseHouseDialogTest : public SimulatedLineTest {
-  protected:
-    void SetUp() override {
-        SimulatedLineTest::SetUp();
-        PmSetMessageBoxResponder([this](const MessageBoxCall& call) {
-            questions.push_back(call);
-            return answer;
-        });
-    }
-    void TearDown() override {
-        PmSetMessageBoxResponder(nullptr);
-        SimulatedLineTest::TearDown();
-    }
-    std::vector<MessageBoxCall> questions;
-    ULONG answer = MBID_OK;
-};
+// Steps the dialog's spin up `steps` times with the Up key, as a person would.
+void StepSpin(HWND dialog, ULONG spin, int steps) {
+    for (int i = 0; i < 3 && PmFocusId(dialog) != spin; ++i) PmPressKey(dialog, VK_TAB);
+    ASSERT_EQ(PmFocusId(dialog), spin);
+    for (int i = 0; i < steps; ++i) PmPressKey(dialog, VK_UP);
+}
 
-TEST_F(BaseHouseDialogTest, OkAsksFirstThenSetsTheLetterAndSendsIt) {
+// Both dialogs open on their first item ("A", "COM1") even when the current
+// setting is another one.
+TEST_F(SettingsDialogsTest, BothDialogsOpenOnTheirFirstItem) {
+    const std::string simPort = BaseComm;  // the simulated controller's terminal
+    for (const char* house : {"A", "C", "P", "Z"}) {
+        SCOPED_TRACE(house);
+        BaseHouse = house;
+        const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE);
+        EXPECT_EQ(SpinText(dialog, IDC_HOUSE), "A");
+        WinDestroyWindow(dialog);
+    }
+    for (const std::string& port :
+         {std::string("COM1"), std::string("COM3"), simPort, std::string("/dev/ttyUSB9")}) {
+        SCOPED_TRACE(port);
+        BaseComm = port;
+        const HWND dialog = Load(CommPortDialog, DLG_COMMPORT);
+        EXPECT_EQ(SpinText(dialog, IDC_COMMPORT), "COM1");
+        WinDestroyWindow(dialog);
+    }
+    EXPECT_TRUE(FramesReceived().empty());
+}
+
+// Base house code P with Ok: the setting becomes P and the frame carries P,
+// sent at once with no question before it.
+TEST_F(SettingsDialogsTest, BaseHouseOkSendsTheLetterAtOnce) {
+    int boxes = 0;
+    PmSetMessageBoxResponder([&boxes](const MessageBoxCall&) {
+        ++boxes;
+        return MBID_CANCEL;
+    });
     BaseHouse = "C";
     const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(SpinText(dialog, IDC_HOUSE), "C");  // opens at the letter now set
-    SetSpin(dialog, IDC_HOUSE, 15);
+    StepSpin(dialog, IDC_HOUSE, 15);  // from A to P
+    EXPECT_EQ(SpinText(dialog, IDC_HOUSE), "P");
     Press(dialog, IDC_OK);
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].title, "Mivra");
-    EXPECT_EQ(questions[0].text,
-              "Setting the base house code clears all the timer events stored in the CP290. "
-              "Do you want to go on?");
-    EXPECT_EQ(questions[0].style, MB_OKCANCEL | MB_ICONQUESTION);  // OK is the default
-    EXPECT_EQ(questions[0].owner, dialog);
     EXPECT_EQ(Dismissed(dialog), 1);
     WinDestroyWindow(dialog);
+    PmSetMessageBoxResponder(nullptr);
 
+    EXPECT_EQ(boxes, 0);
     EXPECT_EQ(BaseHouse, "P");
     const auto frames = FramesReceived();
     ASSERT_EQ(frames.size(), 1u);
@@ -49,52 +63,36 @@ TEST_F(BaseHouseDialogTest, OkAsksFirstThenSetsTheLetterAndSendsIt) {
     EXPECT_EQ(sim->state().baseHouse, 'P');
 }
 
-TEST_F(BaseHouseDialogTest, CancelInTheQuestionSendsNothing) {
-    BaseHouse = "C";
-    answer = MBID_CANCEL;
-    const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE);
-    SetSpin(dialog, IDC_HOUSE, 15);
-    Press(dialog, IDC_OK);
-    EXPECT_EQ(questions.size(), 1u);
-    EXPECT_EQ(Dismissed(dialog), -1);  // still open, for another choice or Cancel
-    Press(dialog, DID_CANCEL);
-    EXPECT_EQ(Dismissed(dialog), 0);
-    WinDestroyWindow(dialog);
-    EXPECT_EQ(BaseHouse, "C");
-    EXPECT_TRUE(FramesReceived().empty());
-}
-
-TEST_F(BaseHouseDialogTest, AnUnknownLetterOpensAtA) {
-    BaseHouse = "Z";  // a profile edited by hand
-    const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE);
-    EXPECT_EQ(SpinText(dialog, IDC_HOUSE), "A");
-    WinDestroyWindow(dialog);
-}
-
-TEST_F(SettingsDialogsTest, CommPortOffersThePortNowSetAndTheDevicesPresent) {
-    const std::string simPort = BaseComm;  // the simulated controller's terminal
+// COM1, COM2, COM3, COM4 in that order, whatever the setting: two steps from
+// the first item give COM3. Every other choice follows and can be had whole.
+TEST_F(SettingsDialogsTest, CommPortListStartsWithCom1ToCom4) {
+    const std::string simPort = BaseComm;
     for (const std::string& before : {simPort, std::string("COM3"), std::string("/dev/ttyUSB9")}) {
         SCOPED_TRACE(before);
         BaseComm = before;
         const std::vector<std::string> choices = PortChoices(before, DeviceFolder);
+        ASSERT_GE(choices.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(choices.begin(), choices.begin() + 4),
+                  (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
         const HWND dialog = Load(CommPortDialog, DLG_COMMPORT);
-        EXPECT_EQ(SpinText(dialog, IDC_COMMPORT), before);  // opens at the port now set
-        // Ok on the unchanged dialog keeps the setting.
+        StepSpin(dialog, IDC_COMMPORT, 2);
+        EXPECT_EQ(SpinText(dialog, IDC_COMMPORT), "COM3");
         Press(dialog, IDC_OK);
         EXPECT_EQ(Dismissed(dialog), 1);
-        EXPECT_EQ(BaseComm, before);
+        EXPECT_EQ(BaseComm, "COM3");
         WinDestroyWindow(dialog);
 
         // Every choice can be had, the whole name of each.
+        BaseComm = before;
         const HWND again = Load(CommPortDialog, DLG_COMMPORT);
         for (std::size_t i = 0; i < choices.size(); ++i) {
             SetSpin(again, IDC_COMMPORT, static_cast<LONG>(i));
             EXPECT_EQ(SpinText(again, IDC_COMMPORT), choices[i]);
         }
-        SetSpin(again, IDC_COMMPORT, ItemIndex(choices, "COM2"));
+        SetSpin(again, IDC_COMMPORT, ItemIndex(choices, before));
         Press(again, IDC_OK);
         WinDestroyWindow(again);
-        EXPECT_EQ(BaseComm, "COM2");  // no tail of a device path survives
+        EXPECT_EQ(BaseComm, before);  // a device path set earlier can be chosen again
     }
     EXPECT_TRUE(FramesReceived().empty());  // the controller learns nothing of the port
 }

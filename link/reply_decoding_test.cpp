@@ -108,4 +108,71 @@ TEST(ReplyDecoding, EventsReportAgreesWithTheUploadOnWhatIsWhole) {
     EXPECT_EQ(lines[2], "Event 2 not set\n");
 }
 
+// The clock reply's day byte: one day bit names the day; any other value,
+// Everyday's 0x7F among them, is "Bad day".
+TEST(ReplyDecoding, ClockDayIsOneDayOrBadDay) {
+    const struct {
+        Byte day;
+        const char* text;
+    } cases[] = {
+        {0x40, "Sunday"},   {0x01, "Monday"},  {0x02, "Tuesday"},  {0x04, "Wednesday"},
+        {0x08, "Thursday"}, {0x10, "Friday"},  {0x20, "Saturday"}, {0x7F, "Bad day"},
+        {0x00, "Bad day"},  {0x05, "Bad day"}, {0x80, "Bad day"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.day));
+        EXPECT_EQ(ClockTimeText(ClockReply(5, 13, c.day, HouseCode('A'))),
+                  std::string("CP290 Control Unit time is 13:05 ") + c.text + "\n\n");
+    }
+}
+
+// The events report's day, mode, function, level, house and unit texts, one
+// event per row, in the order the reply brings them.
+TEST(ReplyDecoding, EventsReportNamesEveryFieldAsTheBytesSay) {
+    const struct {
+        std::vector<Byte>
+            event;  // mode, days, hour, minute, units low, high, house, level-function
+        const char* line;
+    } rows[] = {
+        // A house byte that names no house before any event has named one.
+        {{0x08, 0x01, 1, 2, 0x80, 0x00, 0x01, 0x02},
+         "Monday 01:02 Normal On Level 0 House code ? Unit 1"},
+        {{0x0C, 0x00, 13, 5, 0x80, 0x00, 0x60, 0x02},
+         "Today 13:05 Normal On Level 0 House code A Unit 1"},
+        {{0x0B, 0x00, 7, 5, 0x80, 0x00, 0x60, 0x02},
+         "Tomorrow 07:05 Security On Level 0 House code A Unit 1"},
+        {{0x08, 0x00, 7, 5, 0x80, 0x00, 0x60, 0x02},
+         "Past event 07:05 Normal On Level 0 House code A Unit 1"},
+        // The flags count only when the days byte is 0.
+        {{0x0A, 0x01, 7, 5, 0x80, 0x00, 0x60, 0x02},
+         "Monday 07:05 Normal On Level 0 House code A Unit 1"},
+        {{0x00, 0x01, 7, 5, 0x80, 0x00, 0x60, 0x02},
+         "Monday 07:05 Clear On Level 0 House code A Unit 1"},
+        {{0x04, 0x00, 7, 5, 0x80, 0x00, 0x60, 0x02},
+         "Today 07:05 Bad mode On Level 0 House code A Unit 1"},
+        {{0x01, 0x00, 7, 5, 0x80, 0x00, 0x60, 0x02},
+         "Past event 07:05 Bad mode On Level 0 House code A Unit 1"},
+        {{0x08, 0x05, 7, 5, 0x80, 0x00, 0x60, 0x02},
+         "Bad day 07:05 Normal On Level 0 House code A Unit 1"},
+        {{0x08, 0x7F, 7, 5, 0x80, 0x00, 0x60, 0x02},
+         "Everyday 07:05 Normal On Level 0 House code A Unit 1"},
+        {{0x08, 0x40, 7, 5, 0x80, 0x00, 0xC0, 0xB5},
+         "Sunday 07:05 Normal Dim Level 11 House code P Unit 1"},
+        // A house byte that names no house keeps the letter of the event before.
+        {{0x08, 0x40, 7, 5, 0x80, 0x00, 0x01, 0x07},
+         "Sunday 07:05 Normal Bad stat Level 0 House code P Unit 1"},
+        {{0x08, 0x40, 7, 5, 0x81, 0x00, 0x60, 0x00},
+         "Sunday 07:05 Normal Bad stat Level 0 House code A Unit 0"},
+        {{0x08, 0x40, 7, 5, 0x00, 0x10, 0x60, 0x03},
+         "Sunday 07:05 Normal Off Level 0 House code A Unit 12"},
+    };
+    std::vector<std::vector<Byte>> all(TimerEventCount, {0xFF});
+    for (std::size_t n = 0; n < std::size(rows); ++n) all[n] = rows[n].event;
+    const std::vector<std::string> lines = EventsReportLines(EventsReply(all));
+    ASSERT_EQ(lines.size(), 128u);
+    for (std::size_t n = 0; n < std::size(rows); ++n)
+        EXPECT_EQ(lines[n], "Event " + std::to_string(n) + " " + rows[n].line + "\n");
+    EXPECT_EQ(lines[std::size(rows)], "Event " + std::to_string(std::size(rows)) + " not set\n");
+}
+
 }  // namespace

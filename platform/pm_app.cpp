@@ -39,11 +39,31 @@ QApplication* application() {
     return app;
 }
 
+// Asked while the session manager waits, as Qt's commitDataRequest wants it:
+// a refusal counts only when cancel() comes before the handler returns.
+void askBeforeSessionEnds(QSessionManager& manager) {
+    if (manager.allowsInteraction()) {
+        if (!pm::shutdownQuestion()()) {
+            manager.cancel();
+            return;
+        }
+        manager.release();
+    }
+    // Let go, or no question could be asked: the program ends.
+    WinPostMsg(nullptr, WM_QUIT, 0, 0);
+}
+
 void connectSessionShutdown(QApplication* app) {
     static bool connected = false;
     if (connected) return;
     connected = true;
     QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
+        // A command on the line cannot have a box opened inside it; then, as
+        // without a question, the program answers from its own loop.
+        if (pm::shutdownQuestion() && !PmBusy()) {
+            askBeforeSessionEnds(manager);
+            return;
+        }
         // The program answers after this returns, from its own loop. A session
         // manager that has finished with this request by then is left alone:
         // a late refusal would fall on its next request.

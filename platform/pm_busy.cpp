@@ -32,11 +32,13 @@ BusyState& state() {
     return s;
 }
 
-// The status line that shows progress in a frame, made the first time it is needed.
+// The status line below a frame's client window, made the first time it is
+// needed: a command's progress while it runs, otherwise the frame's note.
 struct ProgressLine {
     QStatusBar* bar;
     QLabel* text;
     QProgressBar* meter;
+    QLabel* note;
 };
 
 ProgressLine progressLineOf(QMainWindow* frame) {
@@ -51,13 +53,32 @@ ProgressLine progressLineOf(QMainWindow* frame) {
         auto* meter = new QProgressBar(bar);
         meter->setObjectName(QStringLiteral("progressMeter"));
         meter->setTextVisible(false);
+        auto* note = new QLabel(bar);
+        note->setObjectName(QStringLiteral("noteText"));
         bar->addWidget(text, 1);
+        bar->addWidget(note, 1);
         bar->addPermanentWidget(meter);
+        text->hide();
+        note->hide();
         frame->setStatusBar(bar);
         bar->hide();
     }
     return {bar, bar->findChild<QLabel*>(QStringLiteral("progressText")),
-            bar->findChild<QProgressBar*>(QStringLiteral("progressMeter"))};
+            bar->findChild<QProgressBar*>(QStringLiteral("progressMeter")),
+            bar->findChild<QLabel*>(QStringLiteral("noteText"))};
+}
+
+// Progress over, the line shows the note, or goes when there is none.
+void showNoteOnly(const ProgressLine& line) {
+    line.text->hide();
+    line.meter->hide();
+    line.note->setVisible(!line.note->text().isEmpty());
+    line.bar->setVisible(!line.note->text().isEmpty());
+}
+
+QMainWindow* frameWidget(HWND frame) {
+    auto* window = qobject_cast<QMainWindow*>(pm::widgetOf(frame));
+    return window != nullptr && !frame->destroying ? window : nullptr;
 }
 
 }  // namespace
@@ -105,6 +126,8 @@ void PmShowProgress(HWND frame, std::string_view text, ULONG done, ULONG whole) 
     beginBusy(s);
     const ProgressLine line = progressLineOf(window);
     line.text->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    line.text->show();
+    line.note->hide();
     line.meter->setVisible(whole != 0);
     if (whole != 0) {
         line.meter->setRange(0, static_cast<int>(std::min<ULONG>(whole, INT_MAX)));
@@ -119,8 +142,26 @@ void PmEndBusy() {
     if (!s.busy) return;
     s.busy = false;
     if (std::exchange(s.pointerShown, false)) QApplication::restoreOverrideCursor();
-    if (s.progressLine) s.progressLine->hide();
+    if (s.progressLine) {
+        if (auto* frame = qobject_cast<QMainWindow*>(s.progressLine->parentWidget()))
+            showNoteOnly(progressLineOf(frame));
+    }
     s.progressLine = nullptr;
+}
+
+void PmSetFrameNote(HWND frame, std::string_view text) {
+    QMainWindow* window = frameWidget(frame);
+    if (window == nullptr) return;
+    const QString note = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // Nothing to say and no line made yet: the frame stays as it is.
+    if (note.isEmpty() && window->findChild<QStatusBar*>(QStringLiteral("progressLine"),
+                                                         Qt::FindDirectChildrenOnly) == nullptr)
+        return;
+    const ProgressLine line = progressLineOf(window);
+    if (line.note->text() == note) return;
+    line.note->setText(note);
+    // While a command shows its progress, the note waits for its end.
+    if (line.bar->isHidden() || line.text->isHidden()) showNoteOnly(line);
 }
 
 bool PmBusy() {
@@ -132,5 +173,15 @@ std::string PmProgressText(HWND frame) {
     auto* bar = window != nullptr ? window->findChild<QStatusBar*>(QStringLiteral("progressLine"))
                                   : nullptr;
     if (bar == nullptr || !bar->isVisible()) return {};
-    return progressLineOf(window).text->text().toStdString();
+    const ProgressLine line = progressLineOf(window);
+    return line.text->isVisibleTo(bar) ? line.text->text().toStdString() : std::string();
+}
+
+std::string PmFrameNote(HWND frame) {
+    auto* window = qobject_cast<QMainWindow*>(pm::widgetOf(frame));
+    auto* bar = window != nullptr ? window->findChild<QStatusBar*>(QStringLiteral("progressLine"))
+                                  : nullptr;
+    if (bar == nullptr || bar->isHidden()) return {};
+    const ProgressLine line = progressLineOf(window);
+    return line.note->isVisibleTo(bar) ? line.note->text().toStdString() : std::string();
 }

@@ -24,5 +24,8 @@ void PmShowProgress(HWND frame, std::string_view text, ULONG done, ULONG whole);
 // The command is over: the pointer and the frame look as before. The layer's
 // loops call it too, should a command not have.
 void PmEndBusy();
+// A short note in the frame's status line, shown whenever no progress is;
+// empty text takes it away.
+void PmSetFrameNote(HWND frame, std::string_view text);
 // Whether a command is between its first PmWaitBusy and PmEndBusy.
 bool PmBusy();

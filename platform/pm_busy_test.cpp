@@ -210,6 +210,31 @@ TEST_F(BusyTest, BusyPointerAndProgressLastOnlyAsLongAsTheCommand) {
     EXPECT_FALSE(PmBusy());
 }
 
+// The frame's note shares the status line with the progress: the progress
+// while a command shows it, the note before and after.
+TEST_F(BusyTest, FrameNoteGivesWayToProgressAndComesBack) {
+    EXPECT_EQ(PmFrameNote(frame), "");
+    PmSetFrameNote(frame, "");  // nothing to say: no status line appears
+    EXPECT_EQ(window->findChild<QStatusBar*>(), nullptr);
+    PmSetFrameNote(frame, "New lines below");
+    EXPECT_EQ(PmFrameNote(frame), "New lines below");
+    EXPECT_EQ(PmProgressText(frame), "");
+    std::string noteDuring = "?";
+    RunCommand(3, [&](int step) {
+        PmShowProgress(frame, "Event 3 of 128", 3, 128);
+        if (step == 1) PmSetFrameNote(frame, "Later note");
+        if (step == 2) noteDuring = PmFrameNote(frame);
+    });
+    EXPECT_EQ(noteDuring, "");
+    EXPECT_EQ(PmProgressText(frame), "");
+    EXPECT_EQ(PmFrameNote(frame), "Later note");
+    PmSetFrameNote(frame, "");
+    EXPECT_EQ(PmFrameNote(frame), "");
+    auto* line = window->findChild<QStatusBar*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isHidden());
+}
+
 TEST_F(BusyTest, ALoopThatWaitsForTheUserEndsACommandThatDidNotSaySo) {
     PmWaitBusy();
     ASSERT_TRUE(PmBusy());

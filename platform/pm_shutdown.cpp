@@ -1,6 +1,7 @@
-// Refusing a desktop session's shutdown. The request posts WM_QUIT; the program
-// sees it in WinGetMsg, asks its question, and calls WinCancelShutdown to stay.
-// The refusal reaches the session manager through the cancel function kept here.
+// Refusing a desktop session's shutdown. With the program's question the layer
+// asks it inside the request (pm_app.cpp). Otherwise the request posts WM_QUIT;
+// the program sees it in WinGetMsg, asks, and calls WinCancelShutdown to stay,
+// which reaches the session manager through the cancel function kept here.
 #include "platform/pm_shutdown.h"
 
 #include <utility>
@@ -14,9 +15,22 @@ std::function<void()>& pendingCancel() {
     return cancel;
 }
 
+std::function<bool()>& question() {
+    static std::function<bool()> ask;
+    return ask;
+}
+
 }  // namespace
 
+void PmSetShutdownQuestion(std::function<bool()> agreesToQuit) {
+    question() = std::move(agreesToQuit);
+}
+
 namespace pm {
+
+const std::function<bool()>& shutdownQuestion() {
+    return question();
+}
 
 void beginShutdown(std::function<void()> cancel) {
     pendingCancel() = std::move(cancel);

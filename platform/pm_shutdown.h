@@ -11,5 +11,7 @@ void beginShutdown(std::function<void()> cancel);
 // Forgets the request in hand (it was refused, or the program moved on).
 void endShutdown();
 bool shutdownInProgress();
+// The program's question (PmSetShutdownQuestion), or none.
+const std::function<bool()>& shutdownQuestion();
 
 }  // namespace pm

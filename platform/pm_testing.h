@@ -75,3 +75,5 @@ std::vector<BuiltShortcut> PmShortcuts(HWND frame);
 
 // The text of the frame's progress line while it shows, else empty (pm_busy.h).
 std::string PmProgressText(HWND frame);
+// The note the frame's status line shows now, or "" when it shows none.
+std::string PmFrameNote(HWND frame);

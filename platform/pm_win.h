@@ -2,6 +2,7 @@
 // names the program's design uses; the layer carries them out with Qt Widgets.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,13 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // A desktop session that ends asks the program to quit with WM_QUIT; this refuses
 // the shutdown in progress, if any.
 bool WinCancelShutdown(HMQ hmq, bool cancelAlways);
+// The program's question before a desktop session ends it. The session manager
+// takes a refusal only while it waits for the program's answer, so the layer
+// asks there and then: false refuses the shutdown; true lets the session go on
+// ending and posts WM_QUIT, for which the program has its answer already. When
+// the session allows no question, or a command holds the line, the shutdown
+// only posts WM_QUIT, as it does without a question.
+void PmSetShutdownQuestion(std::function<bool()> agreesToQuit);
 
 // --- Windows ---------------------------------------------------------------------
 bool WinSetWindowPtr(HWND hwnd, LONG index, void* p);

@@ -1,5 +1,4 @@
-// Menu 1, accelerator table 1, and the string and message tables. A menu item
-// reached by a key shows the key after its tab, as the accelerator table has it.
+// Menu 1, accelerator table 1, and the string and message tables.
 #include "resources/menu_resources.h"
 
 #include <array>
@@ -14,8 +13,8 @@ constexpr USHORT Sub = MIS_TEXT | MIS_SUBMENU;
 
 constexpr std::array<MenuItemTemplate, 28> kMenu = {{
     {0, "File", IDM_FILE, Sub, 0},
-    {1, "~Open\tCtrl+O", IDM_OPEN, Text, 0},
-    {1, "~Save\tCtrl+S", IDM_SAVE, Text, 0},
+    {1, "~Open", IDM_OPEN, Text, 0},
+    {1, "~Save", IDM_SAVE, Text, 0},
     {1, "SaveAs", IDM_SAVEAS, Text, 0},
     {1, "", IDM_SEPARATOR, MIS_SEPARATOR, MIA_DISABLED},
     {1, "E~xit\tF3", IDM_EXIT, Text, 0},
@@ -30,14 +29,14 @@ constexpr std::array<MenuItemTemplate, 28> kMenu = {{
     {2, "CP290", IDM_QUERYCP290, Text, 0},
     {2, "Profile", IDM_QUERYPROFILE, Text, 0},
     {0, "Actions", IDM_ACTIONS, Sub, 0},
-    {1, "Di~rect\tCtrl+R", IDM_DIRECT, Text, 0},
-    {1, "E~vents\tCtrl+V", IDM_EVENTS, Text, 0},
+    {1, "Di~rect", IDM_DIRECT, Text, 0},
+    {1, "E~vents", IDM_EVENTS, Text, 0},
     {0, "Timers", IDM_TIMERS, Sub, 0},
-    {1, "~Upload from CP290\tCtrl+U", IDM_UPLOAD, Text, 0},
-    {1, "~Download to CP290\tCtrl+D", IDM_DOWNLOAD, Text, 0},
-    {1, "~Edit\tCtrl+E", IDM_EDITTIMERS, Text, 0},
+    {1, "~Upload from CP290", IDM_UPLOAD, Text, 0},
+    {1, "~Download to CP290", IDM_DOWNLOAD, Text, 0},
+    {1, "~Edit", IDM_EDITTIMERS, Text, 0},
     {0, "~Help", IDM_HELP, Sub, 0},
-    {1, "Help index\tCtrl+H", IDM_HELPINDEX, Text, 0},
+    {1, "Help index", IDM_HELPINDEX, Text, 0},
     {1, "Using help", IDM_USINGHELP, Text, 0},
     {1, "", IDM_SEPARATOR, MIS_SEPARATOR, MIA_DISABLED},
     {1, "Product information", IDM_PRODUCTINFO, Text, 0},
@@ -69,12 +68,9 @@ constexpr std::array<StringTemplate, 4> kStrings = {{
     {IDS_SEPARATOR, " - "},
 }};
 
-constexpr std::array<StringTemplate, 3> kMessages = {{
+constexpr std::array<StringTemplate, 2> kMessages = {{
     {IDMSG_HELPLOADFAILED, "Failed to load help manager."},
     {IDMSG_HELPDISPLAYFAILED, "Failed to display help panel."},
-    {IDMSG_BASEHOUSECLEARS,
-     "Setting the base house code clears all the timer events stored in the CP290. "
-     "Do you want to go on?"},
 }};
 
 }  // namespace

@@ -33,7 +33,7 @@ inline constexpr USHORT IDM_USINGHELP = 9100;
 inline constexpr USHORT IDM_HELPINDEX = 9300;
 inline constexpr USHORT IDM_PRODUCTINFO = 9400;
 inline constexpr USHORT IDM_SEPARATOR = 65535;
-// Page Up and F7, Page Down and F8: the accelerator table's commands that scroll the log.
+// Page Up and F7, Page Down and F8: accelerator commands that no handler takes.
 inline constexpr USHORT IDM_KEY_PAGEUP = 3;
 inline constexpr USHORT IDM_KEY_PAGEDOWN = 4;
 
@@ -75,4 +75,3 @@ inline constexpr ULONG IDS_SEPARATOR = 25;
 inline constexpr ULONG IDMSG_STRINGMISSING = 31;  // no text: the alarm alone
 inline constexpr ULONG IDMSG_HELPLOADFAILED = 32;
 inline constexpr ULONG IDMSG_HELPDISPLAYFAILED = 33;
-inline constexpr ULONG IDMSG_BASEHOUSECLEARS = 34;

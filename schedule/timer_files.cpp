@@ -21,13 +21,6 @@ bool OpenCurrentTimerFile(FileStream& file, const std::string& name) {
     return false;
 }
 
-std::string WithTimerFileExtension(const std::string& chosen) {
-    std::error_code error;
-    if (std::filesystem::path(chosen).has_extension() || std::filesystem::exists(chosen, error))
-        return chosen;
-    return chosen + ".tmr";
-}
-
 void SaveTableToCurrentFile(FileStream& file, const std::string& name) {
     const bool saved = file && ReplaceFileWhole(name, WriteTimerTable).empty();
     if (!saved) {

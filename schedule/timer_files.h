@@ -26,11 +26,6 @@ extern std::string TitleFileName;
 // Returns whether the stream reads an existing file.
 bool OpenCurrentTimerFile(FileStream& file, const std::string& name);
 
-// A name typed without an extension is a timer file: it gets ".tmr", so that
-// the Open dialog, which lists *.tmr, shows it. A file that already exists
-// under the name as typed (a device, a file named so on purpose) is taken as it is.
-std::string WithTimerFileExtension(const std::string& chosen);
-
 // The table goes into a new file that takes the current one's place only once
 // every record is on the disk, so a failure part way leaves the schedule saved
 // before. The table counts as saved only then; otherwise EventsChanged stays,

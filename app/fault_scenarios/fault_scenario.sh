@@ -122,12 +122,15 @@ case $scenario in
     ;;
   gone)
     # The port names a device that is not there (unplugged before start-up).
+    # Start-up says nothing; each command that needs the port says why.
     write_ini "$work/no-such-device"
     start_mivra
     wait_main_window
-    wait_log "^Cannot open $work/no-such-device: No such file or directory\$" 1
     open_timer_file "$known"
+    [ ! -s "$work/mivra.log" ] || fail "start-up wrote to the log: $(head -n1 "$work/mivra.log")"
     keys ctrl+u
+    wait_log "^Cannot open $work/no-such-device: No such file or directory\$" 1
+    query_events
     wait_log "^Cannot open $work/no-such-device: No such file or directory\$" 2
     check_responsive
     check_schedule_kept
@@ -143,8 +146,9 @@ case $scenario in
     [ -z "$RUN_AS" ] || chown -R "$RUN_AS" "$work"
     start_mivra
     wait_main_window
-    wait_log "^Cannot open $work/cp290: Permission denied\$" 1
     keys ctrl+u
+    wait_log "^Cannot open $work/cp290: Permission denied\$" 1
+    query_events
     wait_log "^Cannot open $work/cp290: Permission denied\$" 2
     check_responsive
     quit_with_f3 no
@@ -170,8 +174,8 @@ case $scenario in
   read_only_folder)
     # A folder the program can only read: no profile, log or timer file can be
     # created. The profile message comes, and the program goes on; the window
-    # shows, from memory, why the log and the profile are not saved, the port's
-    # line, and what Save says.
+    # shows, from memory, why the log and the profile are not saved (the port is
+    # not reported until a command needs it), and what Save says.
     rm -f "$work"/*.tmr "$work"/*.orig
     run_unprivileged
     folder_read_only_for_program
@@ -180,7 +184,7 @@ case $scenario in
     xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Info$' | head -n1)"
     xdotool key Return
     wait_main_window
-    wait_for 10 window_rows_above 3 || fail "the window does not show why the log and profile are not saved"
+    wait_for 10 window_rows_above 2 || fail "the window does not show why the log and profile are not saved"
     rows=$(window_rows)
     keys ctrl+s
     wait_for 10 window_rows_above "$rows" || fail "Save's line never showed in the window"

@@ -2,8 +2,8 @@
 # An upload, an edit and a save, then Query > Events, repeated in one run of the
 # real program against the simulated controller; then the view is scrolled to
 # its end and the program quits with F3. Checks that every save writes the same
-# schedule, that the view follows the log to its end until scrolled up and
-# still reaches the last line after, that the program exits cleanly, and prints
+# schedule, that the view stays where the user left it while lines are added
+# and reaches the last line when dragged to the end, that the program exits cleanly, and prints
 # the log's length, the time and the program's memory.
 # Usage: repeat_scenario.sh MIVRA CP290_SIM CYCLES [QUERIES_PER_CYCLE]
 # CI runs a few cycles; scripts/long_run.sh runs enough for a log of 100,000
@@ -48,17 +48,6 @@ drag_slider() {  # down|up
   sleep 0.5
 }
 
-# A click in the scroll bar's track just above its down arrow: a page down
-# while the slider is above that point.
-page_down_click() {
-  local geometry width height
-  geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
-  width=${geometry%x*}
-  height=${geometry#*x}
-  xdotool mousemove "$((width - 8))" "$((height - 16))" click 1
-  sleep 0.5
-}
-
 start_display
 start_sim --no-pacing --events "$work/controller.tmr"
 write_ini "$work/cp290"
@@ -69,6 +58,8 @@ rss_first=""
 for cycle in $(seq "$cycles"); do
   keys ctrl+u
   wait_log '^Timers uploaded from CP290$' "$cycle" 30
+  # The log's first line, alone in the view so far.
+  [ "$cycle" -eq 1 ] && { sleep 0.5; shoot_view "$work/first-line.png"; }
   # Edit Timers: Clear empties event 0 (it opens showing it), then Quit. The
   # buttons are clicked: Clear at (164, 212) and Quit at (269, 212) from the
   # dialog's top left.
@@ -95,9 +86,15 @@ for cycle in $(seq "$cycles"); do
     wait_log '^Event 127 ' $(( (cycle - 1) * queries + q )) 30
   done
   if [ "$cycle" -eq 1 ]; then
-    # The view followed the log to its end, its last line in the last row: one
-    # page down leaves that line alone at the top.
-    page_down_click
+    # Appending never moved the view: its top row is still the log's first line
+    # (the top 12 pixels: a row is about 14 high, and the next one starts below).
+    shoot_view "$work/top.png"
+    convert "$work/first-line.png" -crop x12+0+0 +repage "$work/first-row-then.png"
+    convert "$work/top.png" -crop x12+0+0 +repage "$work/first-row-now.png"
+    differing=$(compare -metric AE "$work/first-row-then.png" "$work/first-row-now.png" null: 2>&1 || true)
+    [ "$differing" = 0 ] || fail "the view moved on its own ($differing pixels of its top row differ)"
+    # Dragged to the end, the view shows the last line alone at the top.
+    drag_slider down
     shoot_view "$work/end-first.png"
     # One row of text at the top, white below it.
     [ "$(convert "$work/end-first.png" -crop x18+0+0 +repage -format '%[fx:mean<1]' info:)" = 1 ] &&
