@@ -13,6 +13,7 @@ packages=(
   ccache
   dpkg-dev file lintian appstream
   ser2net socat
+  libmosquitto-dev mosquitto mosquitto-clients nlohmann-json3-dev
 )
 
 missing=()
