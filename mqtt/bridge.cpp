@@ -83,7 +83,10 @@ void Bridge::Run(const volatile std::sig_atomic_t& stop) {
             Execute(*command);
             continue;
         }
-        if (Clock::now() >= nextCheck_) CheckController();
+        if (Clock::now() >= nextCheck_) {
+            ListenForReports();
+            CheckController();
+        }
     }
     LogLine(LogLevel::Info, "stopping");
 }
@@ -255,6 +258,10 @@ const UnitConfig* Bridge::FindUnit(char house, int unit) const {
 
 void Bridge::ApplyReport(const UnitReport& report) {
     LogLine(LogLevel::Info, "the controller reports " + ReportLine(report));
+    // A controller that reports answers: no need to ask it soon, and each
+    // question asked is a reply a report could land in.
+    SetAvailable(true, "answered");
+    nextCheck_ = Clock::now() + std::chrono::seconds(config_.pollSeconds);
     for (int number : report.units) {
         const UnitConfig* unit = FindUnit(report.house, number);
         if (unit == nullptr) continue;
