@@ -156,8 +156,13 @@ void Bridge::PublishStatus() {
 }
 
 void Bridge::OnMessage(const MqttEvent& event) {
-    LogLine(LogLevel::Debug, "received " + event.topic + (event.retained ? " (retained)" : "") +
-                                 ": " + event.payload.substr(0, 200));
+    if (LogVerbose()) {
+        std::string shown = event.payload.substr(0, 200);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '.';
+        LogLine(LogLevel::Debug,
+                "received " + event.topic + (event.retained ? " (retained)" : "") + ": " + shown);
+    }
     if (event.topic == topics_.DiscoveryStatus()) {
         // Home Assistant started again: it wants every config and state anew.
         if (event.payload == "online") {

@@ -150,6 +150,7 @@ struct Message {
     std::string topic;
     std::string payload;
     bool retained = false;
+    std::chrono::system_clock::time_point when;  // when it arrived here
 };
 
 // An MQTT client that subscribes to everything and keeps what it sees.
@@ -164,7 +165,8 @@ class Listener {
                 std::string payload(static_cast<const char*>(m->payload),
                                     static_cast<std::size_t>(m->payloadlen));
                 const std::lock_guard lock(me->mutex_);
-                me->messages_.push_back({m->topic, payload, m->retain});
+                me->messages_.push_back(
+                    {m->topic, payload, m->retain, std::chrono::system_clock::now()});
             });
         mosquitto_connect(handle_, "127.0.0.1", port, 30);
         mosquitto_subscribe(handle_, nullptr, subscription.c_str(), 1);
