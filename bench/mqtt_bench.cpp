@@ -1,9 +1,11 @@
 // mivra-mqtt against the line's own time, with a real mosquitto broker and the
 // simulated controller pacing the line at 600 baud:
 //  - an MQTT ON, from its publishing to the last byte of its direct frame on
-//    the line (the simulator logs the frame as its last byte comes), against
-//    the frame's own time on the line, 22 bytes at 60 a second; the broker's
-//    round trip (publish to a subscription of one's own) is measured apart;
+//    the line, against the frame's own time on the line, 22 bytes at 60 a
+//    second. The simulator logs the frame when its bytes reach the pseudo-
+//    terminal, all at once; it takes their last byte off the modelled line
+//    22 byte times later, as a UART would send them. The broker's round trip
+//    (publish to a subscription of one's own) is measured apart;
 //  - a key report of the controller, from its last byte on the line to its
 //    state on the broker. The simulator logs the report when it starts
 //    sending it; its last byte is 12 bytes (200 ms) later on an idle line.
@@ -153,10 +155,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    const double frame = Median(toFrame);
+    const double before = Median(toFrame);
+    const double frame = before + FrameSeconds;
     std::printf("measure seconds floor_seconds ratio\n");
     std::printf("mqtt_on_to_frame_last_byte %.4f %.4f %.3f\n", frame, FrameSeconds,
                 frame / FrameSeconds);
+    std::printf("mqtt_on_to_frame_written %.4f - -\n", before);
     std::printf("broker_round_trip %.4f - -\n", Median(roundTrips));
     std::printf("report_last_byte_to_state %.4f - -\n", Median(fromReport));
     return 0;

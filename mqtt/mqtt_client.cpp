@@ -30,6 +30,9 @@ bool MqttClient::Start(const MqttSettings& s, std::string& error) {
     handle_ = mosquitto_new(s.clientId.c_str(), true, this);
     if (handle_ == nullptr) return error = "cannot make an MQTT client", false;
     mosquitto_int_option(handle_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // Small packets go out at once: a state or an acknowledgement held back
+    // for the one before it to be acknowledged costs up to 40 ms.
+    mosquitto_int_option(handle_, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(handle_, OnConnect);
     mosquitto_disconnect_callback_set(handle_, OnDisconnect);
     mosquitto_message_callback_set(handle_, OnMessage);
