@@ -152,7 +152,9 @@ void Bridge::PublishState(const UnitConfig& unit) {
 }
 
 void Bridge::PublishStatus() {
-    client_.Publish(topics_.Status(), answers_.value_or(false) ? "online" : "offline", true);
+    // Until the controller was first asked, the last will's "offline" stands.
+    if (!answers_) return;
+    client_.Publish(topics_.Status(), *answers_ ? "online" : "offline", true);
 }
 
 void Bridge::OnMessage(const MqttEvent& event) {
