@@ -101,8 +101,8 @@ void Bridge::Handle(const MqttEvent& event) {
             OnConnected();
             break;
         case MqttEvent::Kind::Disconnected:
-            LogLine(LogLevel::Warning,
-                    "lost the broker " + config_.brokerHost + "; connecting again");
+            LogLine(LogLevel::Warning, "no connection to the broker " + config_.brokerHost + ":" +
+                                           std::to_string(config_.BrokerPort()) + "; trying again");
             break;
         case MqttEvent::Kind::Message:
             OnMessage(event);

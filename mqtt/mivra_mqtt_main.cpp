@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
     BaseComm = ChoosePortName(config.port, std::string(ProfileFileName));
     LogLine(LogLevel::Info, "mivra-mqtt " + std::string(MIVRA_VERSION) + ": port " + BaseComm +
                                 ", broker " + mqtt.host + ":" + std::to_string(mqtt.port) + ", " +
-                                std::to_string(config.units.size()) + " units, topics under " +
-                                config.prefix + "/");
+                                std::to_string(config.units.size()) +
+                                (config.units.size() == 1 ? " unit" : " units") +
+                                ", topics under " + config.prefix + "/");
     if (config.units.empty())
         LogLine(LogLevel::Warning,
                 "no units configured (--unit or [units]): only the clock and "
