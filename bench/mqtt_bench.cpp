@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     const std::string program = argv[1];
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
 
-    std::vector<double> toFrame, roundTrips, fromReport;
+    std::vector<double> toFrame, toFrameBehind, roundTrips, fromReport;
     {
         Setup setup(program, {}, {"A1:switch"});
         Listener listener(setup.broker->Port());
@@ -119,9 +119,15 @@ int main(int argc, char** argv) {
             if (!WaitUntil([&] { return listener.On("bench/echo").size() > echoes; }, 5s)) return 1;
             roundTrips.push_back(Since(sent, listener.On("bench/echo").back().when));
         }
-        for (int i = 0; i < runs; ++i) {
+        for (int i = 0; i < 2 * runs; ++i) {
             const std::size_t results = listener.On("mivra/A1/result").size();
             const std::size_t frames = LogTimes(setup.sim->logText(), " frame direct: ").size();
+            // Half the commands apart from the last one's messages, as a
+            // person's are; half right behind them, where the broker holds
+            // the new message until its last ones to the bridge are
+            // acknowledged (Nagle's rule, on mosquitto's sockets by default).
+            const bool apart = i < runs;
+            if (apart) std::this_thread::sleep_for(300ms);
             const Clock::time_point sent = Clock::now();
             listener.Publish("mivra/A1/set", i % 2 == 0 ? "ON" : "OFF");
             if (!WaitUntil([&] { return listener.On("mivra/A1/result").size() > results; }, 10s)) {
@@ -130,7 +136,7 @@ int main(int argc, char** argv) {
             }
             const auto times = LogTimes(setup.sim->logText(), " frame direct: ");
             if (times.size() <= frames) return 1;
-            toFrame.push_back(Since(sent, times.back()));
+            (apart ? toFrame : toFrameBehind).push_back(Since(sent, times.back()));
         }
     }
     {
@@ -161,6 +167,9 @@ int main(int argc, char** argv) {
     std::printf("mqtt_on_to_frame_last_byte %.4f %.4f %.3f\n", frame, FrameSeconds,
                 frame / FrameSeconds);
     std::printf("mqtt_on_to_frame_written %.4f - -\n", before);
+    const double behind = Median(toFrameBehind) + FrameSeconds;
+    std::printf("mqtt_on_right_behind_the_last_to_frame_last_byte %.4f %.4f %.3f\n", behind,
+                FrameSeconds, behind / FrameSeconds);
     std::printf("broker_round_trip %.4f - -\n", Median(roundTrips));
     std::printf("report_last_byte_to_state %.4f - -\n", Median(fromReport));
     return 0;
