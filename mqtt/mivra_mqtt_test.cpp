@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "ctl/timer_text.h"
 #include "mqtt/mqtt_test_fixture.h"
 #include "tools/sim_process.h"
 
@@ -355,6 +356,43 @@ TEST_F(BridgeEndToEnd, BadPayloadsAreRefusedAndSendNothing) {
     listener.Publish("mivra/A1/set", "ON");
     EXPECT_TRUE(listener.WaitFor("mivra/A1/state", "ON")) << BridgeLog();
     EXPECT_EQ(CountOf(Directs(), "frame direct"), 1u) << Directs();
+}
+
+// A schedule sent as text, then as a timer file's bytes: each time the
+// controller holds exactly the schedule's events afterwards.
+TEST_F(BridgeEndToEnd, ASchedulePublishedBecomesTheControllersEvents) {
+    StartSim({"--no-pacing"});
+    Listener listener(broker_->Port());
+    StartBridge();
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    const std::string answered = R"({"command":"DOWNLOAD","outcome":"answered"})";
+
+    listener.Publish("mivra/schedule/text/set",
+                     "# week\n"
+                     "Event 5 Mon-Fri 07:30 Normal On Level 0 House code B Unit 12\n"
+                     "Event 6 Everyday 22:00 Normal Off Level 0 House code A Unit 1\n");
+    ASSERT_TRUE(listener.WaitFor("mivra/schedule/result", answered, 30s)) << BridgeLog();
+    cp290sim::SimState state = sim_->state();
+    ASSERT_EQ(state.events.size(), 2u);
+    EXPECT_EQ(state.events.at(5)[2], 7);   // hour
+    EXPECT_EQ(state.events.at(5)[3], 30);  // minute
+    EXPECT_TRUE(state.events.count(6));
+
+    const TimerTextImport file =
+        ImportTimerText("Event 9 Sunday 08:15 Normal Dim Level 6 House code C Unit 3\n");
+    ASSERT_TRUE(file.table);
+    std::string bytes;
+    for (const TimerFrame& frame : *file.table)
+        for (Byte b : ToBytes(frame)) bytes += static_cast<char>(b);
+    const std::size_t results = listener.On("mivra/schedule/result").size();
+    listener.Publish("mivra/schedule/file/set", bytes);
+    ASSERT_TRUE(
+        WaitUntil([&] { return listener.On("mivra/schedule/result").size() > results; }, 30s));
+    EXPECT_EQ(listener.Last("mivra/schedule/result"), answered) << BridgeLog();
+    state = sim_->state();
+    ASSERT_EQ(state.events.size(), 1u) << "events 5 and 6 are cleared";
+    EXPECT_EQ(state.events.at(9)[2], 8);
+    EXPECT_EQ(state.events.at(9)[7], 0x65);  // level 6, Dim
 }
 
 // Commands come faster than the line carries them: they wait in order, a
