@@ -33,7 +33,7 @@ done
 # The dependencies are the libraries the programs load, found by dpkg-shlibdeps;
 # nothing that only building or testing needs.
 depends=$(field Depends)
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libmosquitto1; do
   [[ ",$depends" == *", $lib ("* || ",$depends" == *",$lib ("* ]] || fail "Depends lacks $lib: $depends"
 done
 if grep -Eq -- '-dev\b|gtest|gmock|benchmark|cmake|ninja|xvfb|xdotool|imagemagick|lintian' <<<"$depends"; then
@@ -42,9 +42,12 @@ fi
 
 # Every file, in its place and with its mode: programs in /usr/bin, the help
 # library where the program looks for it (../share/mivra from its folder).
-expected="-rwxr-xr-x ./usr/bin/cp290-sim
+expected="-rw-r--r-- ./etc/mivra/mivra-mqtt.ini
+-rwxr-xr-x ./usr/bin/cp290-sim
 -rwxr-xr-x ./usr/bin/mivra
+-rwxr-xr-x ./usr/bin/mivra-mqtt
 -rwxr-xr-x ./usr/bin/mivractl
+-rw-r--r-- ./usr/lib/systemd/system/mivra-mqtt.service
 -rw-r--r-- ./usr/share/applications/mivra.desktop
 -rw-r--r-- ./usr/share/doc/mivra/changelog.gz
 -rw-r--r-- ./usr/share/doc/mivra/copyright
@@ -52,6 +55,7 @@ expected="-rwxr-xr-x ./usr/bin/cp290-sim
 -rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/mivra.png
 -rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/mivra.png
 -rw-r--r-- ./usr/share/man/man1/cp290-sim.1.gz
+-rw-r--r-- ./usr/share/man/man1/mivra-mqtt.1.gz
 -rw-r--r-- ./usr/share/man/man1/mivra.1.gz
 -rw-r--r-- ./usr/share/man/man1/mivractl.1.gz
 -rw-r--r-- ./usr/share/metainfo/org.mivra.mivra.metainfo.xml
@@ -75,13 +79,35 @@ out=$(appstreamcli validate --no-net "$root/usr/share/metainfo/org.mivra.mivra.m
 grep -q '<launchable type="desktop-id">mivra.desktop</launchable>' \
   "$root/usr/share/metainfo/org.mivra.mivra.metainfo.xml" || fail "the description does not launch mivra.desktop"
 
+# The example config is a conffile, kept across upgrades as the admin edited
+# it; the service runs unprivileged on the serial ports' group, restarts on
+# failure, and is not enabled: the package has no scripts that would.
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles 2>/dev/null | grep -qx /etc/mivra/mivra-mqtt.ini ||
+  fail "/etc/mivra/mivra-mqtt.ini is not a conffile"
+unit="$root/usr/lib/systemd/system/mivra-mqtt.service"
+for line in DynamicUser=yes SupplementaryGroups=dialout Restart=on-failure WantedBy=multi-user.target; do
+  grep -qx "$line" "$unit" || fail "mivra-mqtt.service lacks $line"
+done
+for script in preinst postinst prerm postrm; do
+  if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx "./$script"; then
+    fail "the package has a $script, and would start or enable something"
+  fi
+done
+# The example config is read without an error.
+"$root/usr/bin/mivra-mqtt" --config "$root/etc/mivra/mivra-mqtt.ini" --version >/dev/null ||
+  fail "mivra-mqtt refuses the example config"
+# Licensed, and with no homepage or address on a domain of nobody's.
+grep -qx 'License: Expat' "$root/usr/share/doc/mivra/copyright" || fail "copyright names no Expat licence"
+grep -q '<project_license>MIT</project_license>' \
+  "$root/usr/share/metainfo/org.mivra.mivra.metainfo.xml" || fail "the description names no licence"
+
 # The installed programs show the package's version, and the changelog's newest
 # entry is this version.
 shown=$("$root/usr/bin/mivractl" --version 2>&1) || fail "mivractl --version: $shown"
 [ "$shown" = "mivractl $version" ] || fail "mivractl --version shows '$shown', the package is $version"
 top=$(gzip -dc "$root/usr/share/doc/mivra/changelog.gz" | head -n1)
 [[ "$top" == "mivra ($version) "* ]] || fail "the changelog's newest entry is '$top', the package is $version"
-for page in mivra mivractl cp290-sim; do
+for page in mivra mivractl cp290-sim mivra-mqtt; do
   gzip -dc "$root/usr/share/man/man1/$page.1.gz" | head -n1 | grep -q "\"mivra $version\"" ||
     fail "the manual page $page.1 does not name version $version"
 done

@@ -11,3 +11,9 @@ foreach(file IN LISTS pages changelog)
     message(FATAL_ERROR "gzip ${file} failed")
   endif()
 endforeach()
+
+# The example config of mivra-mqtt belongs in /etc, not under /usr (it is the
+# package's conffile).
+if(EXISTS "${usr}/etc")
+  file(RENAME "${usr}/etc" "${CPACK_TEMPORARY_DIRECTORY}/etc")
+endif()

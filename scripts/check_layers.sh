@@ -17,6 +17,8 @@ declare -A may_use=(
   [schedule]="files log settings link"
   # The command-line program and the simulated controller.
   [ctl]="files log settings link schedule"
+  # The MQTT bridge, on the core and mivractl's parts.
+  [mqtt]="files log settings link schedule ctl"
   [tools]="files"
   # The window program, bottom up.
   [platform]="files settings"
@@ -25,7 +27,7 @@ declare -A may_use=(
   [dialogs]="files log settings link schedule platform resources"
   [app]="files log settings link schedule platform resources help dialogs"
   # Measurements may use anything.
-  [bench]="files log settings link schedule ctl tools platform resources help dialogs app"
+  [bench]="files log settings link schedule ctl mqtt tools platform resources help dialogs app"
   [fuzz]=""
 )
 

@@ -14,6 +14,7 @@ packages=(
   dpkg-dev file lintian appstream
   ser2net socat
   libsm-dev libice-dev
+  libmosquitto-dev mosquitto mosquitto-clients nlohmann-json3-dev
 )
 
 missing=()

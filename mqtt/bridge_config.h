@@ -1,0 +1,67 @@
+// What mivra-mqtt is told: the broker, the topics, the controller's port and
+// the units, from a config file and the command line. Read without touching
+// the network, the port or any file but the ones named, so every wrong setting
+// is refused before anything starts.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ctl/command_line.h"
+
+enum class UnitKind { Light, Switch };
+
+struct UnitConfig {
+    UnitAddress address;
+    UnitKind kind = UnitKind::Switch;
+    std::string name;  // as Home Assistant shows it; the address when none is given
+};
+
+struct BridgeConfig {
+    std::string brokerHost = "localhost";
+    std::optional<int> brokerPort;  // 1883, or 8883 with a CA file
+    std::string user;
+    std::string passwordFile;  // the password is read from here, never given on the command line
+    std::string caFile;        // TLS to the broker when set
+    std::string clientId = "mivra-mqtt";
+    std::string prefix = "mivra";
+    std::string discoveryPrefix = "homeassistant";
+    int brightnessScale = 100;        // the brightness topics count 0..100 or 0..255
+    std::optional<std::string> port;  // as mivractl: else BaseComm of ./mivra.ini, else COM1
+    int pollSeconds = 60;             // how often the controller is asked whether it answers
+    std::vector<UnitConfig> units;    // in address order, one per address
+    bool verbose = false;
+    bool help = false;
+    bool version = false;
+
+    int BrokerPort() const { return brokerPort ? *brokerPort : caFile.empty() ? 1883 : 8883; }
+};
+
+struct ConfigResult {
+    std::optional<BridgeConfig> config;
+    std::string error;  // what was wrong, naming the file and line or the option
+};
+
+// The INI text of a config file (the sections [mqtt], [controller] and
+// [units]) over `base`; `fileName` names the file in errors.
+ConfigResult ReadConfigText(std::string_view text, std::string_view fileName, BridgeConfig base);
+
+// The words after the program's name: --config FILE is read first, wherever it
+// stands, and every other option then overrides what the file set.
+ConfigResult ParseBridgeCommandLine(std::span<const std::string_view> words);
+
+// "A1:light:Porch", "B3:switch", as --unit takes them.
+std::optional<UnitConfig> ParseUnitOption(std::string_view text, std::string& error);
+// "HOST", "HOST:PORT", "[::1]:PORT".
+bool ParseBroker(std::string_view text, BridgeConfig& config, std::string& error);
+
+// "A1".
+std::string AddressText(const UnitAddress& address);
+
+inline constexpr const char* BridgeUsageLine =
+    "usage: mivra-mqtt [--config FILE] [--broker HOST[:PORT]] [--port NAME] "
+    "[--unit ADDRESS:KIND[:NAME]]... [OPTIONS]";
+std::string BridgeHelpText();

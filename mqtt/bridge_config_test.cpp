@@ -1,0 +1,142 @@
+#include "mqtt/bridge_config.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+ConfigResult Parse(std::vector<std::string_view> words) {
+    return ParseBridgeCommandLine(words);
+}
+
+TEST(BridgeConfig, TheOneLineStartSetsEverything) {
+    const ConfigResult r = Parse({"--broker", "mqtt.lan:1884", "--port", "/dev/ttyUSB0", "--unit",
+                                  "A1:light:Porch", "--unit", "b3:SWITCH:Kettle", "--unit",
+                                  "P16:light", "--prefix=x10", "--discovery-prefix", "ha", "--poll",
+                                  "30", "--verbose", "--brightness-scale", "255"});
+    ASSERT_TRUE(r.config) << r.error;
+    const BridgeConfig& c = *r.config;
+    EXPECT_EQ(c.brokerHost, "mqtt.lan");
+    EXPECT_EQ(c.BrokerPort(), 1884);
+    EXPECT_EQ(c.port, "/dev/ttyUSB0");
+    EXPECT_EQ(c.prefix, "x10");
+    EXPECT_EQ(c.discoveryPrefix, "ha");
+    EXPECT_EQ(c.pollSeconds, 30);
+    EXPECT_EQ(c.brightnessScale, 255);
+    EXPECT_TRUE(c.verbose);
+    ASSERT_EQ(c.units.size(), 3u);
+    EXPECT_EQ(AddressText(c.units[0].address), "A1");
+    EXPECT_EQ(c.units[0].kind, UnitKind::Light);
+    EXPECT_EQ(c.units[0].name, "Porch");
+    EXPECT_EQ(AddressText(c.units[1].address), "B3");
+    EXPECT_EQ(c.units[1].kind, UnitKind::Switch);
+    EXPECT_EQ(c.units[1].name, "Kettle");
+    EXPECT_EQ(c.units[2].name, "P16");  // no name given: the address
+}
+
+TEST(BridgeConfig, DefaultsAndTheBrokerForms) {
+    const ConfigResult none = Parse({});
+    ASSERT_TRUE(none.config);
+    EXPECT_EQ(none.config->brokerHost, "localhost");
+    EXPECT_EQ(none.config->BrokerPort(), 1883);
+    EXPECT_EQ(none.config->prefix, "mivra");
+    EXPECT_EQ(none.config->discoveryPrefix, "homeassistant");
+    EXPECT_FALSE(none.config->port.has_value());
+
+    const ConfigResult tls = Parse({"--broker", "[::1]", "--ca-file", "/etc/ssl/ca.pem"});
+    ASSERT_TRUE(tls.config) << tls.error;
+    EXPECT_EQ(tls.config->brokerHost, "::1");
+    EXPECT_EQ(tls.config->BrokerPort(), 8883);
+    const ConfigResult v6 = Parse({"--broker", "[fe80::1]:1999"});
+    ASSERT_TRUE(v6.config) << v6.error;
+    EXPECT_EQ(v6.config->brokerHost, "fe80::1");
+    EXPECT_EQ(v6.config->BrokerPort(), 1999);
+}
+
+TEST(BridgeConfig, WrongOptionsSayWhatWasWrong) {
+    const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
+        {{"--password", "secret"}, "--password-file"},
+        {{"--unit", "A17:light"}, "\"A17\""},
+        {{"--unit", "A1:lamp"}, "\"lamp\""},
+        {{"--unit", "A1"}, "ADDRESS:KIND"},
+        {{"--broker", "host:0"}, "1 to 65535"},
+        {{"--broker", ":1883"}, "HOST[:PORT]"},
+        {{"--poll", "1"}, "5 to 86400"},
+        {{"--brightness-scale", "50"}, "100 or 255"},
+        {{"--prefix", "a/#"}, "topic prefix"},
+        {{"--port"}, "--port needs NAME"},
+        {{"--verbose=yes"}, "takes no value"},
+        {{"--colour"}, "unknown option --colour"},
+        {{"A1"}, "expected an option"},
+        {{"--config", "/nonexistent/mivra-mqtt.ini"}, "/nonexistent/mivra-mqtt.ini"},
+    };
+    for (const auto& [words, expected] : cases) {
+        const ConfigResult r = Parse(words);
+        EXPECT_FALSE(r.config) << expected;
+        EXPECT_NE(r.error.find(expected), std::string::npos) << r.error;
+    }
+}
+
+TEST(BridgeConfig, TheFileIsReadAndTheOptionsOverrideIt) {
+    const std::string text =
+        "# the bridge\n"
+        "[mqtt]\n"
+        "broker = broker.lan:1885\n"
+        "user = mivra\n"
+        "password_file = /etc/mivra/mqtt-password\n"
+        "Discovery_Prefix = ha\n"
+        "\n"
+        "[controller]\n"
+        "port = /dev/ttyS1\n"
+        "poll = 120\n"
+        "[units]\n"
+        "A1 = light Porch light\n"
+        "; B3 is the kettle\n"
+        "B3 = switch\n";
+    char name[] = "/tmp/mivra-mqtt-config-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    std::ofstream(name) << text;
+    const ConfigResult r = Parse(
+        {"--config", name, "--poll", "15", "--unit", "B3:light:Kitchen", "--unit", "C2:switch"});
+    std::remove(name);
+    ASSERT_TRUE(r.config) << r.error;
+    const BridgeConfig& c = *r.config;
+    EXPECT_EQ(c.brokerHost, "broker.lan");
+    EXPECT_EQ(c.BrokerPort(), 1885);
+    EXPECT_EQ(c.user, "mivra");
+    EXPECT_EQ(c.passwordFile, "/etc/mivra/mqtt-password");
+    EXPECT_EQ(c.discoveryPrefix, "ha");
+    EXPECT_EQ(c.port, "/dev/ttyS1");
+    EXPECT_EQ(c.pollSeconds, 15);
+    ASSERT_EQ(c.units.size(), 3u);
+    EXPECT_EQ(c.units[0].name, "Porch light");
+    EXPECT_EQ(c.units[1].kind, UnitKind::Light);  // the option's B3 replaced the file's
+    EXPECT_EQ(c.units[1].name, "Kitchen");
+    EXPECT_EQ(AddressText(c.units[2].address), "C2");
+}
+
+TEST(BridgeConfig, AWrongFileLineIsNamed) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"broker = x\n", "f.ini line 1: \"broker\" stands before any section"},
+        {"[mqtt]\n\nbrokr = x\n", "f.ini line 3: unknown key \"brokr\" in [mqtt]"},
+        {"[mqtt]\nport = /dev/ttyS0\n", "f.ini line 2: unknown key \"port\" in [mqtt]"},
+        {"[units]\nA1 = lamp\n", "f.ini line 2: \"lamp\": the kind is light"},
+        {"[units]\nQ1 = light\n", "f.ini line 2: \"Q1\": expected a unit address"},
+        {"[units]\nA1 = light\na1 = switch\n",
+         "f.ini line 3: \"a1\" is named twice, first on line 2"},
+        {"[mqtt\n", "f.ini line 1: \"[mqtt\": a section ends with ]"},
+        {"[serial]\n", "f.ini line 1: unknown section [serial]"},
+        {"[controller]\npoll = often\n", "f.ini line 2: \"often\": seconds from 5 to 86400"},
+        {"[controller]\njust words\n", "f.ini line 2: \"just words\": expected KEY = VALUE"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const ConfigResult r = ReadConfigText(text, "f.ini", BridgeConfig{});
+        EXPECT_FALSE(r.config) << text;
+        EXPECT_EQ(r.error.substr(0, expected.size()), expected) << r.error;
+    }
+}
+
+}  // namespace

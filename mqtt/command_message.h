@@ -1,0 +1,26 @@
+// What a message on one of the bridge's command topics asks for. Read before
+// anything is queued: a payload that is wrong or a unit that is not configured
+// is refused with the reason, and nothing goes to the controller.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mqtt/bridge_config.h"
+#include "mqtt/command_queue.h"
+#include "mqtt/topics.h"
+
+struct CommandMessage {
+    std::optional<BridgeCommand> command;
+    std::string target;  // what the refusal's result is published for; empty when unknown
+    std::string refusal;
+};
+
+CommandMessage ReadCommandMessage(const BridgeConfig& config, const BridgeTopics& topics,
+                                  std::string_view topic, std::string_view payload);
+
+// Brightness on the topics (0 .. scale) and the dim slider's positions (0 .. 10):
+// the nearest position, and back the position's share of the scale, rounded.
+int PositionFromBrightness(int brightness, int scale);
+int BrightnessFromPosition(int position, int scale);

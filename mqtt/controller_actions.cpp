@@ -1,0 +1,195 @@
+#include "mqtt/controller_actions.h"
+
+#include <ctime>
+
+#include "ctl/ctl_reporter.h"
+#include "link/exchange.h"
+#include "link/frames.h"
+#include "link/line_command.h"
+#include "link/link_reporter.h"
+#include "link/port_open_text.h"
+#include "link/reply_decoding.h"
+#include "log/format_text.h"
+#include "mqtt/daemon_log.h"
+#include "mqtt/schedule_payload.h"
+#include "schedule/upload_download.h"
+#include "settings/settings.h"
+
+namespace {
+
+// The first failure the core reported during the command that runs.
+std::string reportedFailure;
+bool quiet = false;
+
+void Report(std::string_view text) {
+    if (IsFailureText(text)) {
+        if (reportedFailure.empty()) reportedFailure = std::string(text);
+        // The port that cannot be opened is said by EnsurePortOpen, once.
+        if (text.substr(0, 12) != "Cannot open ") LogLine(LogLevel::Warning, text);
+        return;
+    }
+    if (!quiet) LogLine(LogLevel::Debug, text);
+}
+
+std::string OutcomeWord(std::string_view failure) {
+    if (failure == "No reply from CP290\n") return "no reply";
+    if (failure == IncompleteReplyText) return "incomplete reply";
+    if (failure == BadReplyText) return "bad reply";
+    if (failure == "Port busy\n") return "port busy";
+    if (failure.substr(0, 12) == "Cannot open ") return "port unavailable";
+    return "failed";
+}
+
+// A command starts with no failure reported.
+struct Reported {
+    Reported() { reportedFailure.clear(); }
+    ActionOutcome Outcome() const {
+        if (reportedFailure.empty()) return {true, "answered"};
+        return {false, OutcomeWord(reportedFailure)};
+    }
+};
+
+ActionOutcome FromExchange(const ExchangeResult& result) {
+    if (result.end == ReplyEnd::Whole) return {true, "answered"};
+    switch (result.end) {
+        case ReplyEnd::Busy:
+            return {false, "port busy"};
+        case ReplyEnd::NoPort:
+            return {false, "port unavailable"};
+        default:
+            break;
+    }
+    if (result.reply.empty()) return {false, "no reply"};
+    return {false, StartsLikeAReply(result.reply) ? "incomplete reply" : "bad reply"};
+}
+
+ActionOutcome Direct(const BridgeCommand& c) {
+    Cp290Request request;
+    request.command = CommandDirect;
+    request.houseLetter = {c.address.house, '\0'};
+    request.unit = c.address.unit;
+    request.function = c.action == CommandAction::On    ? FunctionOn
+                       : c.action == CommandAction::Off ? FunctionOff
+                                                        : FunctionDim;
+    if (c.action == CommandAction::Dim) request.level = LevelByteFromSlider(c.position);
+    const Reported reported;
+    return FromExchange(SendCommand(request, KindDirect));
+}
+
+// One direct command to all sixteen units of a house: the controller sends the
+// house code once with every unit's bit set.
+ActionOutcome WholeHouse(const BridgeCommand& c) {
+    Cp290Request request;
+    request.command = CommandDirect;
+    request.houseLetter = {c.address.house, '\0'};
+    request.unit = 1;
+    request.function = c.action == CommandAction::HouseOn ? FunctionOn : FunctionOff;
+    Frame frame = BuildFrame(request, KindDirect);
+    frame.bytes[19] = 0xFF;  // units 9..16
+    frame.bytes[20] = 0xFF;  // units 1..8
+    frame.bytes[21] = Checksum(std::span(frame.bytes).subspan(17, 4));
+    const Reported reported;
+    const LineCommand command;
+    return FromExchange(Exchange(frame.View(), KindDirect));
+}
+
+ActionOutcome SetClockNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    Cp290Request request;
+    request.command = CommandSetClock;
+    request.hour = local.tm_hour;
+    request.minute = local.tm_min;
+    request.clockDay = WeekdayBits(local.tm_wday);
+    const Reported reported;
+    const ActionOutcome outcome = FromExchange(SendCommand(request, KindSetClock));
+    if (outcome.answered)
+        LogLine(LogLevel::Info, FormatText("clock set: Day = %d, Hour = %d, Minute = %d",
+                                           local.tm_wday, local.tm_hour, local.tm_min));
+    return outcome;
+}
+
+bool IsSet(const TimerFrame& frame) {
+    return frame.command == CommandSetEvent;
+}
+
+// The controller then holds exactly `wanted`: its own events are read first,
+// so that only those the schedule does not set need clearing.
+ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
+    const LineCommand command;
+    const Reported reported;
+    quiet = true;
+    UploadTimers();
+    quiet = false;
+    if (!reported.Outcome().answered) return reported.Outcome();
+    const TimerTableImage held = TimerTable;
+    for (int n = 0; n < TimerEventCount; ++n) {
+        const auto index = static_cast<std::size_t>(n);
+        if (!IsSet(held[index]) || IsSet(wanted[index])) continue;
+        Cp290Request request;
+        request.command = CommandSetEvent;
+        request.mode = ModeCleared;
+        request.eventNumber = n;
+        const ActionOutcome cleared = FromExchange(SendCommand(request, KindClearEvent));
+        if (!cleared.answered) return cleared;
+    }
+    TimerTable = wanted;
+    DownloadTimers();
+    return reported.Outcome();
+}
+
+ActionOutcome Schedule(const BridgeCommand& c) {
+    const SchedulePayload schedule = c.action == CommandAction::ScheduleText
+                                         ? ScheduleFromText(c.payload)
+                                         : ScheduleFromTimerFile(c.payload);
+    if (!schedule.table) return {false, "refused: " + schedule.error};
+    return DownloadSchedule(*schedule.table);
+}
+
+}  // namespace
+
+void UseBridgeReporter() {
+    SetLinkReporter(Report);
+}
+
+bool EnsurePortOpen() {
+    static bool saidClosed = false;
+    if (PortHandle.IsOpen()) return true;
+    OpenPort();
+    if (PortHandle.IsOpen()) {
+        if (saidClosed) LogLine(LogLevel::Info, "port " + BaseComm + " open again");
+        saidClosed = false;
+        return true;
+    }
+    if (!saidClosed) LogLine(LogLevel::Warning, CannotOpenText(BaseComm, PortHandle));
+    saidClosed = true;
+    return false;
+}
+
+ActionOutcome RunAction(const BridgeCommand& c) {
+    if (!EnsurePortOpen()) return {false, "port unavailable"};
+    switch (c.action) {
+        case CommandAction::On:
+        case CommandAction::Off:
+        case CommandAction::Dim:
+            return Direct(c);
+        case CommandAction::HouseOn:
+        case CommandAction::HouseOff:
+            return WholeHouse(c);
+        case CommandAction::SetClock:
+            return SetClockNow();
+        case CommandAction::ScheduleText:
+        case CommandAction::ScheduleFile:
+            return Schedule(c);
+    }
+    return {false, "unknown command"};
+}
+
+ActionOutcome AskController() {
+    if (!EnsurePortOpen()) return {false, "port unavailable"};
+    Cp290Request request;
+    request.command = CommandQueryClock;
+    const Reported reported;
+    return FromExchange(SendCommand(request, KindQueryClock));
+}

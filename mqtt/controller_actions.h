@@ -1,0 +1,28 @@
+// What mivra-mqtt asks of the controller, each through the core's exchange,
+// and how each ended: the bridge publishes that, it never assumes success.
+#pragma once
+
+#include <string>
+
+#include "mqtt/command_queue.h"
+
+struct ActionOutcome {
+    bool answered = false;
+    // "answered", or how it failed: "no reply", "incomplete reply", "bad reply",
+    // "port busy", "port unavailable", or why the command was refused.
+    std::string how;
+};
+
+// The core's reports go to the bridge's log; the failures among them are kept
+// for the outcome of the command that runs.
+void UseBridgeReporter();
+
+// Opens the port that BaseComm names when it is not open; false (said once in
+// the log until it opens again) when it cannot be opened.
+bool EnsurePortOpen();
+
+// Runs one command, from its first frame to its last reply.
+ActionOutcome RunAction(const BridgeCommand& command);
+
+// The cheap question whether the controller answers: its clock.
+ActionOutcome AskController();

@@ -1,0 +1,113 @@
+// mivra-mqtt: the CP290's units on an MQTT broker, with their state, the
+// controller's availability and Home Assistant's discovery.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ctl/port_choice.h"
+#include "ctl/timer_file_io.h"
+#include "link/exchange.h"
+#include "link/serial_port.h"
+#include "mqtt/bridge.h"
+#include "mqtt/bridge_config.h"
+#include "mqtt/controller_actions.h"
+#include "mqtt/daemon_log.h"
+#include "mqtt/mqtt_client.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr int ExitDone = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void OnStop(int) {
+    stopRequested = 1;
+}
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    // A serial device that goes away must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// The first line of the file, without its line end.
+bool ReadPassword(const std::string& path, std::string& password, std::string& error) {
+    std::string text;
+    if (error = ReadTextFile(path, text); !error.empty()) return false;
+    password = text.substr(0, text.find('\n'));
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    ConfigResult parsed = ParseBridgeCommandLine(words);
+    if (!parsed.config) {
+        std::fprintf(stderr, "mivra-mqtt: %s\n%s\n", parsed.error.c_str(), BridgeUsageLine);
+        return ExitUsage;
+    }
+    BridgeConfig& config = *parsed.config;
+    if (config.help) {
+        std::fputs(BridgeHelpText().c_str(), stdout);
+        return ExitDone;
+    }
+    if (config.version) {
+        std::printf("mivra-mqtt %s\n", MIVRA_VERSION);
+        return ExitDone;
+    }
+    SetLogVerbose(config.verbose);
+
+    MqttSettings mqtt;
+    mqtt.host = config.brokerHost;
+    mqtt.port = config.BrokerPort();
+    mqtt.clientId = config.clientId;
+    mqtt.user = config.user;
+    mqtt.caFile = config.caFile;
+    mqtt.willTopic = config.prefix + "/status";
+    if (!config.passwordFile.empty()) {
+        std::string error;
+        if (!ReadPassword(config.passwordFile, mqtt.password, error)) {
+            LogLine(LogLevel::Error, error);
+            return ExitFailed;
+        }
+    }
+
+    CatchStopSignals();
+    UseBridgeReporter();
+    PrimeReplyBuffer();
+    BaseComm = ChoosePortName(config.port, std::string(ProfileFileName));
+    LogLine(LogLevel::Info, "mivra-mqtt " + std::string(MIVRA_VERSION) + ": port " + BaseComm +
+                                ", broker " + mqtt.host + ":" + std::to_string(mqtt.port) + ", " +
+                                std::to_string(config.units.size()) +
+                                (config.units.size() == 1 ? " unit" : " units") +
+                                ", topics under " + config.prefix + "/");
+    if (config.units.empty())
+        LogLine(LogLevel::Warning,
+                "no units configured (--unit or [units]): only the clock and "
+                "the schedule can be used");
+
+    MqttClient client;
+    std::string error;
+    if (!client.Start(mqtt, error)) {
+        LogLine(LogLevel::Error, error);
+        return ExitFailed;
+    }
+    {
+        Bridge bridge(config, client);
+        bridge.Run(stopRequested);
+    }
+    client.Stop(config.prefix + "/status", "offline");
+    ClosePort();
+    return ExitDone;
+}

@@ -1,0 +1,21 @@
+// A schedule sent to the bridge to download to the controller: either the
+// text mivractl exports (one line per event), or a timer file's 128 records.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "schedule/events_reply.h"
+
+struct SchedulePayload {
+    std::optional<TimerTableImage> table;
+    std::string error;  // what was wrong, when there is no table
+};
+
+// The table a text schedule gives at the moment it is downloaded. This is the
+// one place the words become times: a schedule whose times follow the day
+// (sunrise, sunset) is worked out here, for the day it is downloaded.
+SchedulePayload ScheduleFromText(std::string_view text);
+// Exactly 128 records of 28 bytes, as a timer file holds them.
+SchedulePayload ScheduleFromTimerFile(std::string_view bytes);

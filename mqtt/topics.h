@@ -1,0 +1,44 @@
+// The bridge's topics. Under the prefix ("mivra"), per unit "mivra/A1/...":
+//   set              ON or OFF                       (in)
+//   brightness/set   0 .. the brightness scale       (in, lights)
+//   state            ON or OFF, retained             (out)
+//   brightness       0 .. the brightness scale, retained (out, lights)
+//   result           how the last command ended      (out)
+// and "mivra/house/A/set" (ON, OFF: every unit of house A), "mivra/clock/set"
+// (any payload: the controller's clock from this computer's),
+// "mivra/schedule/text/set" and "mivra/schedule/file/set" (a schedule to
+// download), each with its "result" beside "set"; "mivra/status" is online or
+// offline, retained.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mqtt/bridge_config.h"
+
+struct BridgeTopics {
+    std::string prefix;
+    std::string discoveryPrefix;
+    std::string node;  // the prefix as Home Assistant's ids allow: letters, digits, _ and -
+
+    explicit BridgeTopics(const BridgeConfig& config);
+
+    std::string Status() const { return prefix + "/status"; }
+    std::string Unit(const UnitAddress& address, std::string_view leaf) const;
+    // "<prefix>/<target>/result" for "A1", "house/A", "clock", "schedule".
+    std::string Result(std::string_view target) const;
+    std::string DiscoveryStatus() const { return discoveryPrefix + "/status"; }
+    // "<discovery>/<component>/<node>/<object>/config"
+    std::string DiscoveryConfig(std::string_view component, std::string_view object) const;
+    // Every config of this bridge's node, to find those no longer wanted.
+    std::string AllDiscoveryConfigs() const { return discoveryPrefix + "/+/" + node + "/+/config"; }
+};
+
+// The component and object of one of this node's discovery config topics.
+struct DiscoveryName {
+    std::string component;
+    std::string object;
+};
+std::optional<DiscoveryName> ParseDiscoveryTopic(const BridgeTopics& topics,
+                                                 std::string_view topic);
