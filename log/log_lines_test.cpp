@@ -103,14 +103,54 @@ TEST_F(LogLinesTest, ALogThatCannotBeCreatedIsKeptInMemoryUnderWhy) {
 
 TEST_F(LogLinesTest, AFullDiskMovesTheLogToMemoryWithNothingLost) {
     // /dev/full takes no byte, for root as for anyone.
-    fs::create_symlink("/dev/full", folder / "mivra.log");
-    OpenLogLines(log, (folder / "mivra.log").string());
+    OpenLogLines(log, "/dev/full");
     ASSERT_TRUE(log.failure.empty());
     EXPECT_TRUE(AddLogText(log, "first\n"));
     EXPECT_FALSE(AddLogText(log, "second\n"));
-    const std::string note =
-        "Log not saved to " + (folder / "mivra.log").string() + ": No space left on device";
+    const std::string note = "Log not saved to /dev/full: No space left on device";
     EXPECT_EQ(AllRows(), (std::vector<std::string>{note, "first", "second"}));
+}
+
+TEST_F(LogLinesTest, ALinkAtTheLogsNameIsNeitherFollowedNorEmptied) {
+    // Planted by someone who may write into the folder, naming a file of the user's.
+    std::ofstream(folder / "precious") << "the user's own text\n";
+    fs::create_symlink("precious", folder / "mivra.log");
+    OpenLogLines(log, (folder / "mivra.log").string());
+    EXPECT_EQ(log.failure, "it is a symbolic link");
+    EXPECT_FALSE(AddLogText(log, "Timers uploaded from CP290\n"));
+    EXPECT_EQ(AllRows(),
+              (std::vector<std::string>{
+                  "Log not saved to " + (folder / "mivra.log").string() + ": it is a symbolic link",
+                  "Timers uploaded from CP290"}));
+    EXPECT_EQ(FileText(), "the user's own text\n");
+    EXPECT_TRUE(fs::is_symlink(folder / "mivra.log"));
+}
+
+TEST_F(LogLinesTest, ASecondProgramInTheFolderLeavesTheFirstOnesLogWhole) {
+    const std::string name = (folder / "mivra.log").string();
+    OpenLogLines(log, name);
+    AddLogText(log, "first program, line 1\n");
+    {
+        LogLines second;  // its own open file, as another process has
+        OpenLogLines(second, name);
+        EXPECT_EQ(second.failure, "in use by another program");
+        EXPECT_FALSE(AddLogText(second, "second program\n"));
+        EXPECT_EQ(
+            ReadLogRows(second, 0, 5),
+            (std::vector<std::string>{"Log not saved to " + name + ": in use by another program",
+                                      "second program"}));
+        AddLogText(log, "first program, line 2\n");
+    }
+    EXPECT_EQ(FileText(), "first program, line 1\nfirst program, line 2\n");
+    EXPECT_EQ(AllRows(),
+              (std::vector<std::string>{"first program, line 1", "first program, line 2"}));
+
+    // Once the first has ended, the next start has the file, empty, to itself.
+    CloseLogLines(log);
+    LogLines next;
+    OpenLogLines(next, name);
+    EXPECT_TRUE(next.failure.empty()) << next.failure;
+    EXPECT_EQ(FileText(), "");
 }
 
 TEST_F(LogLinesTest, AFileThatFillsUpPartWayKeepsWhatItHadAndTheRest) {

@@ -17,7 +17,7 @@ declare -A may_use=(
   [schedule]="files log settings link"
   # The command-line program and the simulated controller.
   [ctl]="files log settings link schedule"
-  [tools]="files"
+  [tools]="files log"
   # The window program, bottom up.
   [platform]="files settings"
   [resources]="platform"
