@@ -159,6 +159,8 @@ std::string ReplaceFileWhole(const std::string& path, const ContentsWriter& writ
 
 std::string ReplaceFileWhole(const std::string& path, std::string_view contents) {
     return ReplaceFileWhole(path, [contents](std::FILE* out) {
+        // Empty contents may have no data at all, which fwrite must not be given.
+        if (contents.empty()) return true;
         return std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
     });
 }
