@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "files/standard_output.h"
 #include "link/serial_port.h"
 #include "log/printable_text.h"
+#include "schedule/timer_files.h"
 #include "settings/settings.h"
 
 namespace {
@@ -43,12 +43,8 @@ int Export(const CtlArguments& a) {
     return ExitDone;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 int Import(const CtlArguments& a) {
-    const std::unique_ptr<std::FILE, FileCloser> in(std::fopen(a.textFile.c_str(), "r"));
+    const FileStream in(std::fopen(a.textFile.c_str(), "r"));
     if (!in) return Fail("cannot read " + a.textFile + ": " + std::strerror(errno));
     TextLines lines(in.get());
     TimerTextImporter importer;

@@ -6,19 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "files/replace_file.h"
 #include "link/encodings.h"
 #include "schedule/timer_file_records.h"
+#include "schedule/timer_files.h"
 #include "schedule/timer_table.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string CannotRead(const std::string& path, int error) {
     return "cannot read " + path + ": " + std::strerror(error != 0 ? error : EIO);
@@ -27,7 +22,7 @@ std::string CannotRead(const std::string& path, int error) {
 }  // namespace
 
 std::string ReadTimerFile(const std::string& path, TimerTableImage& table) {
-    const File file(std::fopen(path.c_str(), "rb"));
+    const FileStream file(std::fopen(path.c_str(), "rb"));
     if (!file) return CannotRead(path, errno);
     // One byte more than a timer file tells a longer one, without reading a
     // file of any length (a pipe, a device) to its end.
@@ -56,7 +51,7 @@ std::string ReadTimerFile(const std::string& path, TimerTableImage& table) {
 int SetEventsInFile(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return 0;
-    const File file(std::fopen(path.c_str(), "rb"));
+    const FileStream file(std::fopen(path.c_str(), "rb"));
     if (!file) return -1;
     int set = 0;
     TimerFrameBytes record;
