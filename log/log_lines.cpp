@@ -92,16 +92,24 @@ void MoveToMemory(LogLines& log, std::string why, std::string_view refused) {
 // only once this program holds its lock, so another copy running in the same
 // folder keeps its log whole.
 std::string OpenOwnLog(LogLines& log) {
-    log.fd = ::open(log.fileName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    log.fd =
+        ::open(log.fileName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (log.fd < 0) return errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+    ::fcntl(log.fd, F_SETFL, ::fcntl(log.fd, F_GETFL) & ~O_NONBLOCK);
     struct stat info {};
-    // A device such as /dev/null is written as it is, shared with anyone.
-    if (::fstat(log.fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
     std::string why;
-    if (::flock(log.fd, LOCK_EX | LOCK_NB) != 0)
-        why = errno == EWOULDBLOCK ? "in use by another program" : std::strerror(errno);
-    else if (::ftruncate(log.fd, 0) != 0)
+    if (::fstat(log.fd, &info) != 0) {
         why = std::strerror(errno);
+    } else if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+        // A pipe would take the log and stop the program once it is full.
+        why = "it is not a file";
+    } else if (!S_ISREG(info.st_mode)) {
+        return {};  // a device such as /dev/null is written as it is, shared with anyone
+    } else if (::flock(log.fd, LOCK_EX | LOCK_NB) != 0) {
+        why = errno == EWOULDBLOCK ? "in use by another program" : std::strerror(errno);
+    } else if (::ftruncate(log.fd, 0) != 0) {
+        why = std::strerror(errno);
+    }
     if (!why.empty()) {
         ::close(log.fd);
         log.fd = -1;

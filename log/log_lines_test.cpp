@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -111,19 +114,37 @@ TEST_F(LogLinesTest, AFullDiskMovesTheLogToMemoryWithNothingLost) {
     EXPECT_EQ(AllRows(), (std::vector<std::string>{note, "first", "second"}));
 }
 
-TEST_F(LogLinesTest, ALinkAtTheLogsNameIsNeitherFollowedNorEmptied) {
-    // Planted by someone who may write into the folder, naming a file of the user's.
-    std::ofstream(folder / "precious") << "the user's own text\n";
-    fs::create_symlink("precious", folder / "mivra.log");
-    OpenLogLines(log, (folder / "mivra.log").string());
-    EXPECT_EQ(log.failure, "it is a symbolic link");
-    EXPECT_FALSE(AddLogText(log, "Timers uploaded from CP290\n"));
-    EXPECT_EQ(AllRows(),
-              (std::vector<std::string>{
-                  "Log not saved to " + (folder / "mivra.log").string() + ": it is a symbolic link",
-                  "Timers uploaded from CP290"}));
-    EXPECT_EQ(FileText(), "the user's own text\n");
-    EXPECT_TRUE(fs::is_symlink(folder / "mivra.log"));
+TEST_F(LogLinesTest, ALinkOrAPipeAtTheLogsNameIsNeitherFollowedNorWritten) {
+    // Planted by someone who may write into the folder: a link naming a file of
+    // the user's, or a pipe that would stop the program once it is full.
+    const fs::path precious = folder / "precious";
+    std::ofstream(precious) << "the user's own text\n";
+    const std::string name = (folder / "mivra.log").string();
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"it is a symbolic link", [&] { fs::create_symlink("precious", name); }},
+        {"it is not a file", [&] { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); }},
+    };
+    for (const auto& [why, plant] : cases) {
+        SCOPED_TRACE(why);
+        fs::remove(name);
+        plant();
+        OpenLogLines(log, name);
+        EXPECT_EQ(log.failure, why);
+        // More than a pipe holds: the program never waits on one.
+        EXPECT_FALSE(AddLogText(log, std::string(100000, 'x') + "\n"));
+        EXPECT_FALSE(AddLogText(log, "Timers uploaded from CP290\n"));
+        const std::size_t rows = LogRowCount(log);
+        ASSERT_GE(rows, 2u);
+        EXPECT_EQ(ReadLogRows(log, 0, 1),
+                  std::vector<std::string>{"Log not saved to " + name + ": " + why});
+        EXPECT_EQ(ReadLogRows(log, rows - 1, 1),
+                  std::vector<std::string>{"Timers uploaded from CP290"});
+        CloseLogLines(log);
+    }
+    std::ifstream in(precious);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "the user's own text\n");
 }
 
 TEST_F(LogLinesTest, ASecondProgramInTheFolderLeavesTheFirstOnesLogWhole) {
