@@ -24,7 +24,8 @@ constexpr std::array<CommandShape, 14> Commands = {{
     {"base-house", CtlCommand::BaseHouse, "", "print the controller's base house code"},
     {"set-base-house", CtlCommand::SetBaseHouse, "--yes LETTER",
      "set the base house code (clears all events)"},
-    {"upload", CtlCommand::Upload, "FILE", "write the controller's events to a timer file"},
+    {"upload", CtlCommand::Upload, "[--force] FILE",
+     "write the controller's events to a timer file"},
     {"download", CtlCommand::Download, "[--replace] FILE",
      "a timer file's events to the controller"},
     {"show", CtlCommand::Show, "FILE", "print a timer file's set events"},
@@ -137,6 +138,9 @@ ParsedCommandLine ReadCommand(CtlArguments a, const CommandShape& shape,
             wrong = CheckShape(shape, words, {}, 2);
             break;
         case CtlCommand::Upload:
+            wrong = CheckShape(shape, words, {"--force"}, 1);
+            a.force = HasFlag(words, "--force");
+            break;
         case CtlCommand::Show:
         case CtlCommand::Export:
             wrong = CheckShape(shape, words, {}, 1);
@@ -238,8 +242,13 @@ std::string HelpText() {
     }
     text +=
         "\n--replace also clears the controller's events that the file does not set.\n"
+        "upload keeps a FILE that holds set events when the controller holds none\n"
+        "(one that lost its memory, a faulty line): --force replaces it all the same.\n"
+        "A timer file is exactly 3584 bytes (128 records of 28); show, export and\n"
+        "download refuse a file of any other size. import reads at most 1 MiB, in\n"
+        "lines of at most 4096 characters.\n"
         "\nExit status: 0 done; 1 the controller did not answer as expected, or a file\n"
-        "could not be read or written; 2 a wrong command line; 3 the port cannot be\n"
-        "opened.\n";
+        "could not be read or written, or standard output could not be written;\n"
+        "2 a wrong command line; 3 the port cannot be opened.\n";
     return text;
 }

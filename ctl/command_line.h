@@ -41,6 +41,7 @@ struct CtlArguments {
     char baseHouse = 'A';             // set-base-house
     bool yes = false;                 // set-base-house --yes
     bool replace = false;             // download --replace
+    bool force = false;               // upload --force
     bool json = false;                // monitor --json
     std::string file;                 // the timer file
     std::string textFile;             // import: the text to read

@@ -51,6 +51,7 @@ TEST_P(GoodCommandLines, ReadAsMeant) {
     EXPECT_EQ(a.json, c.json);
     EXPECT_EQ(a.file, c.file);
     EXPECT_EQ(a.textFile, c.textFile);
+    EXPECT_EQ(a.force, std::string_view(c.line).find("--force") != std::string_view::npos);
 }
 
 constexpr UnitAddress A1{'A', 1};
@@ -90,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"set-base-house P --yes", CtlCommand::SetBaseHouse, nullptr, A1, 0, 'P', false,
                  false, "", ""},
         GoodLine{"upload week.tmr", CtlCommand::Upload, nullptr, A1, 0, 'A', false, false,
+                 "week.tmr", ""},
+        GoodLine{"upload --force week.tmr", CtlCommand::Upload, nullptr, A1, 0, 'A', false, false,
                  "week.tmr", ""},
         GoodLine{"download week.tmr", CtlCommand::Download, nullptr, A1, 0, 'A', false, false,
                  "week.tmr", ""},
@@ -142,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"set-base-house --yes", "needs --yes LETTER"},
                       BadLine{"download --merge week.tmr", "download does not take \"--merge\""},
                       BadLine{"download", "needs [--replace] FILE"},
+                      BadLine{"download --force week.tmr", "download does not take \"--force\""},
+                      BadLine{"upload --force", "upload needs [--force] FILE"},
                       BadLine{"import week.txt", "import needs TEXT FILE"},
                       BadLine{"show a.tmr b.tmr", "not also \"b.tmr\""},
                       BadLine{"monitor --xml", "monitor does not take \"--xml\""}));
@@ -151,8 +156,8 @@ TEST(HelpText, ShowsTheUsageAndEveryCommand) {
     EXPECT_EQ(help.rfind(UsageLine, 0), 0u);
     for (const char* command :
          {"on UNIT", "off UNIT", "dim UNIT LEVEL", "time", "set-clock", "events", "base-house",
-          "set-base-house --yes LETTER", "upload FILE", "download [--replace] FILE", "show FILE",
-          "export FILE", "import TEXT FILE", "monitor [--json]"})
+          "set-base-house --yes LETTER", "upload [--force] FILE", "download [--replace] FILE",
+          "show FILE", "export FILE", "import TEXT FILE", "monitor [--json]"})
         EXPECT_NE(help.find(std::string("  ") + command + " "), std::string::npos) << command;
 }
 

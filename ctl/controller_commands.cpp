@@ -1,5 +1,6 @@
 #include "ctl/controller_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -13,13 +14,14 @@
 #include "link/queries.h"
 #include "link/reply_decoding.h"
 #include "log/format_text.h"
+#include "log/printable_text.h"
 #include "schedule/upload_download.h"
 #include "settings/settings.h"
 
 namespace {
 
 int Fail(const std::string& what) {
-    std::fprintf(stderr, "mivractl: %s\n", what.c_str());
+    std::fprintf(stderr, "mivractl: %s\n", PrintableText(what).c_str());
     return ExitNotAnswered;
 }
 
@@ -116,14 +118,25 @@ int RunQuery(const CtlArguments& a) {
 int RunUpload(const CtlArguments& a) {
     UploadTimers();
     if (ReportedExitStatus() != ExitDone) return ReportedExitStatus();
+    // A controller that lost its memory, or a line that only ever sends 0xFF,
+    // reports no event at all: that must not wipe what may be the user's only
+    // copy of the schedule.
+    if (!a.force && std::none_of(TimerTable.begin(), TimerTable.end(), IsSet)) {
+        const int kept = SetEventsInFile(a.file);
+        if (kept != 0) {
+            const std::string held =
+                kept < 0 ? " cannot be read to see what it holds"
+                         : " holds " + std::to_string(kept) + (kept == 1 ? " event" : " events");
+            return Fail("the controller holds no timer events, and " + a.file + held + "; " +
+                        a.file + " kept (upload --force replaces it)");
+        }
+    }
     if (const std::string error = ReplaceTimerFile(a.file, TimerTable); !error.empty())
         return Fail(error);
     return ExitDone;
 }
 
-int RunDownload(const CtlArguments& a) {
-    TimerTableImage wanted{};
-    if (const std::string error = ReadTimerFile(a.file, wanted); !error.empty()) return Fail(error);
+int RunDownload(const CtlArguments& a, const TimerTableImage& wanted) {
     const LineCommand command;
     if (a.replace) {
         // Only the events the controller holds need clearing: its table, read

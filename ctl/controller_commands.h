@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ctl/command_line.h"
+#include "schedule/events_reply.h"
 
 // Opens the chosen port for the core's exchanges; ExitPortUnavailable (with
 // the reason on standard error) when it cannot be opened.
@@ -12,5 +13,8 @@ int OpenControllerPort(const CtlArguments& arguments);
 int RunDirect(const CtlArguments& arguments);        // on, off, dim
 int RunSetBaseHouse(const CtlArguments& arguments);  // set-base-house --yes
 int RunQuery(const CtlArguments& arguments);         // time, set-clock, events, base-house
-int RunUpload(const CtlArguments& arguments);        // upload FILE
-int RunDownload(const CtlArguments& arguments);      // download [--replace] FILE
+// upload [--force] FILE: a file holding set events is kept when the controller
+// reports none, unless --force.
+int RunUpload(const CtlArguments& arguments);
+// download [--replace] FILE, with the file's table already read.
+int RunDownload(const CtlArguments& arguments, const TimerTableImage& wanted);

@@ -6,6 +6,7 @@
 #include "ctl/exit_status.h"
 #include "link/link_reporter.h"
 #include "link/reply_decoding.h"
+#include "log/printable_text.h"
 
 namespace {
 
@@ -29,8 +30,10 @@ void Print(std::string_view text) {
         if (!quietLines) std::fwrite(text.data(), 1, text.size(), stdout);
         return;
     }
-    std::fputs("mivractl: ", stderr);
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    // A failure names the port as it was given: its control bytes are escaped.
+    const bool ended = !text.empty() && text.back() == '\n';
+    const std::string shown = PrintableText(text.substr(0, text.size() - (ended ? 1 : 0)));
+    std::fprintf(stderr, "mivractl: %s%s", shown.c_str(), ended ? "\n" : "");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // mivractl: the CP290 controller and its timer files from the command line.
 // Only what was asked for goes to standard output, so it can be piped.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,15 +12,20 @@
 #include "ctl/exit_status.h"
 #include "ctl/monitor.h"
 #include "ctl/port_choice.h"
+#include "ctl/text_lines.h"
 #include "ctl/timer_file_io.h"
 #include "ctl/timer_text.h"
+#include "files/standard_output.h"
 #include "link/serial_port.h"
+#include "log/printable_text.h"
+#include "schedule/timer_files.h"
 #include "settings/settings.h"
 
 namespace {
 
+// The message names files and words as the user wrote them, control bytes escaped.
 int Fail(const std::string& what, int status = ExitNotAnswered) {
-    std::fprintf(stderr, "mivractl: %s\n", what.c_str());
+    std::fprintf(stderr, "mivractl: %s\n", PrintableText(what).c_str());
     return status;
 }
 
@@ -37,12 +44,16 @@ int Export(const CtlArguments& a) {
 }
 
 int Import(const CtlArguments& a) {
-    std::string text;
-    if (const std::string error = ReadTextFile(a.textFile, text); !error.empty())
-        return Fail(error);
-    const TimerTextImport imported = ImportTimerText(text);
-    if (!imported.table)
-        return Fail(a.textFile + ": " + ErrorText(imported.error) + "; " + a.file + " not written");
+    const FileStream in(std::fopen(a.textFile.c_str(), "r"));
+    if (!in) return Fail("cannot read " + a.textFile + ": " + std::strerror(errno));
+    TextLines lines(in.get());
+    TimerTextImporter importer;
+    for (std::string line; lines.Next(line) && importer.AddLine(line);) {
+    }
+    const std::string notWritten = "; " + a.file + " not written";
+    if (!lines.Error().empty()) return Fail(a.textFile + ": " + lines.Error() + notWritten);
+    const TimerTextImport imported = importer.Result();
+    if (!imported.table) return Fail(a.textFile + ": " + ErrorText(imported.error) + notWritten);
     if (const std::string error = ReplaceTimerFile(a.file, *imported.table); !error.empty())
         return Fail(error);
     return ExitDone;
@@ -60,16 +71,7 @@ int Monitor(const CtlArguments& a) {
     return RunMonitor(port, a.json, stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const ParsedCommandLine parsed = ParseCommandLine(words);
-    if (!parsed.arguments) {
-        std::fprintf(stderr, "mivractl: %s\n%s\n", parsed.error.c_str(), UsageLine);
-        return ExitUsage;
-    }
-    const CtlArguments& a = *parsed.arguments;
+int Run(const CtlArguments& a) {
     switch (a.command) {
         case CtlCommand::Help:
             std::fputs(HelpText().c_str(), stdout);
@@ -88,6 +90,12 @@ int main(int argc, char** argv) {
         default:
             break;
     }
+    // A timer file to download is read whole first: one that is not a timer
+    // file never gets as far as the port.
+    TimerTableImage wanted{};
+    if (a.command == CtlCommand::Download)
+        if (const std::string error = ReadTimerFile(a.file, wanted); !error.empty())
+            return Fail(error);
     // The rest talk to the controller.
     if (const int opened = OpenControllerPort(a); opened != ExitDone) return opened;
     switch (a.command) {
@@ -100,8 +108,21 @@ int main(int argc, char** argv) {
         case CtlCommand::Upload:
             return RunUpload(a);
         case CtlCommand::Download:
-            return RunDownload(a);
+            return RunDownload(a, wanted);
         default:
             return RunQuery(a);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const ParsedCommandLine parsed = ParseCommandLine(words);
+    if (!parsed.arguments) {
+        std::fprintf(stderr, "mivractl: %s\n%s\n", PrintableText(parsed.error).c_str(), UsageLine);
+        return ExitUsage;
+    }
+    // What went to standard output counts only once it was all written.
+    return CheckStandardOutput("mivractl", Run(*parsed.arguments));
 }

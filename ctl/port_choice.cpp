@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "log/printable_text.h"
 #include "settings/pm_profile.h"
 #include "settings/settings.h"
 
@@ -26,8 +27,8 @@ std::string ChoosePortName(const std::optional<std::string>& given,
 
 std::string PortOpenFailureText(const std::string& portName, const std::string& device,
                                 const std::string& reason) {
-    std::string text = "cannot open port " + portName;
-    if (device != portName) text += " (" + device + ")";
+    std::string text = "cannot open port " + PrintableText(portName);
+    if (device != portName) text += " (" + PrintableText(device) + ")";
     text += ": " + reason + "\n";
     if (reason == std::strerror(EACCES) || reason == std::strerror(EPERM))
         text +=

@@ -1,73 +1,70 @@
 #include "ctl/timer_file_io.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "files/replace_file.h"
+#include "link/encodings.h"
 #include "schedule/timer_file_records.h"
+#include "schedule/timer_files.h"
 #include "schedule/timer_table.h"
 
 namespace {
 
-std::string Reason() {
-    return std::strerror(errno);
+std::string CannotRead(const std::string& path, int error) {
+    return "cannot read " + path + ": " + std::strerror(error != 0 ? error : EIO);
 }
 
 }  // namespace
 
 std::string ReadTimerFile(const std::string& path, TimerTableImage& table) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return "cannot read " + path + ": " + Reason();
-    TimerTable = TimerTableImage{};
-    LoadTimerTable(file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return "cannot read " + path + ": read error";
-    table = TimerTable;
+    const FileStream file(std::fopen(path.c_str(), "rb"));
+    if (!file) return CannotRead(path, errno);
+    // One byte more than a timer file tells a longer one, without reading a
+    // file of any length (a pipe, a device) to its end.
+    std::array<unsigned char, TimerFileBytes + 1> bytes;
+    errno = 0;
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    if (std::ferror(file.get()) != 0) return CannotRead(path, errno);
+    if (got != static_cast<std::size_t>(TimerFileBytes)) {
+        struct stat info {};
+        std::string size = std::to_string(got) + " bytes";
+        if (::fstat(::fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode))
+            size = std::to_string(info.st_size) + " bytes";
+        else if (got > static_cast<std::size_t>(TimerFileBytes))
+            size = "more than " + std::to_string(TimerFileBytes) + " bytes";
+        return path + " is " + size + ", not a timer file: a timer file is " +
+               std::to_string(TimerFileBytes) + " bytes (128 records of 28)";
+    }
+    for (std::size_t n = 0; n < table.size(); ++n) {
+        TimerFrameBytes record;
+        std::memcpy(record.data(), bytes.data() + n * TimerFrameSize, record.size());
+        table[n] = FrameFromBytes(record);
+    }
     return {};
+}
+
+int SetEventsInFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return 0;
+    const FileStream file(std::fopen(path.c_str(), "rb"));
+    if (!file) return -1;
+    int set = 0;
+    TimerFrameBytes record;
+    for (int n = 0; n < TimerEventCount; ++n) {
+        if (std::fread(record.data(), record.size(), 1, file.get()) != 1) break;
+        if (FrameFromBytes(record).command == CommandSetEvent) ++set;
+    }
+    return std::ferror(file.get()) != 0 ? -1 : set;
 }
 
 std::string ReplaceTimerFile(const std::string& path, const TimerTableImage& table) {
-    const std::string temporary = path + ".new-" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return "cannot write " + temporary + ": " + Reason();
-    // The file keeps the permissions it had.
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(::fileno(file), old.st_mode & 07777);
-    TimerTable = table;
-    bool written = WriteTimerTable(file);
-    std::string reason = written ? std::string{} : Reason();
-    if (written && ::fsync(::fileno(file)) != 0) {
-        written = false;
-        reason = Reason();
-    }
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        reason = Reason();
-    }
-    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        reason = Reason();
-        std::remove(temporary.c_str());
-        return "cannot replace " + path + ": " + reason;
-    }
-    if (!written) {
-        std::remove(temporary.c_str());
-        return "cannot write " + temporary + ": " + reason;
-    }
-    return {};
-}
-
-std::string ReadTextFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read " + path + ": " + Reason();
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) return "cannot read " + path + ": read error";
-    text = all.str();
-    return {};
+    return ReplaceFileWhole(path, [&table](std::FILE* out) {
+        TimerTable = table;
+        return WriteTimerTable(out);
+    });
 }

@@ -5,13 +5,21 @@
 
 #include "schedule/events_reply.h"
 
-// Reads the records the file holds in full, as the window program opens a
-// timer file; entries past them stay zero. Empty string, or why it failed.
+// A timer file is exactly 128 records of 28 bytes.
+inline constexpr long TimerFileBytes = TimerEventCount * TimerFrameSize;
+
+// Reads a whole timer file. A file of any other size (empty, cut short, a text
+// file, a file with more after the records) is refused with its size and the
+// size a timer file has, so nothing is ever sent or shown from what is not one.
+// Empty string, or why it failed.
 std::string ReadTimerFile(const std::string& path, TimerTableImage& table);
 
-// Writes all 128 records into a new file beside `path` and renames it over
-// `path`, so the file is never left half written. Empty string, or why not.
-std::string ReplaceTimerFile(const std::string& path, const TimerTableImage& table);
+// The number of set events (command byte 3) among the whole records a file of
+// any size holds; 0 when there is no such file, -1 when it cannot be read.
+int SetEventsInFile(const std::string& path);
 
-// The whole of a text file. Empty string, or why it could not be read.
-std::string ReadTextFile(const std::string& path, std::string& text);
+// Writes all 128 records through the one writer of files (a new file beside
+// `path` under a name no one can guess, renamed over it), so the file is never
+// left half written and nothing planted beside it is written. Empty string, or
+// why not.
+std::string ReplaceTimerFile(const std::string& path, const TimerTableImage& table);

@@ -270,36 +270,46 @@ std::vector<std::string> ShowTimerLines(const TimerTableImage& table) {
     return lines;
 }
 
-TimerTextImport ImportTimerText(const std::string& text) {
+bool TimerTextImporter::AddLine(const std::string& line) {
+    if (error_) return false;
+    ++number_;
+    std::vector<std::string> words = Words(line);
+    if (words.empty()) return true;
+    const std::string eventWord = words.size() > 1 ? words[1] : std::string{};
+    LineReader reader(std::move(words), number_);
+    ParsedLine parsed;
+    if (!ReadLine(reader, parsed)) {
+        error_ = reader.Error();
+        return false;
+    }
+    int& first = givenOn_[static_cast<std::size_t>(parsed.event)];
+    if (first != 0) {
+        error_ = TimerTextError{
+            number_, eventWord,
+            "an event not given before (it is on line " + std::to_string(first) + ")"};
+        return false;
+    }
+    first = number_;
+    table_[static_cast<std::size_t>(parsed.event)] = parsed.frame;
+    return true;
+}
+
+TimerTextImport TimerTextImporter::Result() const {
     TimerTextImport result;
-    TimerTableImage table{};
-    std::array<int, TimerEventCount> givenOn{};
+    if (error_)
+        result.error = *error_;
+    else
+        result.table = table_;
+    return result;
+}
+
+TimerTextImport ImportTimerText(const std::string& text) {
+    TimerTextImporter importer;
     std::istringstream in(text);
     std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        std::vector<std::string> words = Words(line);
-        if (words.empty()) continue;
-        const std::string eventWord = words.size() > 1 ? words[1] : std::string{};
-        LineReader reader(std::move(words), number);
-        ParsedLine parsed;
-        if (!ReadLine(reader, parsed)) {
-            result.error = reader.Error();
-            return result;
-        }
-        int& first = givenOn[static_cast<std::size_t>(parsed.event)];
-        if (first != 0) {
-            result.error = {
-                number, eventWord,
-                "an event not given before (it is on line " + std::to_string(first) + ")"};
-            return result;
-        }
-        first = number;
-        table[static_cast<std::size_t>(parsed.event)] = parsed.frame;
+    while (std::getline(in, line) && importer.AddLine(line)) {
     }
-    result.table = table;
-    return result;
+    return importer.Result();
 }
 
 std::string ErrorText(const TimerTextError& error) {

@@ -9,6 +9,7 @@
 // Blank lines are allowed and '#' starts a comment. Words may be in any case.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,23 @@ struct TimerTextImport {
     TimerTextError error;                  // the first wrong line otherwise
 };
 
-// Events not named stay 28 zero bytes. Stops at the first wrong line.
+// Reads the text a line at a time, so that no file needs to be held whole.
+class TimerTextImporter {
+  public:
+    // One line, without its newline. False at the first wrong line; lines
+    // added after it are not read.
+    bool AddLine(const std::string& line);
+    // Events not named stay 28 zero bytes.
+    TimerTextImport Result() const;
+
+  private:
+    TimerTableImage table_{};
+    std::array<int, TimerEventCount> givenOn_{};  // the line each event came on
+    int number_ = 0;
+    std::optional<TimerTextError> error_;
+};
+
+// The whole text at once. Stops at the first wrong line.
 TimerTextImport ImportTimerText(const std::string& text);
 
 // "line 4: \"Munday\": expected a day ..." for a message.

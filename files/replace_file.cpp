@@ -1,6 +1,7 @@
 #include "files/replace_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +87,25 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+// While one lives, a signal that would stop the program waits: a Ctrl-C or a
+// kill in the middle of a save then ends it only once the file beside has been
+// renamed or removed, so no half-written file is left next to the real one.
+class StopSignalsWait {
+  public:
+    StopSignalsWait() {
+        sigset_t stop;
+        sigemptyset(&stop);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stop, signal);
+        ::pthread_sigmask(SIG_BLOCK, &stop, &before_);
+    }
+    ~StopSignalsWait() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    StopSignalsWait(const StopSignalsWait&) = delete;
+    StopSignalsWait& operator=(const StopSignalsWait&) = delete;
+
+  private:
+    sigset_t before_{};
+};
+
 }  // namespace
 
 std::string ReplaceFileWhole(const std::string& path, const ContentsWriter& write) {
@@ -105,6 +125,9 @@ std::string ReplaceFileWhole(const std::string& path, const ContentsWriter& writ
         (fs::path(folder) /
          ("." + targetPath.filename().string().substr(0, NameKeptInTemporary) + ".XXXXXX"))
             .string();
+    const StopSignalsWait stopSignalsWait;
+    // Made new and exclusive under a name no one can guess: a link or a file
+    // that another user put beside the file in advance is never written.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
@@ -136,6 +159,8 @@ std::string ReplaceFileWhole(const std::string& path, const ContentsWriter& writ
 
 std::string ReplaceFileWhole(const std::string& path, std::string_view contents) {
     return ReplaceFileWhole(path, [contents](std::FILE* out) {
+        // Empty contents may have no data at all, which fwrite must not be given.
+        if (contents.empty()) return true;
         return std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
     });
 }

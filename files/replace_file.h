@@ -17,6 +17,9 @@ using ContentsWriter = std::function<bool(std::FILE* out)>;
 //   gets the usual mode for the user's umask.
 // - A file that may not be written stays as it is, even when its folder would
 //   allow the rename.
+// - The file beside is made new under a name no one can guess, so a link or a
+//   file planted in the folder is never written through; a signal that would
+//   stop the program meanwhile waits until it has been renamed or removed.
 // - When the folder cannot be written but the file can, the file is written in
 //   place and cut to the new length; a device such as /dev/full is always
 //   written in place.

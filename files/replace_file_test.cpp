@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,6 +114,27 @@ TEST_F(ReplaceFileTest, ALinkStaysAndTheFileItNamesIsReplaced) {
     EXPECT_EQ(ReadText(real), "new\n");
     EXPECT_EQ(ModeOf(real), 0600u);
     EXPECT_EQ(fs::directory_iterator(folder / "real")->path(), real);  // nothing beside it
+}
+
+TEST_F(ReplaceFileTest, AStopSignalDuringTheWriteEndsTheProgramOnlyOnceTheFileIsReplaced) {
+    // A Ctrl-C or a kill that lands while the new contents go out.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        const std::string error = ReplaceFileWhole(file.string(), [](std::FILE* out) {
+            std::fputs("new, ", out);
+            std::fflush(out);
+            ::kill(::getpid(), SIGTERM);
+            return std::fputs("and whole\n", out) >= 0;
+        });
+        ::_exit(error.empty() ? 0 : 1);  // not reached: the signal ends it first
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(ReadText(file), "new, and whole\n");
+    ExpectOnlyTheFile();
 }
 
 TEST_F(ReplaceFileTest, ANewFileGetsTheUsualMode) {

@@ -1,6 +1,8 @@
 #include "log/log_lines.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,8 +72,8 @@ void ForgetText(LogLines& log) {
 
 // From now on the text lives in memory: the line that says why, what the file
 // took so far, then the text that it refused.
-void MoveToMemory(LogLines& log, int error, std::string_view refused) {
-    log.failure = std::strerror(error);
+void MoveToMemory(LogLines& log, std::string why, std::string_view refused) {
+    log.failure = std::move(why);
     std::string text = "Log not saved to " + log.fileName + ": " + log.failure + "\n";
     if (log.fd >= 0) {
         text += ReadAt(log.fd, 0, log.size);
@@ -84,6 +86,37 @@ void MoveToMemory(LogLines& log, int error, std::string_view refused) {
     log.memory = std::move(text);
 }
 
+// Opens the log for this program alone, or says why it cannot be its log. A
+// link at the log's name is not followed (it could name any file of the
+// user's, which the emptying below would destroy), and the file is emptied
+// only once this program holds its lock, so another copy running in the same
+// folder keeps its log whole.
+std::string OpenOwnLog(LogLines& log) {
+    log.fd =
+        ::open(log.fileName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (log.fd < 0) return errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+    ::fcntl(log.fd, F_SETFL, ::fcntl(log.fd, F_GETFL) & ~O_NONBLOCK);
+    struct stat info {};
+    std::string why;
+    if (::fstat(log.fd, &info) != 0) {
+        why = std::strerror(errno);
+    } else if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+        // A pipe would take the log and stop the program once it is full.
+        why = "it is not a file";
+    } else if (!S_ISREG(info.st_mode)) {
+        return {};  // a device such as /dev/null is written as it is, shared with anyone
+    } else if (::flock(log.fd, LOCK_EX | LOCK_NB) != 0) {
+        why = errno == EWOULDBLOCK ? "in use by another program" : std::strerror(errno);
+    } else if (::ftruncate(log.fd, 0) != 0) {
+        why = std::strerror(errno);
+    }
+    if (!why.empty()) {
+        ::close(log.fd);
+        log.fd = -1;
+    }
+    return why;
+}
+
 }  // namespace
 
 void OpenLogLines(LogLines& log, std::string_view fileName) {
@@ -91,8 +124,7 @@ void OpenLogLines(LogLines& log, std::string_view fileName) {
     log.fileName = std::string(fileName);
     log.failure.clear();
     ForgetText(log);
-    log.fd = ::open(log.fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (log.fd < 0) MoveToMemory(log, errno, {});
+    if (std::string why = OpenOwnLog(log); !why.empty()) MoveToMemory(log, std::move(why), {});
 }
 
 LogLines::~LogLines() {
@@ -107,7 +139,7 @@ void CloseLogLines(LogLines& log) {
 bool AddLogText(LogLines& log, std::string_view text) {
     if (log.fd >= 0) {
         if (!WriteAll(log.fd, text)) {
-            MoveToMemory(log, errno, text);
+            MoveToMemory(log, std::strerror(errno), text);
             return true;
         }
     } else {

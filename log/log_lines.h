@@ -1,9 +1,9 @@
 // The activity log's text and where each of its rows starts, kept as texts are
 // appended, so that the view reads only the rows it shows, however long the log.
 // The text goes to the log file at once; when the file cannot be written (a
-// read-only folder, a full disk) the whole text is kept in memory from then on,
-// under one line at the top that says why, so that nothing is lost from sight.
-// Knows nothing of windows.
+// read-only folder, a full disk, another program's log) the whole text is kept in memory from then
+// on, under one line at the top that says why, so that nothing is lost from sight. Knows nothing of
+// windows.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,10 @@ struct LogLines {
     std::size_t unfinishedLength = 0;         // characters in the unfinished row so far
 };
 
-// Creates or empties the log file; when that fails the log starts in memory.
+// Creates or empties the log file and keeps it locked (flock) while it is open;
+// the log starts in memory, under the line that says why, when the file cannot
+// be written, when its name is a symbolic link (never followed), or when
+// another program holds the file's lock (its log is left as it is).
 void OpenLogLines(LogLines& log, std::string_view fileName);
 void CloseLogLines(LogLines& log);
 // Appends one text unchanged. Returns true when the file has just failed and

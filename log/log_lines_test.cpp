@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -103,14 +106,72 @@ TEST_F(LogLinesTest, ALogThatCannotBeCreatedIsKeptInMemoryUnderWhy) {
 
 TEST_F(LogLinesTest, AFullDiskMovesTheLogToMemoryWithNothingLost) {
     // /dev/full takes no byte, for root as for anyone.
-    fs::create_symlink("/dev/full", folder / "mivra.log");
-    OpenLogLines(log, (folder / "mivra.log").string());
+    OpenLogLines(log, "/dev/full");
     ASSERT_TRUE(log.failure.empty());
     EXPECT_TRUE(AddLogText(log, "first\n"));
     EXPECT_FALSE(AddLogText(log, "second\n"));
-    const std::string note =
-        "Log not saved to " + (folder / "mivra.log").string() + ": No space left on device";
+    const std::string note = "Log not saved to /dev/full: No space left on device";
     EXPECT_EQ(AllRows(), (std::vector<std::string>{note, "first", "second"}));
+}
+
+TEST_F(LogLinesTest, ALinkOrAPipeAtTheLogsNameIsNeitherFollowedNorWritten) {
+    // Planted by someone who may write into the folder: a link naming a file of
+    // the user's, or a pipe that would stop the program once it is full.
+    const fs::path precious = folder / "precious";
+    std::ofstream(precious) << "the user's own text\n";
+    const std::string name = (folder / "mivra.log").string();
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"it is a symbolic link", [&] { fs::create_symlink("precious", name); }},
+        {"it is not a file", [&] { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); }},
+    };
+    for (const auto& [why, plant] : cases) {
+        SCOPED_TRACE(why);
+        fs::remove(name);
+        plant();
+        OpenLogLines(log, name);
+        EXPECT_EQ(log.failure, why);
+        // More than a pipe holds: the program never waits on one.
+        EXPECT_FALSE(AddLogText(log, std::string(100000, 'x') + "\n"));
+        EXPECT_FALSE(AddLogText(log, "Timers uploaded from CP290\n"));
+        const std::size_t rows = LogRowCount(log);
+        ASSERT_GE(rows, 2u);
+        EXPECT_EQ(ReadLogRows(log, 0, 1),
+                  std::vector<std::string>{"Log not saved to " + name + ": " + why});
+        EXPECT_EQ(ReadLogRows(log, rows - 1, 1),
+                  std::vector<std::string>{"Timers uploaded from CP290"});
+        CloseLogLines(log);
+    }
+    std::ifstream in(precious);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "the user's own text\n");
+}
+
+TEST_F(LogLinesTest, ASecondProgramInTheFolderLeavesTheFirstOnesLogWhole) {
+    const std::string name = (folder / "mivra.log").string();
+    OpenLogLines(log, name);
+    AddLogText(log, "first program, line 1\n");
+    {
+        LogLines second;  // its own open file, as another process has
+        OpenLogLines(second, name);
+        EXPECT_EQ(second.failure, "in use by another program");
+        EXPECT_FALSE(AddLogText(second, "second program\n"));
+        EXPECT_EQ(
+            ReadLogRows(second, 0, 5),
+            (std::vector<std::string>{"Log not saved to " + name + ": in use by another program",
+                                      "second program"}));
+        AddLogText(log, "first program, line 2\n");
+    }
+    EXPECT_EQ(FileText(), "first program, line 1\nfirst program, line 2\n");
+    EXPECT_EQ(AllRows(),
+              (std::vector<std::string>{"first program, line 1", "first program, line 2"}));
+
+    // Once the first has ended, the next start has the file, empty, to itself.
+    CloseLogLines(log);
+    LogLines next;
+    OpenLogLines(next, name);
+    EXPECT_TRUE(next.failure.empty()) << next.failure;
+    EXPECT_EQ(FileText(), "");
 }
 
 TEST_F(LogLinesTest, AFileThatFillsUpPartWayKeepsWhatItHadAndTheRest) {

@@ -199,6 +199,36 @@ TEST_F(UploadDownloadTest, DownloadOfAnEmptyTableSendsNothing) {
     EXPECT_EQ(sim.state().events, Schedule);  // nothing sent, nothing cleared
 }
 
+// The window program opens a timer file of any size: whole records replace
+// entries, the rest keep what they held. A download then sends the set
+// entries, whatever the file was, and nothing else.
+TEST_F(UploadDownloadTest, DownloadAfterOpeningAFileOfAnySizeSendsOnlyTheSetEntries) {
+    TimerTable[2] = SetFrame(2, Schedule.at(2));
+    TimerTable[127] = SetFrame(127, Schedule.at(127));
+    // 127 whole records and one byte: event 5 set, events 6 and 7 of other bytes.
+    std::string bytes(TimerEventCount * TimerFrameSize - 1, '\0');
+    const TimerFrameBytes set = ToBytes(SetFrame(5, Schedule.at(0)));
+    bytes.replace(5 * TimerFrameSize, TimerFrameSize, std::string(set.begin(), set.end()));
+    std::string text = "Event 6 Monday 07:30 Normal On Level 0";  // a line of a text file
+    text.resize(TimerFrameSize);
+    bytes.replace(6 * TimerFrameSize, TimerFrameSize, text);
+    bytes.replace(7 * TimerFrameSize, TimerFrameSize, TimerFrameSize, '\xFF');
+    const fs::path path = log_.folder() / "odd.tmr";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    FileStream opened;
+    ASSERT_TRUE(OpenCurrentTimerFile(opened, path.string()));
+    EXPECT_EQ(LoadTimerTable(opened.get()), TimerEventCount - 1);
+
+    SimProcess sim(SimWith({}));
+    Connect(sim);
+    DownloadTimers();
+    EXPECT_EQ(log_.LogText(),
+              "Event  5  downloaded\nEvent  127  downloaded\nTimers downloaded to CP290\n");
+    EXPECT_EQ(sim.state().events, (Events{{5, Schedule.at(0)}, {127, Schedule.at(127)}}));
+}
+
 TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);

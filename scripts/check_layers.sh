@@ -19,7 +19,7 @@ declare -A may_use=(
   [ctl]="files log settings link schedule"
   # The MQTT bridge, on the core and mivractl's parts.
   [mqtt]="files log settings link schedule ctl"
-  [tools]="files"
+  [tools]="files log"
   # The window program, bottom up.
   [platform]="files settings"
   [resources]="platform"

@@ -27,7 +27,7 @@ for t in "${targets[@]}"; do
   rm -f "$artifacts"/*
   log=$work/$t.log
   status=0
-  # Targets run in build/fuzz/run, where the profile target keeps its file.
+  # Targets run in build/fuzz/run, so that anything a target leaves stays in the build.
   (cd "$work" && "../${t}_fuzz" -max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" \
       -print_final_stats=1 -artifact_prefix="../artifacts/$t/" \
       "../corpus/$t" "../../../fuzz/corpus/$t") >"$log" 2>&1 || status=$?

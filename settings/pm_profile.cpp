@@ -14,7 +14,7 @@
 #include "files/replace_file.h"
 
 struct ProfileObject {
-    std::string path;
+    std::string path;  // empty for a profile held in memory only
     std::vector<std::string> lines;
 };
 
@@ -77,11 +77,27 @@ bool Lookup(const ProfileObject* ini, std::string_view app, std::string_view key
     return KeyValue(ini->lines[at], k, value);
 }
 
+// Lines as a file read line by line gives them: a last line may lack its newline.
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + '\n';
+    return text;
+}
+
 // The file is replaced whole, so a failure never costs the settings it held.
 bool WriteFile(const ProfileObject& ini) {
-    std::string text;
-    for (const auto& line : ini.lines) text += line + '\n';
-    return ReplaceFileWhole(ini.path, text).empty();
+    if (ini.path.empty()) return true;
+    return ReplaceFileWhole(ini.path, JoinLines(ini.lines)).empty();
 }
 
 }  // namespace
@@ -94,17 +110,30 @@ HINI PrfOpenProfile(HAB, std::string_view fileName) {
         errno = EISDIR;
         return nullptr;
     }
-    std::ifstream in(ini->path);
+    std::ifstream in(ini->path, std::ios::binary);
     if (in) {
-        std::string line;
-        while (std::getline(in, line)) ini->lines.push_back(line);
+        std::ostringstream text;
+        text << in.rdbuf();
         if (in.bad()) return nullptr;
+        ini->lines = SplitLines(text.str());
     } else {
-        // A missing profile is created empty, as a first run expects.
-        std::ofstream create(ini->path, std::ios::app);
-        if (!create) return nullptr;
+        // A missing profile is created empty, as a first run expects; through
+        // the one writer of files, like every other file the program writes.
+        std::error_code exists;
+        if (std::filesystem::exists(ini->path, exists) || exists) return nullptr;
+        if (!ReplaceFileWhole(ini->path, std::string_view()).empty()) return nullptr;
     }
     return ini.release();
+}
+
+HINI OpenProfileText(std::string_view text) {
+    auto ini = std::make_unique<ProfileObject>();
+    ini->lines = SplitLines(text);
+    return ini.release();
+}
+
+std::string ProfileText(HINI ini) {
+    return ini == nullptr ? std::string() : JoinLines(ini->lines);
 }
 
 bool PrfQueryProfileSize(HINI ini, std::string_view app, std::string_view key, ULONG* size) {

@@ -29,3 +29,10 @@ ULONG PrfQueryProfileString(HINI ini, std::string_view app, std::string_view key
 bool PrfWriteProfileString(HINI ini, std::string_view app, std::string_view key,
                            std::string_view value);
 bool PrfCloseProfile(HINI ini);
+
+// A profile held in memory only, made from the text a profile file would hold:
+// the calls above read and change it as they do a file's, and touch no file.
+// For checking the profile's rules at speed.
+HINI OpenProfileText(std::string_view text);
+// The text the profile's file holds, or would hold, now.
+std::string ProfileText(HINI ini);

@@ -1,36 +1,17 @@
 // Fuzz target: a settings profile of any content. Reading never goes past the
 // room asked for, and storing one value keeps it readable and leaves the other
-// value as it was, however odd the rest of the file.
-#include <unistd.h>
-
+// value as it was, however odd the rest of the file. The profile is held in
+// memory, read and written by the same calls and the same text as a file, so
+// that each input costs no disk write and the fuzzer gets to explore.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "fuzz/fuzz_require.h"
 #include "settings/pm_profile.h"
 
 namespace {
-
-// A file of this process's own in the current folder, removed at exit.
-struct ProfileFile {
-    std::string path = "profile-fuzz-" + std::to_string(getpid()) + ".ini";
-    ~ProfileFile() { std::remove(path.c_str()); }
-};
-
-const std::string& ProfilePath() {
-    static const ProfileFile file;
-    return file.path;
-}
-
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    Require(file != nullptr);
-    Require(std::fwrite(data, 1, size, file) == size);
-    Require(std::fclose(file) == 0);
-}
 
 // The value as the program reads it, with room for a path.
 std::string Read(HINI ini, const char* key) {
@@ -42,10 +23,7 @@ std::string Read(HINI ini, const char* key) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = ProfilePath();
-    WriteFile(path, data, size);
-
-    HINI ini = PrfOpenProfile(nullptr, path);
+    HINI ini = OpenProfileText(std::string_view(reinterpret_cast<const char*>(data), size));
     Require(ini != nullptr);
     for (const char* key : {"BaseHouse", "BaseComm"}) {
         ULONG stored = 0;
@@ -60,12 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string houseBefore = Read(ini, "BaseHouse");
     Require(PrfWriteProfileString(ini, "mivra", "BaseComm", "/dev/ttyUSB0"));
     Require(Read(ini, "BaseComm") == "/dev/ttyUSB0");
+    // What the file would now hold, read again as the next start reads it.
+    const std::string written = ProfileText(ini);
     Require(PrfCloseProfile(ini));
 
-    ini = PrfOpenProfile(nullptr, path);
+    ini = OpenProfileText(written);
     Require(ini != nullptr);
     Require(Read(ini, "BaseComm") == "/dev/ttyUSB0");
     Require(Read(ini, "BaseHouse") == houseBefore);
+    Require(ProfileText(ini) == written);
     PrfCloseProfile(ini);
     return 0;
 }

@@ -141,6 +141,26 @@ TEST_F(ProfileTest, AWriteThatFailsPartWayKeepsBothSettings) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+TEST_F(ProfileTest, AProfileInMemoryIsReadAndWrittenAsItsFileIsAndTouchesNoFile) {
+    const std::string text =
+        "; mine\r\n[other]\nBaseComm=COM4\n[mivra]\nBaseHouse = C\n\n[last]\nx=1";
+    WriteText(text);
+    HINI file = PrfOpenProfile(nullptr, path.string());
+    HINI memory = OpenProfileText(text);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(ProfileText(memory), ProfileText(file));
+    for (HINI ini : {file, memory}) {
+        std::string house;
+        PrfQueryProfileString(ini, "mivra", "BaseHouse", "A", house, 2);
+        EXPECT_EQ(house, "C");
+        EXPECT_TRUE(PrfWriteProfileString(ini, "mivra", "BaseComm", "/dev/ttyUSB0"));
+    }
+    EXPECT_EQ(ProfileText(memory), ReadText());
+    PrfCloseProfile(file);
+    PrfCloseProfile(memory);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
 TEST_F(ProfileTest, NullProfileIsHarmless) {
     ULONG size = 7;
     EXPECT_FALSE(PrfQueryProfileSize(nullptr, "mivra", "BaseHouse", &size));

@@ -12,6 +12,8 @@
 #include "cp290_codes.h"
 #include "cp290_controller.h"
 #include "device_link.h"
+#include "files/standard_output.h"
+#include "log/printable_text.h"
 #include "pty_device.h"
 #include "sim_log.h"
 #include "sim_loop.h"
@@ -60,12 +62,13 @@ int main(int argc, char** argv) {
     try {
         commandLine = parseArguments(argc, argv);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "cp290-sim: %s\n%s", e.what(), kUsage);
+        // The message may quote a word of the command line: its control bytes are escaped.
+        std::fprintf(stderr, "cp290-sim: %s\n%s", PrintableText(e.what()).c_str(), kUsage);
         return 2;
     }
     if (commandLine.helpRequested) {
         std::fputs(kUsage, stdout);
-        return 0;
+        return CheckStandardOutput("cp290-sim", 0);
     }
     const SimOptions& options = commandLine.options;
     const sigset_t waitMask = installStopHandlers();
@@ -85,11 +88,12 @@ int main(int argc, char** argv) {
         loop.writeState(start);
         log.line("listening on " + pty.slavePath());
         std::printf("cp290-sim: %s\n", pty.slavePath().c_str());
-        std::fflush(stdout);
+        // Whoever started the simulator learns its port from this line alone.
+        if (CheckStandardOutput("cp290-sim", 0) != 0) return 1;
         loop.run(stopRequested, waitMask);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "cp290-sim: %s\n", e.what());
+        std::fprintf(stderr, "cp290-sim: %s\n", PrintableText(e.what()).c_str());
         return 1;
     }
-    return 0;
+    return CheckStandardOutput("cp290-sim", 0);
 }

@@ -1,0 +1,326 @@
+// The files mivractl reads and writes and its standard output, tried as another
+// user who may write into the folder, a full disk and a careless file would try
+// them: nothing planted is written through, a file that is no timer file is
+// refused before anything is sent, the user's only copy of a schedule is kept,
+// and a failure is never reported as success.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ctl/ctl_run.h"
+#include "tools/sim_process.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using ctltest::CtlRun;
+using ctltest::Outcome;
+using namespace std::string_literals;
+
+constexpr std::size_t TimerFileBytes = 128 * 28;
+
+// Event 5 set (Monday 07:30, house B unit 12, On); the rest never written.
+std::string TimerFileWithEvent5() {
+    std::string bytes(TimerFileBytes, '\0');
+    const unsigned char event5[28] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x28, 0x00, 0x08,
+                                      0x01, 0x07, 0x1E, 0x00, 0x10, 0xE0, 0x02, 0x20};
+    bytes.replace(5 * 28, 28, reinterpret_cast<const char*>(event5), 28);
+    return bytes;
+}
+
+cp290sim::SimProcess::Options LoggedSim(std::vector<std::string> args) {
+    cp290sim::SimProcess::Options options;
+    options.args = {"--no-pacing"};
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.logFile = true;
+    options.stateFile = true;
+    return options;
+}
+
+bool SentAFrame(const cp290sim::SimProcess& sim) {
+    return sim.logText().find(" frame ") != std::string::npos;
+}
+
+class MivractlFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("mivractl-files-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    Outcome Ctl(const std::vector<std::string>& args) { return CtlRun(args, dir_).Finish(); }
+    fs::path Path(const std::string& name) const { return dir_ / name; }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void Write(const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::vector<std::string> Names(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path dir_;
+};
+
+// Someone who may write into the folder plants links at the names a temporary
+// file beside the timer file would likely get (the name with the next process
+// ids), each naming a file of the user's. The timer file itself is a link into
+// another folder, and stays one.
+TEST_F(MivractlFiles, NamesPlantedBesideTheTimerFileAreNeverWrittenThrough) {
+    Write(Path("victim"), "the user's other file\n");
+    fs::create_directory(Path("real"));
+    Write(Path("real") / "week.tmr", std::string(TimerFileBytes, 'o'));
+    fs::create_symlink("real/week.tmr", Path("week.tmr"));
+    long lastPid = 0;
+    std::ifstream("/proc/sys/kernel/ns_last_pid") >> lastPid;
+    std::vector<std::string> planted;
+    for (long pid = lastPid + 1; pid <= lastPid + 400; ++pid) {
+        planted.push_back("week.tmr.new-" + std::to_string(pid));
+        fs::create_symlink("victim", Path(planted.back()));
+    }
+    Write(Path("week.txt"), "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n");
+    Write(Path("events.tmr"), TimerFileWithEvent5());
+    cp290sim::SimProcess sim(LoggedSim({"--events", Path("events.tmr").string()}));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string eventLine;  // what show then prints of the file
+    };
+    const Case cases[] = {
+        {{"import", "week.txt", "week.tmr"},
+         "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n"},
+        {{"--port", sim.path(), "upload", "week.tmr"},
+         "Event 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Outcome o = Ctl(c.args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(Read(Path("victim")), "the user's other file\n");
+        EXPECT_TRUE(fs::is_symlink(Path("week.tmr")));
+        EXPECT_EQ(Ctl({"show", "real/week.tmr"}).out, c.eventLine);
+        // Nothing was left beside either name.
+        EXPECT_EQ(Names(Path("real")), std::vector<std::string>{"week.tmr"});
+        std::vector<std::string> expected = planted;
+        for (const char* name : {"events.tmr", "real", "victim", "week.tmr", "week.txt"})
+            expected.push_back(name);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(dir_), expected);
+    }
+}
+
+// Empty, cut short, one byte over, twice as long, a text file, a huge sparse
+// file: none is a timer file, and none is shown, exported or sent.
+TEST_F(MivractlFiles, ATimerFileOfAnyOtherSizeIsRefusedWithItsSizeBeforeAnythingIsSent) {
+    struct Size {
+        std::string bytes;
+        std::uintmax_t sparse = 0;  // made this long with no bytes written
+    };
+    const Size sizes[] = {
+        {""},
+        {std::string(27, '\xFF')},
+        {TimerFileWithEvent5().substr(0, TimerFileBytes - 1)},
+        {TimerFileWithEvent5() + "\n"},
+        {TimerFileWithEvent5() + TimerFileWithEvent5()},
+        {"Event 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n"},
+        {"", std::uintmax_t{1} << 30},
+    };
+    Write(Path("held.tmr"), TimerFileWithEvent5());
+    cp290sim::SimProcess sim(LoggedSim({"--events", Path("held.tmr").string()}));
+    for (const Size& size : sizes) {
+        Write(Path("odd.tmr"), size.bytes);
+        if (size.sparse != 0) fs::resize_file(Path("odd.tmr"), size.sparse);
+        const std::uintmax_t length = fs::file_size(Path("odd.tmr"));
+        SCOPED_TRACE(length);
+        const std::string message = "mivractl: odd.tmr is " + std::to_string(length) +
+                                    " bytes, not a timer file: a timer file is 3584 bytes "
+                                    "(128 records of 28)\n";
+        for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+                 {"show", "odd.tmr"},
+                 {"export", "odd.tmr"},
+                 {"--port", sim.path(), "download", "odd.tmr"},
+                 {"--port", sim.path(), "download", "--replace", "odd.tmr"}}) {
+            SCOPED_TRACE(command[command.size() - 2]);
+            const Outcome o = Ctl(command);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.out, "");
+            EXPECT_EQ(o.err, message);
+        }
+    }
+    EXPECT_FALSE(SentAFrame(sim)) << sim.logText();
+    EXPECT_EQ(sim.state().events.size(), 1u);
+}
+
+// A controller that lost its memory reports no events: the upload does not
+// wipe the user's copy of the schedule unless told to.
+TEST_F(MivractlFiles, UploadOfNoEventsKeepsAFileThatHoldsSomeUnlessForced) {
+    cp290sim::SimProcess sim(LoggedSim({}));
+    Write(Path("week.tmr"), TimerFileWithEvent5());
+    const Outcome kept = Ctl({"--port", sim.path(), "upload", "week.tmr"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err,
+              "mivractl: the controller holds no timer events, and week.tmr holds 1 event; "
+              "week.tmr kept (upload --force replaces it)\n");
+    EXPECT_EQ(Read(Path("week.tmr")), TimerFileWithEvent5());
+
+    // A file with no set event has nothing to lose; --force replaces one that has.
+    Write(Path("empty.tmr"), std::string(TimerFileBytes, '\0'));
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"upload", "empty.tmr"}, {"upload", "--force", "week.tmr"}}) {
+        std::vector<std::string> args = {"--port", sim.path()};
+        args.insert(args.end(), command.begin(), command.end());
+        const Outcome o = Ctl(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, "Timers uploaded from CP290\n");
+        EXPECT_EQ(Ctl({"show", command.back()}).out, "");
+        EXPECT_EQ(fs::file_size(Path(command.back())), TimerFileBytes);
+    }
+}
+
+// Runs a program with its standard output on `out` (or closed, when empty) and
+// its standard error into a file; gives the exit status and what it said.
+Outcome RunWithOutputOn(const std::vector<std::string>& args, const std::string& out,
+                        const fs::path& errFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out.empty())
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::vector<std::string> owned = args;
+    std::vector<char*> argv;
+    for (std::string& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    Outcome o;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(errFile, std::ios::binary);
+    o.err.assign(std::istreambuf_iterator<char>(in), {});
+    return o;
+}
+
+TEST_F(MivractlFiles, OutputThatCouldNotBeWrittenIsAFailureThatSaysSo) {
+    Write(Path("week.tmr"), TimerFileWithEvent5());
+    const std::string week = Path("week.tmr").string();
+    const std::string ctl = std::getenv("MIVRACTL");
+    const std::string sim = std::getenv("MIVRA_SIM");
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;  // empty: standard output closed
+        std::string message;
+    };
+    const std::string full = ": cannot write standard output: No space left on device\n";
+    const Case cases[] = {
+        {{ctl, "export", week}, "/dev/full", "mivractl" + full},
+        {{ctl, "show", week}, "/dev/full", "mivractl" + full},
+        {{ctl, "--help"}, "/dev/full", "mivractl" + full},
+        {{ctl, "--version"}, "/dev/full", "mivractl" + full},
+        {{ctl, "export", week},
+         "",
+         "mivractl: cannot write standard output: Bad file descriptor\n"},
+        {{sim, "--help"}, "/dev/full", "cp290-sim" + full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " > " + (c.out.empty() ? "(closed)" : c.out));
+        const Outcome o = RunWithOutputOn(c.args, c.out, Path("err.txt"));
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, c.message);
+    }
+    // The same commands to a plain file are fine.
+    const Outcome fine = RunWithOutputOn({ctl, "export", week}, "/dev/null", Path("err.txt"));
+    EXPECT_EQ(fine.status, 0) << fine.err;
+}
+
+TEST_F(MivractlFiles, ImportReadsLineByLineAndRefusesTextPastItsBounds) {
+    const std::string good = "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n";
+    const std::string longest = "# " + std::string(4094, 'x') + "\n";  // 4096 characters
+    Write(Path("long-line.txt"), good + longest + "#" + longest);
+    std::string huge;
+    while (huge.size() <= 1024 * 1024) huge += longest;
+    Write(Path("huge.txt"), huge);
+    Write(Path("fits.txt"), good + longest + longest);
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        // No newline ever comes: refused once the first line is too long.
+        {"/dev/zero",
+         "mivractl: /dev/zero: line 1 is longer than 4096 characters; x.tmr not written\n"},
+        {"long-line.txt",
+         "mivractl: long-line.txt: line 3 is longer than 4096 characters; x.tmr not written\n"},
+        {"huge.txt",
+         "mivractl: huge.txt: longer than 1048576 bytes, far more than the text of a timer "
+         "file; x.tmr not written\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome o = Ctl({"import", c.text, "x.tmr"});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, c.message);
+        EXPECT_FALSE(fs::exists(Path("x.tmr")));
+    }
+    const Outcome fits = Ctl({"import", "fits.txt", "x.tmr"});
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(Ctl({"show", "x.tmr"}).out, good);
+}
+
+// A NUL would cut the message short and an escape sequence would drive the
+// terminal: what the user wrote is shown with its control bytes escaped.
+TEST_F(MivractlFiles, MessagesShowWhatWasWrittenWithControlBytesEscaped) {
+    Write(
+        Path("week.txt"),
+        "Event 6 \x1B[2J\x1B]0;owned\x07Munday\0x 08:00 Normal On Level 0 House code B Unit 1\n"s);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"import", "week.txt", "week.tmr"},
+         "mivractl: week.txt: line 1: \"\\x1B[2J\\x1B]0;owned\\x07Munday\\x00x\": expected a "
+         "day"},
+        {{"on", "\x1B[31mA1"},
+         "mivractl: UNIT must be a house letter and a unit number, A1 .. "
+         "P16, not \"\\x1B[31mA1\"\n"},
+        {{"show", "\x1B[2Jgone\n.tmr"},
+         "mivractl: cannot read \\x1B[2Jgone\\x0A.tmr: No such file or directory\n"},
+        {{"--port", "/dev/\x1B[2Jnone", "time"},
+         "mivractl: cannot open port /dev/\\x1B[2Jnone: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Outcome o = Ctl(c.args);
+        EXPECT_NE(o.status, 0);
+        EXPECT_EQ(o.err.rfind(c.message, 0), 0u) << o.err;
+        EXPECT_EQ(o.err.find('\x1B'), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find('\0'), std::string::npos) << o.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "ctl/text_lines.h"
+
+#include <cerrno>
+#include <cstring>
+
+bool TextLines::Next(std::string& line) {
+    if (!error_.empty()) return false;
+    line.clear();
+    errno = 0;
+    int c = 0;
+    while ((c = std::getc(in_)) != EOF && c != '\n') {
+        if (line.size() == TextLineRoom) {
+            error_ = "line " + std::to_string(number_ + 1) + " is longer than " +
+                     std::to_string(TextLineRoom) + " characters";
+            return false;
+        }
+        line += static_cast<char>(c);
+    }
+    if (std::ferror(in_) != 0) {
+        error_ = std::string("cannot be read: ") + std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    total_ += line.size() + (c == '\n' ? 1 : 0);
+    if (total_ > TextFileRoom) {
+        error_ = "longer than " + std::to_string(TextFileRoom) +
+                 " bytes, far more than the text of a timer file";
+        return false;
+    }
+    if (c == EOF && line.empty()) return false;
+    ++number_;
+    return true;
+}
