@@ -14,3 +14,4 @@ int RunSetBaseHouse(const CtlArguments& arguments);  // set-base-house --yes
 int RunQuery(const CtlArguments& arguments);         // time, set-clock, events, base-house
 int RunUpload(const CtlArguments& arguments);        // upload FILE
 int RunDownload(const CtlArguments& arguments);      // download [--replace] FILE
+int RunSunUpdate(const CtlArguments& arguments);     // sun-update [--date DATE] TEXT

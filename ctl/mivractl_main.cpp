@@ -8,8 +8,10 @@
 #include "ctl/command_line.h"
 #include "ctl/controller_commands.h"
 #include "ctl/exit_status.h"
+#include "ctl/location_choice.h"
 #include "ctl/monitor.h"
 #include "ctl/port_choice.h"
+#include "ctl/sun_side_file.h"
 #include "ctl/timer_file_io.h"
 #include "ctl/timer_text.h"
 #include "link/serial_port.h"
@@ -32,7 +34,10 @@ int Show(const CtlArguments& a) {
 int Export(const CtlArguments& a) {
     TimerTableImage table{};
     if (const std::string error = ReadTimerFile(a.file, table); !error.empty()) return Fail(error);
-    std::fputs(ExportTimerText(table).c_str(), stdout);
+    SunWordsByEvent sunWords;
+    if (const std::string error = ReadSunSideFile(a.file, sunWords); !error.empty())
+        return Fail(error);
+    std::fputs(ExportTimerText(table, sunWords).c_str(), stdout);
     return ExitDone;
 }
 
@@ -40,10 +45,12 @@ int Import(const CtlArguments& a) {
     std::string text;
     if (const std::string error = ReadTextFile(a.textFile, text); !error.empty())
         return Fail(error);
-    const TimerTextImport imported = ImportTimerText(text);
+    const TimerTextImport imported = ImportTimerText(text, ChooseSunTimes(a));
     if (!imported.table)
         return Fail(a.textFile + ": " + ErrorText(imported.error) + "; " + a.file + " not written");
     if (const std::string error = ReplaceTimerFile(a.file, *imported.table); !error.empty())
+        return Fail(error);
+    if (const std::string error = WriteSunSideFile(a.file, imported.sunWords); !error.empty())
         return Fail(error);
     return ExitDone;
 }
@@ -101,6 +108,8 @@ int main(int argc, char** argv) {
             return RunUpload(a);
         case CtlCommand::Download:
             return RunDownload(a);
+        case CtlCommand::SunUpdate:
+            return RunSunUpdate(a);
         default:
             return RunQuery(a);
     }

@@ -13,6 +13,7 @@ packages=(
   ccache
   dpkg-dev file lintian appstream
   ser2net socat
+  libnova-dev
 )
 
 missing=()
