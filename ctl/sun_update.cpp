@@ -4,6 +4,7 @@
 
 #include "ctl/timer_file_io.h"
 #include "ctl/timer_text.h"
+#include "link/line_command.h"
 #include "link/link_reporter.h"
 #include "schedule/upload_download.h"
 #include "sun/event_changes.h"
@@ -31,6 +32,8 @@ SunUpdateOutcome UpdateSunEvents(const SunUpdateRequest& request) {
     }
     std::vector<int> sunEvents;
     for (const auto& [event, words] : schedule.sunWords) sunEvents.push_back(event);
+    // One command on the line, from the look at the table to the last event sent.
+    const LineCommand command;
     const std::optional<TimerTableImage> held = ReadControllerEvents();
     if (!held) return {false, {}};
     const TimerTableImage& wanted = *schedule.table;

@@ -4,6 +4,7 @@
 
 #include "link/exchange.h"
 #include "link/frames.h"
+#include "link/line_command.h"
 #include "link/link_reporter.h"
 #include "log/format_text.h"
 
@@ -60,9 +61,13 @@ EventChanges CompareEvents(const TimerTableImage& held, const TimerTableImage& w
 
 bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted,
                       const std::function<std::string(int event)>& detail) {
+    LineCommand command;
+    const std::size_t whole = changes.send.size() + changes.clear.size();
+    std::size_t done = 0;
     auto send = changes.send.begin();
     auto clear = changes.clear.begin();
     while (send != changes.send.end() || clear != changes.clear.end()) {
+        command.Progress(LinkProgress::Unit::Events, done++, whole);
         const bool sendNext =
             clear == changes.clear.end() || (send != changes.send.end() && *send < *clear);
         const int n = sendNext ? *send++ : *clear++;
