@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
             std::vector<std::string> args = {"--port", sim.path()};
             args.insert(args.end(), c.command.begin(), c.command.end());
             const Run run = TimeOneRun(ctl, folder, args);
-            if (run.seconds < 0 || Count(run.out, " downloaded") != c.eventsSent) {
+            if (run.seconds < 0 || Count(run.out, "Event ") != c.eventsSent) {
                 std::fprintf(stderr, "%s: failed or sent other events:\n%s", c.name,
                              run.out.c_str());
                 return 1;

@@ -9,7 +9,6 @@
 
 namespace {
 
-bool quietLines = false;
 int worst = ExitDone;
 
 bool StartsWith(std::string_view text, std::string_view start) {
@@ -26,7 +25,7 @@ void Print(std::string_view text) {
     } else if (IsFailureText(text)) {
         worst = std::max(worst, ExitNotAnswered);
     } else {
-        if (!quietLines) std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fwrite(text.data(), 1, text.size(), stdout);
         return;
     }
     std::fputs("mivractl: ", stderr);
@@ -42,9 +41,6 @@ bool IsFailureText(std::string_view text) {
 
 void UseCtlReporter() {
     SetLinkReporter(Print);
-}
-void SetCtlReporterQuiet(bool quiet) {
-    quietLines = quiet;
 }
 int ReportedExitStatus() {
     return worst;

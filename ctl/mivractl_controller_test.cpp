@@ -153,24 +153,35 @@ TEST_F(MivractlController, DownloadReplaceLeavesExactlyTheFilesEventsAndUploadRe
     EXPECT_NE(Ctl({"show", "after-plain.tmr"}).out.find("Event 3 "), std::string::npos)
         << "a plain download keeps the controller's other events";
 
-    // Event 9 is already there, byte for byte: only the look at the table, the
-    // clear of 3 and the download of 127 go on the line.
-    const std::size_t before = FramesIn(sim.logText()).size();
+    // Events 9 and 127 are there byte for byte since: only the look at the
+    // table and the clear of 3 go on the line.
+    std::size_t before = FramesIn(sim.logText()).size();
     const Outcome replace = Ctl({"--port", sim.path(), "download", "--replace", "wanted.tmr"});
     EXPECT_EQ(replace.status, 0) << replace.err;
     EXPECT_EQ(replace.out,
-              "Event 3 cleared\nEvent 127 downloaded\n1 event already as the file has it\n"
+              "Event 3 cleared\n2 events already as the file has them\n"
               "Timers downloaded to CP290\n");
-    const std::vector<std::string> frames = FramesIn(sim.logText());
-    ASSERT_EQ(frames.size(), before + 3);
+    std::vector<std::string> frames = FramesIn(sim.logText());
+    ASSERT_EQ(frames.size(), before + 2);
     EXPECT_EQ(frames[before], "request-events: 05");
     EXPECT_EQ(frames[before + 1].rfind("timer-event: 03 18 00 00", 0), 0u) << frames[before + 1];
-    EXPECT_EQ(frames[before + 2].rfind("timer-event: 03 f8 03", 0), 0u) << frames[before + 2];
 
-    // Once the controller holds the file, a second replace sends nothing.
-    const Outcome again = Ctl({"--port", sim.path(), "download", "--replace", "wanted.tmr"});
-    EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, "2 events already as the file has them\nTimers downloaded to CP290\n");
+    // One event changed in the file: that one alone is sent.
+    Write("later.txt",
+          "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n"
+          "Event 127 Tomorrow 06:20 Normal Dim Level 8 House code P Unit 16\n");
+    ASSERT_EQ(Ctl({"import", "later.txt", "later.tmr"}).status, 0);
+    before = FramesIn(sim.logText()).size();
+    const Outcome changed = Ctl({"--port", sim.path(), "download", "--replace", "later.tmr"});
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(changed.out,
+              "Event 127 downloaded\n1 event already as the file has it\n"
+              "Timers downloaded to CP290\n");
+    frames = FramesIn(sim.logText());
+    ASSERT_EQ(frames.size(), before + 2);
+    EXPECT_EQ(frames[before + 1].rfind("timer-event: 03 f8 03", 0), 0u) << frames[before + 1];
+    ASSERT_EQ(Ctl({"--port", sim.path(), "download", "--replace", "wanted.tmr"}).status, 0);
+
     const Outcome upload = Ctl({"--port", sim.path(), "upload", "after.tmr"});
     EXPECT_EQ(upload.status, 0) << upload.err;
     EXPECT_EQ(upload.out, "Timers uploaded from CP290\n");
