@@ -45,6 +45,7 @@ Run TimeOneRun(const std::string& ctl, const fs::path& folder, std::vector<std::
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::fflush(nullptr);  // nothing buffered is written twice
     const auto start = steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {

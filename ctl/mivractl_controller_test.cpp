@@ -281,7 +281,17 @@ TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
         {{"--cut", "9"}, {"dim", "A1", "3"}, "mivractl: Incomplete reply from CP290\n"},
         {{"--noise", "12"}, {"base-house"}, "mivractl: Bad reply from CP290\n"},
         {{"--noise", "30"}, {"upload", "none.tmr"}, "mivractl: Bad reply from CP290\n"},
+        // The look at the controller's table fails: nothing is sent or cleared.
+        {{"--silent"}, {"download", "--replace", "one.tmr"}, "mivractl: No reply from CP290\n"},
+        {{"--cut", "60"},
+         {"download", "--replace", "one.tmr"},
+         "mivractl: Incomplete reply from CP290\n"},
+        {{"--silent"},
+         {"--location", "52.52,13.405", "sun-update", "one.txt"},
+         "mivractl: No reply from CP290\n"},
     };
+    Write("one.txt", "Event 4 Everyday dusk Normal On House code A Unit 3\n");
+    ASSERT_EQ(Ctl({"--location", "52.52,13.405", "import", "one.txt", "one.tmr"}).status, 0);
     for (const Case& c : cases) {
         std::vector<std::string> simArgs = {"--no-pacing"};
         simArgs.insert(simArgs.end(), c.simArgs.begin(), c.simArgs.end());
@@ -289,7 +299,7 @@ TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
         std::vector<std::string> args = {"--port", sim.path()};
         args.insert(args.end(), c.command.begin(), c.command.end());
         const Outcome o = Ctl(args);
-        SCOPED_TRACE(c.simArgs.front() + " " + c.command.front());
+        SCOPED_TRACE(c.simArgs.front() + " " + c.command.front() + " " + c.command.back());
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, c.message);

@@ -7,6 +7,9 @@
 #    plus the powerline time of a direct command (bench/exchange_bench);
 #  - mivractl on A1 from its start to its exit against the same line time for
 #    that direct command (bench/mivractl_bench);
+#  - download --replace and sun-update sending only what changed, against the
+#    line's time for the look at the table and the frames sent
+#    (bench/download_changes_bench);
 #  - one paint of the log view at 1,000 to 1,000,000 lines, at the end of the
 #    log against the same paint at its top (drawing one page without reading
 #    the rest of the file; bench/paint_bench);
@@ -22,7 +25,7 @@ starts=${1:-11}
 
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench mivractl paint_bench mivra \
+cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench download_changes_bench mivractl paint_bench mivra \
   cp290-sim bare_window_floor window_start_probe grow_paint_bench >/dev/null
 bin=$PWD/build/default
 work=$(mktemp -d /tmp/mivra-perf-XXXXXX)
@@ -52,6 +55,15 @@ echo
 echo "| command | measured s (median of 7) | line s | ratio |"
 echo "|---|---|---|---|"
 MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/mivractl_bench" "$bin/ctl/mivractl" 7 | awk 'NR > 1 {
+  name = $1; for (i = 2; i <= NF - 3; i++) name = name " " $i;
+  printf "| %s | %s | %s | %s |\n", name, $(NF - 2), $(NF - 1), $NF }'
+
+echo
+echo "### Sending only what changed, against the line's time for that work"
+echo
+echo "| command | measured s (median of 3) | line s | ratio |"
+echo "|---|---|---|---|"
+MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/download_changes_bench" "$bin/ctl/mivractl" 3 | awk 'NR > 1 {
   name = $1; for (i = 2; i <= NF - 3; i++) name = name " " $i;
   printf "| %s | %s | %s | %s |\n", name, $(NF - 2), $(NF - 1), $NF }'
 

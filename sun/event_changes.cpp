@@ -6,6 +6,7 @@
 #include "link/frames.h"
 #include "link/line_command.h"
 #include "link/link_reporter.h"
+#include "link/reply_decoding.h"
 #include "log/format_text.h"
 
 namespace {
@@ -32,6 +33,16 @@ bool HeldAsWanted(int event, const TimerFrame& held, const TimerFrame& wanted) {
     // A cleared event is stored as mode 0, which the controller reports empty.
     if (wanted.event.mode == ModeCleared) return !IsSet(held);
     return IsSet(held) && held.event == wanted.event && wanted == StoredFrame(event, wanted.event);
+}
+
+// Whether an event's frame was answered whole; a reply that came only in part,
+// or was no reply at all, is reported and ends the sending (nothing came: the
+// exchange has reported it).
+bool Answered(const ExchangeResult& result) {
+    if (result.end == ReplyEnd::Whole) return true;
+    if (!result.reply.empty())
+        ReportText(StartsLikeAReply(result.reply) ? IncompleteReplyText : BadReplyText);
+    return false;
 }
 
 }  // namespace
@@ -72,7 +83,7 @@ bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted
             clear == changes.clear.end() || (send != changes.send.end() && *send < *clear);
         const int n = sendNext ? *send++ : *clear++;
         if (sendNext) {
-            if (SendCommand(wanted[static_cast<std::size_t>(n)], KindSendFrame).reply.empty())
+            if (!Answered(SendCommand(wanted[static_cast<std::size_t>(n)], KindSendFrame)))
                 return false;
             ReportText(FormatText("Event %d downloaded", n) + (detail ? ": " + detail(n) : "") +
                        "\n");
@@ -81,7 +92,7 @@ bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted
             request.command = CommandSetEvent;
             request.mode = ModeCleared;
             request.eventNumber = n;
-            if (SendCommand(request, KindClearEvent).reply.empty()) return false;
+            if (!Answered(SendCommand(request, KindClearEvent))) return false;
             ReportText(FormatText("Event %d cleared\n", n));
         }
     }

@@ -32,6 +32,6 @@ EventChanges CompareEvents(const TimerTableImage& held, const TimerTableImage& w
 // Sends the changes in event order, one report line each: "Event 5 downloaded"
 // (with ": " and `detail` of the event when given), "Event 9 cleared"; then
 // "12 events already as the file has them" when any were. False as soon as
-// the controller does not answer (the exchange has reported it).
+// a frame is not answered whole, with the failure reported.
 bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted,
                       const std::function<std::string(int event)>& detail = {});
