@@ -32,9 +32,9 @@ constexpr std::array<CommandShape, 15> Commands = {{
     {"show", CtlCommand::Show, "FILE", "print a timer file's set events"},
     {"export", CtlCommand::Export, "FILE", "print a timer file as editable text"},
     {"import", CtlCommand::Import, "[--date YYYY-MM-DD] TEXT FILE",
-     "write a timer file from such text (sun times for that date, else today)"},
+     "write a timer file from such text"},
     {"sun-update", CtlCommand::SunUpdate, "[--date YYYY-MM-DD] TEXT",
-     "send a text schedule's sun times for today (or that date), only those that changed"},
+     "send the text's sun times that changed"},
     {"monitor", CtlCommand::Monitor, "[--json]", "print the controller's own reports as they come"},
 }};
 
@@ -286,7 +286,11 @@ std::string HelpText() {
     for (const CommandShape& shape : Commands) {
         std::string left = std::string("  ") + shape.name;
         if (*shape.arguments != '\0') left += std::string(" ") + shape.arguments;
-        left.resize(std::max<std::size_t>(left.size() + 2, 32), ' ');
+        // A long command line puts its summary on a line of its own.
+        if (left.size() > 30) left += "\n";
+        left.resize(
+            left.back() == '\n' ? left.size() + 32 : std::max<std::size_t>(left.size() + 2, 32),
+            ' ');
         text += left + shape.summary + "\n";
     }
     text +=
@@ -297,7 +301,8 @@ std::string HelpText() {
         "sunrise-00:15) and bounds (not-before 17:00, not-after 23:00). import\n"
         "writes that day's times into the timer file and keeps the words in\n"
         "FILE.sun beside it, which export reads back; the text stays the source, and\n"
-        "sun-update TEXT, run daily from cron, keeps the controller's times in step.\n"
+        "sun-update TEXT, run daily from cron, keeps the controller's times in step;\n"
+        "--date gives another day than today.\n"
         "\nExit status: 0 done; 1 the controller did not answer as expected, or a file\n"
         "could not be read or written; 2 a wrong command line; 3 the port cannot be\n"
         "opened.\n";

@@ -160,8 +160,13 @@ TEST(HelpText, ShowsTheUsageAndEveryCommand) {
          {"on UNIT", "off UNIT", "dim UNIT LEVEL", "time", "set-clock", "events", "base-house",
           "set-base-house --yes LETTER", "upload FILE", "download [--replace] FILE", "show FILE",
           "export FILE", "import [--date YYYY-MM-DD] TEXT FILE",
-          "sun-update [--date YYYY-MM-DD] TEXT", "monitor [--json]"})
-        EXPECT_NE(help.find(std::string("  ") + command + " "), std::string::npos) << command;
+          "sun-update [--date YYYY-MM-DD] TEXT", "monitor [--json]"}) {
+        // The summary follows on the same line, or on the next for a long one.
+        const auto at = help.find(std::string("  ") + command);
+        ASSERT_NE(at, std::string::npos) << command;
+        const char after = help[at + 2 + std::string(command).size()];
+        EXPECT_TRUE(after == ' ' || after == '\n') << command;
+    }
 }
 
 TEST(SunCommandLines, TakeTheLocationBeforeTheCommandAndTheDateAfterIt) {
