@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "ctl/ctl_run.h"
+#include "sun/test_time_zone.h"
 #include "tools/sim_process.h"
 
 namespace {
@@ -188,26 +188,8 @@ TEST_F(MivractlController, DownloadReplaceLeavesExactlyTheFilesEventsAndUploadRe
     EXPECT_EQ(Ctl({"show", "after.tmr"}).out, Ctl({"show", "wanted.tmr"}).out);
 }
 
-// Sets TZ for the programs a test starts, and puts the old one back.
-class ZoneForRuns {
-  public:
-    explicit ZoneForRuns(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", zone, 1);
-    }
-    ~ZoneForRuns() {
-        if (old_.empty())
-            ::unsetenv("TZ");
-        else
-            ::setenv("TZ", old_.c_str(), 1);
-    }
-
-  private:
-    std::string old_;
-};
-
 TEST_F(MivractlController, SunUpdateSendsOnlyTheSunEventsWhoseTimeChanged) {
-    const ZoneForRuns berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    const TimeZoneForTest berlin("CET-1CEST,M3.5.0,M10.5.0/3");  // for the runs it starts
     Write("mivra.ini", "[mivra]\nLatitude=52.52\nLongitude=13.405\n");
     Write("porch.txt",
           "Event 4 Everyday dusk+00:30 not-before 17:00 Normal On House code A Unit 3\n"

@@ -1,5 +1,6 @@
 #include "ctl/sun_update.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "ctl/timer_file_io.h"

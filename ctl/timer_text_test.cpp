@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "ctl/timer_file_io.h"
 #include "link/frames.h"
+#include "sun/test_time_zone.h"
 
 namespace {
 
@@ -314,25 +313,13 @@ TEST(TimerText, OlderFilesWithLevelsReadAsTheyAlwaysDid) {
 
 class SunTimesInText : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("TZ")) oldZone_ = old;
-        ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        if (oldZone_.empty())
-            ::unsetenv("TZ");
-        else
-            ::setenv("TZ", oldZone_.c_str(), 1);
-        ::tzset();
-    }
     static SunTimesFor Berlin(LocalDate date) {
         SunTimesFor sun;
         sun.location = Location{52.52, 13.405};
         sun.date = date;
         return sun;
     }
-    std::string oldZone_;
+    const TimeZoneForTest zone_{"CET-1CEST,M3.5.0,M10.5.0/3"};
 };
 
 constexpr const char* PorchText =

@@ -6,11 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "sun/sun_time_words.h"
+#include "sun/test_time_zone.h"
 
 namespace {
 
@@ -24,26 +23,6 @@ constexpr Location NewYork{40.7128, -74.0060};
 constexpr Location London{51.5072, -0.1276};
 constexpr Location Sydney{-33.8688, 151.2093};
 constexpr Location Tromso{69.6492, 18.9553};
-
-// Sets TZ for one test and puts the old one back.
-class ZoneScope {
-  public:
-    explicit ZoneScope(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ZoneScope() {
-        if (old_.empty())
-            ::unsetenv("TZ");
-        else
-            ::setenv("TZ", old_.c_str(), 1);
-        ::tzset();
-    }
-
-  private:
-    std::string old_;
-};
 
 int Minutes(const char* clock) {
     return ((clock[0] - '0') * 10 + (clock[1] - '0')) * 60 + (clock[3] - '0') * 10 +
@@ -80,7 +59,7 @@ TEST(SunTimes, MatchPublishedTablesWithinTwoMinutes) {
         {"Sydney", SydneyZone, Sydney, {2026, 6, 21}, SunEvent::Sunset, "16:54"},
     };
     for (const Published& p : table) {
-        const ZoneScope zone(p.zone);
+        const TimeZoneForTest zone(p.zone);
         const SunTime got = LocalSunTime(p.event, p.where, p.date);
         SCOPED_TRACE(std::string(p.place) + " " + LocalDateText(p.date) + " " +
                      SunEventWord(p.event));
@@ -94,7 +73,7 @@ TEST(SunTimes, MatchPublishedTablesWithinTwoMinutes) {
 }
 
 TEST(SunTimes, FarNorthGivesNoTimeWhereTheSunStaysUpOrDown) {
-    const ZoneScope zone(OsloZone);
+    const TimeZoneForTest zone(OsloZone);
     struct Case {
         LocalDate date;
         SunEvent event;
@@ -127,7 +106,7 @@ TEST(SunTimes, FarNorthGivesNoTimeWhereTheSunStaysUpOrDown) {
 
 TEST(SunTimes, FollowTheTimeZoneAcrossTheChangeOfClocks) {
     // New York's clocks go forward on 8 March 2026: sunset moves an hour later overnight.
-    const ZoneScope zone(NewYorkZone);
+    const TimeZoneForTest zone(NewYorkZone);
     const auto before = LocalSunTime(SunEvent::Sunset, NewYork, {2026, 3, 7}).minuteOfDay;
     const auto after = LocalSunTime(SunEvent::Sunset, NewYork, {2026, 3, 8}).minuteOfDay;
     ASSERT_TRUE(before && after);
@@ -172,7 +151,7 @@ TEST(SunTimeWords, ReadOffsetsAndBoundsAndWriteThemBack) {
 }
 
 TEST(SunTimeWords, OffsetAndBoundsMoveTheSunsTimeButNeverToAnotherDay) {
-    const ZoneScope zone(NewYorkZone);
+    const TimeZoneForTest zone(NewYorkZone);
     const LocalDate winter{2026, 12, 21};
     const int dusk = *LocalSunTime(SunEvent::Dusk, NewYork, winter).minuteOfDay;
     const auto at = [&](SunTimeWords w) { return ResolveSunTime(w, NewYork, winter); };
