@@ -5,6 +5,8 @@
 #include <cctype>
 #include <vector>
 
+#include "sun/location.h"
+
 namespace {
 
 struct CommandShape {
@@ -14,7 +16,7 @@ struct CommandShape {
     const char* summary;
 };
 
-constexpr std::array<CommandShape, 14> Commands = {{
+constexpr std::array<CommandShape, 15> Commands = {{
     {"on", CtlCommand::On, "UNIT", "switch a module on (UNIT is A1 .. P16)"},
     {"off", CtlCommand::Off, "UNIT", "switch a module off"},
     {"dim", CtlCommand::Dim, "UNIT LEVEL", "dim a module; LEVEL 0 (dim) .. 10 (bright)"},
@@ -30,7 +32,10 @@ constexpr std::array<CommandShape, 14> Commands = {{
      "a timer file's events to the controller"},
     {"show", CtlCommand::Show, "FILE", "print a timer file's set events"},
     {"export", CtlCommand::Export, "FILE", "print a timer file as editable text"},
-    {"import", CtlCommand::Import, "TEXT FILE", "write a timer file from such text"},
+    {"import", CtlCommand::Import, "[--date YYYY-MM-DD] TEXT FILE",
+     "write a timer file from such text"},
+    {"sun-update", CtlCommand::SunUpdate, "[--date YYYY-MM-DD] TEXT",
+     "send the text's sun times that changed"},
     {"monitor", CtlCommand::Monitor, "[--json]", "print the controller's own reports as they come"},
 }};
 
@@ -83,10 +88,37 @@ bool HasFlag(const CommandWords& words, std::string_view flag) {
     return false;
 }
 
+// Takes "--date YYYY-MM-DD" (or "--date=YYYY-MM-DD") out of the words.
+std::string TakeDate(std::vector<std::string_view>& words, CtlArguments& a) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string_view value;
+        std::size_t count = 1;
+        if (words[i] == "--date") {
+            if (i + 1 >= words.size()) return "--date needs a date YYYY-MM-DD";
+            value = words[i + 1];
+            count = 2;
+        } else if (words[i].starts_with("--date=")) {
+            value = words[i].substr(7);
+        } else {
+            continue;
+        }
+        if (a.date) return "--date given twice";
+        a.date = ParseLocalDate(value);
+        if (!a.date) return "--date needs a date YYYY-MM-DD that exists, not " + Quoted(value);
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
+                    words.begin() + static_cast<std::ptrdiff_t>(i + count));
+        --i;
+    }
+    return {};
+}
+
 ParsedCommandLine ReadCommand(CtlArguments a, const CommandShape& shape,
-                              std::span<const std::string_view> rest) {
+                              std::span<const std::string_view> given) {
     a.command = shape.command;
     a.commandWord = shape.name;
+    std::vector<std::string_view> rest(given.begin(), given.end());
+    if (shape.command == CtlCommand::Import || shape.command == CtlCommand::SunUpdate)
+        if (std::string wrong = TakeDate(rest, a); !wrong.empty()) return Wrong(wrong);
     const CommandWords words = Split(rest);
     std::string wrong;
     switch (shape.command) {
@@ -144,6 +176,10 @@ ParsedCommandLine ReadCommand(CtlArguments a, const CommandShape& shape,
         case CtlCommand::Show:
         case CtlCommand::Export:
             wrong = CheckShape(shape, words, {}, 1);
+            break;
+        case CtlCommand::SunUpdate:
+            wrong = CheckShape(shape, words, {}, 1);
+            if (wrong.empty()) a.textFile = std::string(words.plain[0]);
             break;
         default:
             wrong = CheckShape(shape, words, {}, 0);
@@ -211,6 +247,20 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> words) {
             a.port = std::string(w.substr(7));
             continue;
         }
+        if (w == "--location" || w.starts_with("--location=")) {
+            const bool joined = w.size() > 10;
+            if (!joined && (i + 1 >= words.size() || words[i + 1].empty()))
+                return Wrong(
+                    "--location needs LAT,LON in decimal degrees, north and east positive");
+            const std::string_view value = joined ? w.substr(11) : words[++i];
+            a.location = ParseLocation(value);
+            if (!a.location)
+                return Wrong(
+                    "--location needs LAT,LON in decimal degrees (latitude -90 .. 90, "
+                    "longitude -180 .. 180, north and east positive), not " +
+                    Quoted(value));
+            continue;
+        }
         if (w.size() > 1 && w[0] == '-') return Wrong("unknown option " + Quoted(w));
         break;
     }
@@ -232,21 +282,36 @@ std::string HelpText() {
                        "its timer files.\n\nOptions:\n"
                        "  --port NAME   COM1 .. COM4 or a device path; without it BaseComm of\n"
                        "                mivra.ini in the current folder, else COM1\n"
+                       "  --location LAT,LON  where sun times are computed, in decimal degrees,\n"
+                       "                north and east positive; without it Latitude= and\n"
+                       "                Longitude= of mivra.ini\n"
                        "  --help        this text\n"
                        "  --version     the program's version\n\nCommands:\n";
     for (const CommandShape& shape : Commands) {
         std::string left = std::string("  ") + shape.name;
         if (*shape.arguments != '\0') left += std::string(" ") + shape.arguments;
-        left.resize(std::max<std::size_t>(left.size() + 2, 32), ' ');
+        // A long command line puts its summary on a line of its own.
+        if (left.size() > 30) left += "\n";
+        left.resize(
+            left.back() == '\n' ? left.size() + 32 : std::max<std::size_t>(left.size() + 2, 32),
+            ' ');
         text += left + shape.summary + "\n";
     }
     text +=
-        "\n--replace also clears the controller's events that the file does not set.\n"
+        "\n--replace reads the controller's events first, sends only those that differ\n"
+        "from the file and clears those the file does not set.\n"
         "upload keeps a FILE that holds set events when the controller holds none\n"
         "(one that lost its memory, a faulty line): --force replaces it all the same.\n"
         "A timer file is exactly 3584 bytes (128 records of 28); show, export and\n"
         "download refuse a file of any other size. import reads at most 1 MiB, in\n"
         "lines of at most 4096 characters.\n"
+        "\nA text schedule's time may follow the sun: dawn, sunrise, sunset or dusk\n"
+        "(dawn and dusk are civil twilight), with an offset (dusk+00:30,\n"
+        "sunrise-00:15) and bounds (not-before 17:00, not-after 23:00). import\n"
+        "writes that day's times into the timer file and keeps the words in\n"
+        "FILE.sun beside it, which export reads back; the text stays the source, and\n"
+        "sun-update TEXT, run daily from cron, keeps the controller's times in step;\n"
+        "--date gives another day than today.\n"
         "\nExit status: 0 done; 1 the controller did not answer as expected, or a file\n"
         "could not be read or written, or standard output could not be written;\n"
         "2 a wrong command line; 3 the port cannot be opened.\n";

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "sun/sun_times.h"
+
 enum class CtlCommand {
     Help,
     Version,
@@ -24,6 +26,7 @@ enum class CtlCommand {
     Export,
     Import,
     Monitor,
+    SunUpdate,
 };
 
 struct UnitAddress {
@@ -34,17 +37,19 @@ struct UnitAddress {
 
 struct CtlArguments {
     CtlCommand command = CtlCommand::Help;
-    std::string commandWord;          // as given: "on", "set-clock", ...
-    std::optional<std::string> port;  // --port NAME
-    UnitAddress address;              // on, off, dim
-    int level = 0;                    // dim: 0..10, the dialogs' slider position
-    char baseHouse = 'A';             // set-base-house
-    bool yes = false;                 // set-base-house --yes
-    bool replace = false;             // download --replace
-    bool force = false;               // upload --force
-    bool json = false;                // monitor --json
-    std::string file;                 // the timer file
-    std::string textFile;             // import: the text to read
+    std::string commandWord;           // as given: "on", "set-clock", ...
+    std::optional<std::string> port;   // --port NAME
+    std::optional<Location> location;  // --location LAT,LON
+    std::optional<LocalDate> date;     // import, sun-update: --date YYYY-MM-DD
+    UnitAddress address;               // on, off, dim
+    int level = 0;                     // dim: 0..10, the dialogs' slider position
+    char baseHouse = 'A';              // set-base-house
+    bool yes = false;                  // set-base-house --yes
+    bool replace = false;              // download --replace
+    bool force = false;                // upload --force
+    bool json = false;                 // monitor --json
+    std::string file;                  // the timer file
+    std::string textFile;              // import, sun-update: the text to read
 };
 
 struct ParsedCommandLine {
@@ -52,7 +57,8 @@ struct ParsedCommandLine {
     std::string error;  // what was wrong, when arguments is empty
 };
 
-inline constexpr const char* UsageLine = "usage: mivractl [--port NAME] COMMAND [ARGUMENTS]";
+inline constexpr const char* UsageLine =
+    "usage: mivractl [--port NAME] [--location LAT,LON] COMMAND [ARGUMENTS]";
 
 // The words after the program's name.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> words);

@@ -127,29 +127,36 @@ TEST_P(BadCommandLines, RefusedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadCommandLines,
-    ::testing::Values(BadLine{"", "no command"}, BadLine{"--port", "--port needs a port name"},
-                      BadLine{"--port COM1", "no command"},
-                      BadLine{"--verbose on A1", "unknown option \"--verbose\""},
-                      BadLine{"switch A1", "unknown command \"switch\""},
-                      BadLine{"on", "on needs UNIT"}, BadLine{"on A17", "A1 .. P16, not \"A17\""},
-                      BadLine{"on A0", "not \"A0\""}, BadLine{"on A01", "not \"A01\""},
-                      BadLine{"on Q1", "not \"Q1\""}, BadLine{"on 1A", "not \"1A\""},
-                      BadLine{"on A1 B2", "not also \"B2\""},
-                      BadLine{"off A1 --yes", "off does not take \"--yes\""},
-                      BadLine{"dim A1", "dim needs UNIT LEVEL"},
-                      BadLine{"dim A1 11", "LEVEL must be 0 .. 10, not \"11\""},
-                      BadLine{"dim A1 x", "not \"x\""}, BadLine{"dim A1 05", "not \"05\""},
-                      BadLine{"time now", "time takes no arguments, not also \"now\""},
-                      BadLine{"set-base-house B", "clears every timer event"},
-                      BadLine{"set-base-house --yes Q", "LETTER must be a house letter A .. P"},
-                      BadLine{"set-base-house --yes", "needs --yes LETTER"},
-                      BadLine{"download --merge week.tmr", "download does not take \"--merge\""},
-                      BadLine{"download", "needs [--replace] FILE"},
-                      BadLine{"download --force week.tmr", "download does not take \"--force\""},
-                      BadLine{"upload --force", "upload needs [--force] FILE"},
-                      BadLine{"import week.txt", "import needs TEXT FILE"},
-                      BadLine{"show a.tmr b.tmr", "not also \"b.tmr\""},
-                      BadLine{"monitor --xml", "monitor does not take \"--xml\""}));
+    ::testing::Values(
+        BadLine{"", "no command"}, BadLine{"--port", "--port needs a port name"},
+        BadLine{"--port COM1", "no command"},
+        BadLine{"--verbose on A1", "unknown option \"--verbose\""},
+        BadLine{"switch A1", "unknown command \"switch\""}, BadLine{"on", "on needs UNIT"},
+        BadLine{"on A17", "A1 .. P16, not \"A17\""}, BadLine{"on A0", "not \"A0\""},
+        BadLine{"on A01", "not \"A01\""}, BadLine{"on Q1", "not \"Q1\""},
+        BadLine{"on 1A", "not \"1A\""}, BadLine{"on A1 B2", "not also \"B2\""},
+        BadLine{"off A1 --yes", "off does not take \"--yes\""},
+        BadLine{"dim A1", "dim needs UNIT LEVEL"},
+        BadLine{"dim A1 11", "LEVEL must be 0 .. 10, not \"11\""}, BadLine{"dim A1 x", "not \"x\""},
+        BadLine{"dim A1 05", "not \"05\""},
+        BadLine{"time now", "time takes no arguments, not also \"now\""},
+        BadLine{"set-base-house B", "clears every timer event"},
+        BadLine{"set-base-house --yes Q", "LETTER must be a house letter A .. P"},
+        BadLine{"set-base-house --yes", "needs --yes LETTER"},
+        BadLine{"download --merge week.tmr", "download does not take \"--merge\""},
+        BadLine{"download", "needs [--replace] FILE"},
+        BadLine{"download --force week.tmr", "download does not take \"--force\""},
+        BadLine{"upload --force", "upload needs [--force] FILE"},
+        BadLine{"import week.txt", "import needs [--date YYYY-MM-DD] TEXT FILE"},
+        BadLine{"sun-update --date porch.txt",
+                "--date needs a date YYYY-MM-DD that exists, not \"porch.txt\""},
+        BadLine{"sun-update --date 2026-12-21 --date=2026-12-22 porch.txt", "--date given twice"},
+        BadLine{"sun-update a.txt b.txt", "not also \"b.txt\""},
+        BadLine{"upload --date 2026-12-21 week.tmr", "upload does not take \"--date\""},
+        BadLine{"--location 52.52 events", "--location needs LAT,LON"},
+        BadLine{"--location", "--location needs LAT,LON"},
+        BadLine{"show a.tmr b.tmr", "not also \"b.tmr\""},
+        BadLine{"monitor --xml", "monitor does not take \"--xml\""}));
 
 TEST(HelpText, ShowsTheUsageAndEveryCommand) {
     const std::string help = HelpText();
@@ -157,8 +164,41 @@ TEST(HelpText, ShowsTheUsageAndEveryCommand) {
     for (const char* command :
          {"on UNIT", "off UNIT", "dim UNIT LEVEL", "time", "set-clock", "events", "base-house",
           "set-base-house --yes LETTER", "upload [--force] FILE", "download [--replace] FILE",
-          "show FILE", "export FILE", "import TEXT FILE", "monitor [--json]"})
-        EXPECT_NE(help.find(std::string("  ") + command + " "), std::string::npos) << command;
+          "show FILE", "export FILE", "import [--date YYYY-MM-DD] TEXT FILE",
+          "sun-update [--date YYYY-MM-DD] TEXT", "monitor [--json]"}) {
+        // The summary follows on the same line, or on the next for a long one.
+        const auto at = help.find(std::string("  ") + command);
+        ASSERT_NE(at, std::string::npos) << command;
+        const char after = help[at + 2 + std::string(command).size()];
+        EXPECT_TRUE(after == ' ' || after == '\n') << command;
+    }
+}
+
+TEST(SunCommandLines, TakeTheLocationBeforeTheCommandAndTheDateAfterIt) {
+    const ParsedCommandLine update =
+        Parse("--location 52.52,13.405 sun-update --date 2026-12-21 porch.txt");
+    ASSERT_TRUE(update.arguments) << update.error;
+    EXPECT_EQ(update.arguments->command, CtlCommand::SunUpdate);
+    EXPECT_EQ(update.arguments->textFile, "porch.txt");
+    ASSERT_TRUE(update.arguments->location.has_value());
+    EXPECT_DOUBLE_EQ(update.arguments->location->latitude, 52.52);
+    EXPECT_DOUBLE_EQ(update.arguments->location->longitude, 13.405);
+    EXPECT_EQ(update.arguments->date, (LocalDate{2026, 12, 21}));
+
+    const ParsedCommandLine import =
+        Parse("--location=-33.87,151.21 import a.txt --date=2026-06-21 b.tmr");
+    ASSERT_TRUE(import.arguments) << import.error;
+    EXPECT_EQ(import.arguments->command, CtlCommand::Import);
+    EXPECT_EQ(import.arguments->textFile, "a.txt");
+    EXPECT_EQ(import.arguments->file, "b.tmr");
+    EXPECT_EQ(import.arguments->date, (LocalDate{2026, 6, 21}));
+    EXPECT_DOUBLE_EQ(import.arguments->location->latitude, -33.87);
+
+    // Without them: the location from mivra.ini, the date today.
+    const ParsedCommandLine plain = Parse("sun-update porch.txt");
+    ASSERT_TRUE(plain.arguments) << plain.error;
+    EXPECT_FALSE(plain.arguments->location.has_value());
+    EXPECT_FALSE(plain.arguments->date.has_value());
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "ctl/ctl_reporter.h"
+#include "ctl/event_words.h"
 #include "ctl/exit_status.h"
+#include "ctl/location_choice.h"
 #include "ctl/port_choice.h"
+#include "ctl/sun_update.h"
 #include "ctl/timer_file_io.h"
 #include "link/exchange.h"
 #include "link/line_command.h"
@@ -17,6 +20,7 @@
 #include "log/printable_text.h"
 #include "schedule/upload_download.h"
 #include "settings/settings.h"
+#include "sun/event_changes.h"
 
 namespace {
 
@@ -34,24 +38,9 @@ int StatusOf(const ExchangeResult& result) {
     return ReportedExitStatus() != ExitDone ? ReportedExitStatus() : ExitNotAnswered;
 }
 
-bool IsSet(const TimerFrame& frame) {
-    return frame.command == CommandSetEvent;
-}
-
-// Clears the controller's set events that `wanted` does not set, one line each.
-// False when the controller did not answer.
-bool ClearEventsNotIn(const TimerTableImage& held, const TimerTableImage& wanted) {
-    for (int n = 0; n < TimerEventCount; ++n) {
-        const auto index = static_cast<std::size_t>(n);
-        if (!IsSet(held[index]) || IsSet(wanted[index])) continue;
-        Cp290Request request;
-        request.command = CommandSetEvent;
-        request.mode = ModeCleared;
-        request.eventNumber = n;
-        if (StatusOf(SendCommand(request, KindClearEvent)) != ExitDone) return false;
-        ReportText(FormatText("Event  %d  cleared\n", n));
-    }
-    return true;
+// The worst failure reported, or ExitNotAnswered when a step failed without one.
+int FailedStatus() {
+    return ReportedExitStatus() != ExitDone ? ReportedExitStatus() : ExitNotAnswered;
 }
 
 }  // namespace
@@ -106,7 +95,8 @@ int RunQuery(const CtlArguments& a) {
             SetClock();
             break;
         case CtlCommand::Events:
-            QueryEvents();
+            // The days as show prints them ("Mon-Fri"), not the report's "Bad day".
+            QueryEventsWithDays(EventDaysText);
             break;
         default:
             QueryBaseHouse();
@@ -139,15 +129,23 @@ int RunUpload(const CtlArguments& a) {
 int RunDownload(const CtlArguments& a, const TimerTableImage& wanted) {
     const LineCommand command;
     if (a.replace) {
-        // Only the events the controller holds need clearing: its table, read
-        // first, is much shorter on the line than a clear of every event.
-        SetCtlReporterQuiet(true);
-        UploadTimers();
-        SetCtlReporterQuiet(false);
-        if (ReportedExitStatus() != ExitDone) return ReportedExitStatus();
-        if (!ClearEventsNotIn(TimerTable, wanted)) return ReportedExitStatus();
+        // The controller's table, read first, is much shorter on the line than
+        // the events it already holds as the file has them.
+        const std::optional<TimerTableImage> held = ReadControllerEvents();
+        if (!held) return FailedStatus();
+        if (!SendEventChanges(CompareEvents(*held, wanted, true), wanted)) return FailedStatus();
+        ReportText("Timers downloaded to CP290\n");
+        return ReportedExitStatus();
     }
     TimerTable = wanted;
     DownloadTimers();
     return ReportedExitStatus();
+}
+
+int RunSunUpdate(const CtlArguments& a) {
+    const SunTimesFor sun = ChooseSunTimes(a);
+    const SunUpdateOutcome outcome =
+        UpdateSunEvents({a.textFile, sun.date, sun.location, sun.noLocation});
+    if (!outcome.error.empty()) return Fail(outcome.error);
+    return outcome.done ? ReportedExitStatus() : FailedStatus();
 }

@@ -18,3 +18,4 @@ int RunQuery(const CtlArguments& arguments);         // time, set-clock, events,
 int RunUpload(const CtlArguments& arguments);
 // download [--replace] FILE, with the file's table already read.
 int RunDownload(const CtlArguments& arguments, const TimerTableImage& wanted);
+int RunSunUpdate(const CtlArguments& arguments);  // sun-update [--date DATE] TEXT

@@ -10,7 +10,6 @@
 
 namespace {
 
-bool quietLines = false;
 int worst = ExitDone;
 
 bool StartsWith(std::string_view text, std::string_view start) {
@@ -27,7 +26,7 @@ void Print(std::string_view text) {
     } else if (IsFailureText(text)) {
         worst = std::max(worst, ExitNotAnswered);
     } else {
-        if (!quietLines) std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fwrite(text.data(), 1, text.size(), stdout);
         return;
     }
     // A failure names the port as it was given: its control bytes are escaped.
@@ -45,9 +44,6 @@ bool IsFailureText(std::string_view text) {
 
 void UseCtlReporter() {
     SetLinkReporter(Print);
-}
-void SetCtlReporterQuiet(bool quiet) {
-    quietLines = quiet;
 }
 int ReportedExitStatus() {
     return worst;

@@ -8,10 +8,6 @@
 
 // Points the link reporter at mivractl's own output.
 void UseCtlReporter();
-// Drops the lines that would go to standard output (errors still show), for
-// an exchange the user did not ask to see, such as the look at the
-// controller's events before a download that replaces them.
-void SetCtlReporterQuiet(bool quiet);
 
 // ExitDone while every exchange was answered as expected, else the status of the
 // worst failure reported so far.

@@ -93,6 +93,12 @@ std::string DaySetText(Byte days) {
     return text;
 }
 
+std::string EventDaysText(Byte mode, Byte days) {
+    if (days == 0) return OneTimeDayName(mode);
+    if ((days & 0x80) != 0) return "Bad day";
+    return DaySetText(days);
+}
+
 std::optional<Byte> DaySetFromText(std::string_view text) {
     if (SameWord(text, DayBitsName(DayEveryday))) return DayEveryday;
     Byte days = 0;

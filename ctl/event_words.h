@@ -16,6 +16,10 @@ std::string DaySetText(Byte days);
 // ranges of them (a range runs forward from Monday to Sunday), or "Everyday".
 std::optional<Byte> DaySetFromText(std::string_view text);
 
+// An event's days as mivractl words them: a one-time event's day by its mode
+// flags, else DaySetText of the day bits ("Bad day" when the eighth bit is set).
+std::string EventDaysText(Byte mode, Byte days);
+
 // The mode byte or function code a word names, whatever the case of its letters
 // (the names themselves, both ways, are ModeNames and FunctionNames).
 std::optional<Byte> ModeFromWord(std::string_view word);

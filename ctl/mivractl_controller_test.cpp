@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ctl/ctl_run.h"
+#include "sun/test_time_zone.h"
 #include "tools/sim_process.h"
 
 namespace {
@@ -142,7 +143,7 @@ TEST_F(MivractlController, DownloadReplaceLeavesExactlyTheFilesEventsAndUploadRe
           "Event 127 Tomorrow 06:15 Normal Dim Level 8 House code P Unit 16\n");
     ASSERT_EQ(Ctl({"import", "held.txt", "held.tmr"}).status, 0);
     ASSERT_EQ(Ctl({"import", "wanted.txt", "wanted.tmr"}).status, 0);
-    cp290sim::SimProcess sim(std::vector<std::string>{"--no-pacing", "--events", Path("held.tmr")});
+    cp290sim::SimProcess sim(LoggedSim({"--no-pacing", "--events", Path("held.tmr")}));
 
     const Outcome plain = Ctl({"--port", sim.path(), "download", "wanted.tmr"});
     EXPECT_EQ(plain.status, 0) << plain.err;
@@ -152,15 +153,101 @@ TEST_F(MivractlController, DownloadReplaceLeavesExactlyTheFilesEventsAndUploadRe
     EXPECT_NE(Ctl({"show", "after-plain.tmr"}).out.find("Event 3 "), std::string::npos)
         << "a plain download keeps the controller's other events";
 
+    // Events 9 and 127 are there byte for byte since: only the look at the
+    // table and the clear of 3 go on the line.
+    std::size_t before = FramesIn(sim.logText()).size();
     const Outcome replace = Ctl({"--port", sim.path(), "download", "--replace", "wanted.tmr"});
     EXPECT_EQ(replace.status, 0) << replace.err;
     EXPECT_EQ(replace.out,
-              "Event  3  cleared\nEvent  9  downloaded\nEvent  127  downloaded\n"
+              "Event 3 cleared\n2 events already as the file has them\n"
               "Timers downloaded to CP290\n");
+    std::vector<std::string> frames = FramesIn(sim.logText());
+    ASSERT_EQ(frames.size(), before + 2);
+    EXPECT_EQ(frames[before], "request-events: 05");
+    EXPECT_EQ(frames[before + 1].rfind("timer-event: 03 18 00 00", 0), 0u) << frames[before + 1];
+
+    // One event changed in the file: that one alone is sent.
+    Write("later.txt",
+          "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n"
+          "Event 127 Tomorrow 06:20 Normal Dim Level 8 House code P Unit 16\n");
+    ASSERT_EQ(Ctl({"import", "later.txt", "later.tmr"}).status, 0);
+    before = FramesIn(sim.logText()).size();
+    const Outcome changed = Ctl({"--port", sim.path(), "download", "--replace", "later.tmr"});
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(changed.out,
+              "Event 127 downloaded\n1 event already as the file has it\n"
+              "Timers downloaded to CP290\n");
+    frames = FramesIn(sim.logText());
+    ASSERT_EQ(frames.size(), before + 2);
+    EXPECT_EQ(frames[before + 1].rfind("timer-event: 03 f8 03", 0), 0u) << frames[before + 1];
+    ASSERT_EQ(Ctl({"--port", sim.path(), "download", "--replace", "wanted.tmr"}).status, 0);
+
     const Outcome upload = Ctl({"--port", sim.path(), "upload", "after.tmr"});
     EXPECT_EQ(upload.status, 0) << upload.err;
     EXPECT_EQ(upload.out, "Timers uploaded from CP290\n");
     EXPECT_EQ(Ctl({"show", "after.tmr"}).out, Ctl({"show", "wanted.tmr"}).out);
+}
+
+TEST_F(MivractlController, SunUpdateSendsOnlyTheSunEventsWhoseTimeChanged) {
+    const TimeZoneForTest berlin("CET-1CEST,M3.5.0,M10.5.0/3");  // for the runs it starts
+    Write("mivra.ini", "[mivra]\nLatitude=52.52\nLongitude=13.405\n");
+    Write("porch.txt",
+          "Event 4 Everyday dusk+00:30 not-before 17:00 Normal On House code A Unit 3\n"
+          "Event 5 Mon-Fri 07:30 Normal Dim 7 House code B Unit 12\n"
+          "Event 6 Sat,Sun sunrise-00:15 Normal Off House code B Unit 12\n"
+          "Event 7 Everyday dusk+01:00 Normal Off House code A Unit 3\n");
+    // The controller holds the schedule as imported for midwinter, with event 5
+    // changed by hand since: not a sun event, so sun-update leaves it alone.
+    ASSERT_EQ(Ctl({"import", "--date", "2026-12-21", "porch.txt", "held.tmr"}).status, 0);
+    Write("changed.txt", "Event 5 Mon-Fri 08:00 Normal Dim 7 House code B Unit 12\n");
+    ASSERT_EQ(Ctl({"import", "changed.txt", "changed.tmr"}).status, 0);
+    std::string held = Read("held.tmr");
+    held.replace(5 * 28, 28, Read("changed.tmr").substr(5 * 28, 28));
+    Write("held.tmr", held);
+    cp290sim::SimProcess sim(LoggedSim({"--no-pacing", "--events", Path("held.tmr")}));
+
+    const Outcome same =
+        Ctl({"--port", sim.path(), "sun-update", "--date", "2026-12-21", "porch.txt"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "3 events already as the file has them\n");
+    EXPECT_EQ(FramesIn(sim.logText()), (std::vector<std::string>{"request-events: 05"}));
+
+    // A day later dusk has moved by a minute or so; at midsummer everything has.
+    const Outcome summer =
+        Ctl({"--port", sim.path(), "sun-update", "--date", "2026-06-21", "porch.txt"});
+    EXPECT_EQ(summer.status, 0) << summer.err;
+    EXPECT_NE(summer.out.find("Event 4 downloaded: dusk+00:30 not-before 17:00 is 22:"),
+              std::string::npos)
+        << summer.out;
+    EXPECT_NE(summer.out.find("Event 6 downloaded: sunrise-00:15 is 04:"), std::string::npos)
+        << summer.out;
+    EXPECT_NE(summer.out.find("Event 7 downloaded: dusk+01:00 is 23:"), std::string::npos)
+        << summer.out;
+    EXPECT_EQ(summer.out.find("Event 5"), std::string::npos) << summer.out;
+    const auto frames = FramesIn(sim.logText());
+    ASSERT_EQ(frames.size(), 1u + 1u + 3u);
+    EXPECT_EQ(frames[1], "request-events: 05");
+
+    // The controller now holds midsummer's times; events prints its days as show does.
+    const Outcome events = Ctl({"--port", sim.path(), "events"});
+    EXPECT_NE(events.out.find("Event 5 Mon-Fri 08:00 Normal Dim Level 5 House code B Unit 12\n"),
+              std::string::npos)
+        << events.out;
+    EXPECT_NE(events.out.find("Event 6 Sat,Sun 04:"), std::string::npos) << events.out;
+
+    // No location: nothing is sent, and the message says how to set one.
+    Write("mivra.ini", "[mivra]\n");
+    const Outcome nowhere = Ctl({"--port", sim.path(), "sun-update", "porch.txt"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.err.find("sun times need the location"), std::string::npos) << nowhere.err;
+    EXPECT_EQ(FramesIn(sim.logText()).size(), frames.size() + 1);
+    // Far north at midsummer there is no dusk: refused, never a time of another day.
+    const Outcome north = Ctl({"--port", sim.path(), "--location", "69.65,18.96", "sun-update",
+                               "--date", "2026-06-21", "porch.txt"});
+    EXPECT_EQ(north.status, 1);
+    EXPECT_NE(north.err.find("no dusk at 69.6500,18.9600 on 2026-06-21"), std::string::npos)
+        << north.err;
+    EXPECT_EQ(FramesIn(sim.logText()).size(), frames.size() + 1);
 }
 
 TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
@@ -176,7 +263,17 @@ TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
         {{"--cut", "9"}, {"dim", "A1", "3"}, "mivractl: Incomplete reply from CP290\n"},
         {{"--noise", "12"}, {"base-house"}, "mivractl: Bad reply from CP290\n"},
         {{"--noise", "30"}, {"upload", "none.tmr"}, "mivractl: Bad reply from CP290\n"},
+        // The look at the controller's table fails: nothing is sent or cleared.
+        {{"--silent"}, {"download", "--replace", "one.tmr"}, "mivractl: No reply from CP290\n"},
+        {{"--cut", "60"},
+         {"download", "--replace", "one.tmr"},
+         "mivractl: Incomplete reply from CP290\n"},
+        {{"--silent"},
+         {"--location", "52.52,13.405", "sun-update", "one.txt"},
+         "mivractl: No reply from CP290\n"},
     };
+    Write("one.txt", "Event 4 Everyday dusk Normal On House code A Unit 3\n");
+    ASSERT_EQ(Ctl({"--location", "52.52,13.405", "import", "one.txt", "one.tmr"}).status, 0);
     for (const Case& c : cases) {
         std::vector<std::string> simArgs = {"--no-pacing"};
         simArgs.insert(simArgs.end(), c.simArgs.begin(), c.simArgs.end());
@@ -184,7 +281,7 @@ TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
         std::vector<std::string> args = {"--port", sim.path()};
         args.insert(args.end(), c.command.begin(), c.command.end());
         const Outcome o = Ctl(args);
-        SCOPED_TRACE(c.simArgs.front() + " " + c.command.front());
+        SCOPED_TRACE(c.simArgs.front() + " " + c.command.front() + " " + c.command.back());
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, c.message);

@@ -10,8 +10,10 @@
 #include "ctl/command_line.h"
 #include "ctl/controller_commands.h"
 #include "ctl/exit_status.h"
+#include "ctl/location_choice.h"
 #include "ctl/monitor.h"
 #include "ctl/port_choice.h"
+#include "ctl/sun_side_file.h"
 #include "ctl/text_lines.h"
 #include "ctl/timer_file_io.h"
 #include "ctl/timer_text.h"
@@ -39,7 +41,10 @@ int Show(const CtlArguments& a) {
 int Export(const CtlArguments& a) {
     TimerTableImage table{};
     if (const std::string error = ReadTimerFile(a.file, table); !error.empty()) return Fail(error);
-    std::fputs(ExportTimerText(table).c_str(), stdout);
+    SunWordsByEvent sunWords;
+    if (const std::string error = ReadSunSideFile(a.file, sunWords); !error.empty())
+        return Fail(error);
+    std::fputs(ExportTimerText(table, sunWords).c_str(), stdout);
     return ExitDone;
 }
 
@@ -47,7 +52,7 @@ int Import(const CtlArguments& a) {
     const FileStream in(std::fopen(a.textFile.c_str(), "r"));
     if (!in) return Fail("cannot read " + a.textFile + ": " + std::strerror(errno));
     TextLines lines(in.get());
-    TimerTextImporter importer;
+    TimerTextImporter importer(ChooseSunTimes(a));
     for (std::string line; lines.Next(line) && importer.AddLine(line);) {
     }
     const std::string notWritten = "; " + a.file + " not written";
@@ -55,6 +60,8 @@ int Import(const CtlArguments& a) {
     const TimerTextImport imported = importer.Result();
     if (!imported.table) return Fail(a.textFile + ": " + ErrorText(imported.error) + notWritten);
     if (const std::string error = ReplaceTimerFile(a.file, *imported.table); !error.empty())
+        return Fail(error);
+    if (const std::string error = WriteSunSideFile(a.file, imported.sunWords); !error.empty())
         return Fail(error);
     return ExitDone;
 }
@@ -109,6 +116,8 @@ int Run(const CtlArguments& a) {
             return RunUpload(a);
         case CtlCommand::Download:
             return RunDownload(a, wanted);
+        case CtlCommand::SunUpdate:
+            return RunSunUpdate(a);
         default:
             return RunQuery(a);
     }

@@ -60,7 +60,8 @@ class Mivractl : public ::testing::Test {
     fs::path dir_;
 };
 
-constexpr const char* Usage = "usage: mivractl [--port NAME] COMMAND [ARGUMENTS]\n";
+constexpr const char* Usage =
+    "usage: mivractl [--port NAME] [--location LAT,LON] COMMAND [ARGUMENTS]\n";
 
 TEST_F(Mivractl, HelpAndVersionGoToStandardOutput) {
     const Outcome help = Ctl({"--help"});
@@ -88,6 +89,12 @@ TEST_F(Mivractl, AWrongCommandLineExits2WithWhatWasWrongAndTheUsage) {
          "mivractl: set-base-house needs --yes: the controller clears every timer event when its "
          "base "
          "house code changes\n"},
+        {{"--location", "91,13", "events"},
+         "mivractl: --location needs LAT,LON in decimal degrees (latitude -90 .. 90, longitude "
+         "-180 .. 180, north and east positive), not \"91,13\"\n"},
+        {{"sun-update", "--date", "2026-02-30", "porch.txt"},
+         "mivractl: --date needs a date YYYY-MM-DD that exists, not \"2026-02-30\"\n"},
+        {{"sun-update"}, "mivractl: sun-update needs [--date YYYY-MM-DD] TEXT\n"},
     };
     for (const Case& c : cases) {
         const Outcome o = Ctl(c.args);
@@ -145,7 +152,7 @@ TEST_F(Mivractl, ShowExportAndImportATimerFile) {
 
     const Outcome exported = Ctl({"export", "week.tmr"});
     EXPECT_EQ(exported.status, 0);
-    EXPECT_NE(exported.out.find("\nEvent 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n"),
+    EXPECT_NE(exported.out.find("\nEvent 5 Monday 07:30 Normal On House code B Unit 12\n"),
               std::string::npos);
     Write(Path("week.txt"), exported.out);
     const Outcome imported = Ctl({"import", "week.txt", "copy.tmr"});
@@ -167,6 +174,50 @@ TEST_F(Mivractl, AnImportErrorNamesTheLineAndWritesNothing) {
     EXPECT_NE(o.err.find("week.tmr not written"), std::string::npos) << o.err;
     EXPECT_EQ(Read(Path("week.tmr")), "kept as it was");
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"week.tmr", "week.txt"}));
+}
+
+TEST_F(Mivractl, ImportKeepsTheSunWordsBesideTheTimerFileForExport) {
+    Write(Path("porch.txt"),
+          "Event 4 Everyday dusk+00:30 not-before 17:00 Normal On House code A Unit 3\n"
+          "Event 5 Mon-Fri 07:30 Normal Dim 7 House code B Unit 12\n");
+    // Without a location the import refuses the sun time and says how to set one.
+    const Outcome nowhere = Ctl({"import", "porch.txt", "porch.tmr"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.err.find("line 1: \"dusk+00:30\": sun times need the location: set "
+                               "Latitude= and Longitude="),
+              std::string::npos)
+        << nowhere.err;
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"porch.txt"}));
+
+    // The location from mivra.ini, which stays as it was.
+    const std::string ini = "[mivra]\nLatitude=52.52\nLongitude=13.405\n";
+    Write(Path("mivra.ini"), ini);
+    const Outcome imported = Ctl({"import", "--date", "2026-12-21", "porch.txt", "porch.tmr"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(Read(Path("mivra.ini")), ini);
+    EXPECT_EQ(Read(Path("porch.tmr")).size(), 128u * 28u);
+    EXPECT_EQ(Read(Path("porch.tmr.sun")).find("Event 4 dusk+00:30 not-before 17:00\n") ==
+                  std::string::npos,
+              false)
+        << Read(Path("porch.tmr.sun"));
+    const Outcome exported = Ctl({"export", "porch.tmr"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.out.find(
+                  "\nEvent 4 Everyday dusk+00:30 not-before 17:00 Normal On House code A Unit 3\n"
+                  "Event 5 Mon-Fri 07:30 Normal Dim 7 House code B Unit 12\n"),
+              std::string::npos)
+        << exported.out;
+    // show prints the times the timer file holds, as the window program shows them.
+    const Outcome show = Ctl({"show", "porch.tmr"});
+    EXPECT_NE(show.out.find("Event 4 Everyday 17:"), std::string::npos) << show.out;
+
+    // A schedule without sun times leaves no sun words behind to speak for it.
+    Write(Path("plain.txt"), "Event 5 Mon-Fri 07:30 Normal Dim 7 House code B Unit 12\n");
+    ASSERT_EQ(Ctl({"import", "plain.txt", "porch.tmr"}).status, 0);
+    EXPECT_FALSE(fs::exists(Path("porch.tmr.sun")));
+    const std::string plain = Ctl({"export", "porch.tmr"}).out;
+    EXPECT_NE(plain.find("\nEvent 5 Mon-Fri 07:30 Normal Dim 7"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("not-before 17:00 Normal"), std::string::npos) << plain;
 }
 
 TEST_F(Mivractl, AFileThatCannotBeReadExits1) {

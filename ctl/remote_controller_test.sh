@@ -70,7 +70,7 @@ out=$("$ctl" --port "$dir/cp290" base-house) || fail "base-house exited $?"
 printf 'Event 4 Sat,Sun 09:00 Normal Dim Level 5 House code C Unit 2\n' >week.txt
 "$ctl" import week.txt week.tmr || fail "import"
 out=$("$ctl" --port "$dir/cp290" download --replace week.tmr) || fail "download exited $?"
-[ "$out" = "$(printf 'Event  4  downloaded\nTimers downloaded to CP290')" ] || fail "download printed: $out"
+[ "$out" = "$(printf 'Event 4 downloaded\nTimers downloaded to CP290')" ] || fail "download printed: $out"
 "$ctl" --port "$dir/cp290" upload back.tmr >/dev/null || fail "upload exited $?"
 [ "$("$ctl" show back.tmr)" = "$("$ctl" show week.tmr)" ] || fail "upload gave: $("$ctl" show back.tmr)"
 echo "remote controller: every command answered through ser2net and socat"

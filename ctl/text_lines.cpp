@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 bool TextLines::Next(std::string& line) {
     if (!error_.empty()) return false;
@@ -29,4 +30,16 @@ bool TextLines::Next(std::string& line) {
     if (c == EOF && line.empty()) return false;
     ++number_;
     return true;
+}
+
+std::string ReadTextFile(const std::string& path, std::string& text) {
+    std::FILE* in = std::fopen(path.c_str(), "r");
+    if (in == nullptr) return "cannot read " + path + ": " + std::strerror(errno);
+    TextLines lines(in);
+    std::string all;
+    for (std::string line; lines.Next(line);) all += line + '\n';
+    std::fclose(in);
+    if (!lines.Error().empty()) return path + ": " + lines.Error();
+    text = std::move(all);
+    return {};
 }

@@ -29,3 +29,7 @@ class TextLines {
     int number_ = 0;
     std::string error_;
 };
+
+// The whole of a text file, read within the same bounds. Empty string, or why
+// it could not be read.
+std::string ReadTextFile(const std::string& path, std::string& text);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <span>
 #include <sstream>
 
 #include "ctl/event_words.h"
@@ -45,12 +46,18 @@ int HexDigit(char c) {
 struct ParsedLine {
     int event = 0;
     TimerFrame frame{};
+    std::optional<SunTimeWords> sun;  // when its time follows the sun
 };
 
 // Walks the words of one line; the first word that does not fit ends it.
 class LineReader {
   public:
     LineReader(std::vector<std::string> words, int line) : words_(std::move(words)), line_(line) {}
+
+    std::span<const std::string> Rest() const {
+        return std::span<const std::string>(words_).subspan(std::min(next_, words_.size()));
+    }
+    void Skip(std::size_t count) { next_ += count; }
 
     bool AtEnd() const { return next_ >= words_.size(); }
     const std::string& Peek() const { return AtEnd() ? none_ : words_[next_]; }
@@ -62,12 +69,22 @@ class LineReader {
     }
     // Records what was expected at the current word and gives false.
     bool Fail(std::string expected) {
-        error_ = {line_, Peek(), std::move(expected)};
+        error_ = {line_, Peek(), std::move(expected), {}};
         return false;
     }
     bool Keyword(const char* word) { return TakeIf(word) || Fail(std::string("\"") + word + "\""); }
     bool FailAt(std::string word, std::string expected) {
-        error_ = {line_, std::move(word), std::move(expected)};
+        error_ = {line_, std::move(word), std::move(expected), {}};
+        return false;
+    }
+    // Records what was expected `ahead` words past the current one.
+    bool FailAhead(std::size_t ahead, std::string expected) {
+        const std::span<const std::string> rest = Rest();
+        return FailAt(ahead < rest.size() ? rest[ahead] : std::string{}, std::move(expected));
+    }
+    // A right word that cannot be used here, and why.
+    bool Refuse(std::string problem) {
+        error_ = {line_, Peek(), {}, std::move(problem)};
         return false;
     }
     bool End() { return AtEnd() || Fail("the end of the line"); }
@@ -89,10 +106,28 @@ bool ReadNumber(LineReader& in, int highest, const std::string& expected, int& v
     return true;
 }
 
-bool ReadTime(LineReader& in, Cp290Request& request) {
+// A sun time becomes that date's time at the location; the words are kept.
+bool ReadSunTime(LineReader& in, Cp290Request& request, ParsedLine& parsed,
+                 const SunTimesFor& sun) {
+    const SunTimeParse words = ParseSunTimeWords(in.Rest());
+    if (!words.words) return in.FailAhead(words.wrongAt, words.expected);
+    if (!sun.location) return in.Refuse(sun.noLocation);
+    const ResolvedTime time = ResolveSunTime(*words.words, *sun.location, sun.date);
+    if (!time.minuteOfDay) return in.Refuse(time.whyNot);
+    in.Skip(words.used);
+    request.hour = *time.minuteOfDay / 60;
+    request.minute = *time.minuteOfDay % 60;
+    parsed.sun = words.words;
+    return true;
+}
+
+bool ReadTime(LineReader& in, Cp290Request& request, ParsedLine& parsed, const SunTimesFor& sun) {
+    if (IsSunTimeWord(in.Peek())) return ReadSunTime(in, request, parsed, sun);
     const std::string word = in.Peek();
     const auto colon = word.find(':');
-    const char* expected = "a time HH:MM from 00:00 to 23:59";
+    const char* expected =
+        "a time HH:MM from 00:00 to 23:59, or dawn, sunrise, sunset or dusk with an offset "
+        "such as +00:30 if wanted";
     if (colon == std::string::npos || word.size() - colon != 3) return in.Fail(expected);
     const auto hour = Number(word.substr(0, colon), 23);
     const auto minute = Number(word.substr(colon + 1), 59);
@@ -100,6 +135,26 @@ bool ReadTime(LineReader& in, Cp290Request& request) {
     in.Take();
     request.hour = *hour;
     request.minute = *minute;
+    return true;
+}
+
+// "Level 0..15", the controller's own level; a dim step 0..10 on the slider's
+// scale after Dim; nothing for level 0 after On or Off.
+bool ReadLevel(LineReader& in, Cp290Request& request) {
+    int level = 0;
+    if (in.TakeIf("Level")) {
+        if (!ReadNumber(in, 15, "a level from 0 to 15", level)) return false;
+        request.level = static_cast<Byte>(level << 4);
+        return true;
+    }
+    if (request.function != FunctionDim) {
+        request.level = 0;
+        return true;
+    }
+    int step = 0;
+    if (!ReadNumber(in, 10, "a dim step from 0 (dim) to 10 (bright), or Level 0..15", step))
+        return false;
+    request.level = LevelByteFromSlider(step);
     return true;
 }
 
@@ -137,12 +192,12 @@ bool ReadBytes(LineReader& in, ParsedLine& parsed) {
 }
 
 // An event in words becomes the frame that the Timers dialog's Set builds.
-bool ReadEventWords(LineReader& in, ParsedLine& parsed) {
+bool ReadEventWords(LineReader& in, ParsedLine& parsed, const SunTimesFor& sun) {
     Cp290Request request;
     request.command = CommandSetEvent;
     request.eventNumber = parsed.event;
     Byte modeFlag = 0;
-    if (!ReadDays(in, request, modeFlag) || !ReadTime(in, request)) return false;
+    if (!ReadDays(in, request, modeFlag) || !ReadTime(in, request, parsed, sun)) return false;
 
     const auto mode = ModeFromWord(in.Peek());
     if (!mode) return in.Fail("Normal, Security or Clear");
@@ -154,9 +209,8 @@ bool ReadEventWords(LineReader& in, ParsedLine& parsed) {
     in.Take();
     request.function = *function;
 
-    int level = 0, unit = 0;
-    if (!in.Keyword("Level") || !ReadNumber(in, 15, "a level from 0 to 15", level)) return false;
-    request.level = static_cast<Byte>(level << 4);
+    int unit = 0;
+    if (!ReadLevel(in, request)) return false;
 
     if (!in.Keyword("House") || !in.Keyword("code")) return false;
     const std::string house = in.Peek();
@@ -173,7 +227,7 @@ bool ReadEventWords(LineReader& in, ParsedLine& parsed) {
     return true;
 }
 
-bool ReadLine(LineReader& in, ParsedLine& parsed) {
+bool ReadLine(LineReader& in, ParsedLine& parsed, const SunTimesFor& sun) {
     if (!in.Keyword("Event")) return false;
     if (!ReadNumber(in, TimerEventCount - 1, "an event number from 0 to 127", parsed.event))
         return false;
@@ -195,7 +249,7 @@ bool ReadLine(LineReader& in, ParsedLine& parsed) {
         return true;
     }
     if (in.TakeIf("bytes")) return ReadBytes(in, parsed);
-    return ReadEventWords(in, parsed);
+    return ReadEventWords(in, parsed, sun);
 }
 
 std::vector<std::string> Words(const std::string& line) {
@@ -206,57 +260,98 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-std::string DayWords(const EventRecord& e) {
-    if (e.days == 0) return OneTimeDayName(e.mode);
-    if ((e.days & 0x80) != 0) return "Bad day";
-    return DaySetText(e.days);
+// The mode's word, its one-time flag left to the day's word.
+const char* ModeWord(const EventRecord& e) {
+    const Byte flags = e.days == 0 ? static_cast<Byte>(e.mode & (ModeToday | ModeTomorrow)) : 0;
+    const Byte today = (flags & ModeToday) != 0 ? ModeToday : flags;
+    const char* mode = ModeName(static_cast<Byte>(e.mode & ~today));
+    return mode ? mode : "Bad mode";
+}
+
+const char* FunctionWord(const EventRecord& e) {
+    const char* function = FunctionName(e.levelFunction & 0x0F);
+    return function ? function : "Bad stat";
 }
 
 // The events report's words for a set record, whatever its bytes.
 std::string EventWords(int event, const TimerFrame& frame) {
     const EventRecord& e = frame.event;
     if (e == EventRecord{}) return "Event " + std::to_string(event) + " clear";
-    const Byte flags = e.days == 0 ? static_cast<Byte>(e.mode & (ModeToday | ModeTomorrow)) : 0;
-    const Byte today = (flags & ModeToday) != 0 ? ModeToday : flags;
-    const char* mode = ModeName(static_cast<Byte>(e.mode & ~today));
-    const char* function = FunctionName(e.levelFunction & 0x0F);
     char text[160];
     std::snprintf(text, sizeof text, "Event %d %s %02d:%02d %s %s Level %d House code %c Unit %d",
-                  event, DayWords(e).c_str(), e.hour, e.minute, mode ? mode : "Bad mode",
-                  function ? function : "Bad stat", e.levelFunction >> 4, HouseLetter(e.house, '?'),
+                  event, EventDaysText(e.mode, e.days).c_str(), e.hour, e.minute, ModeWord(e),
+                  FunctionWord(e), e.levelFunction >> 4, HouseLetter(e.house, '?'),
                   UnitFromBytes(e.unitsLow, e.unitsHigh));
+    return text;
+}
+
+// How a schedule says the level: nothing for level 0 after On or Off, the
+// slider's step after Dim where the step gives the very level, else "Level N".
+std::string LevelWords(const EventRecord& e) {
+    const int level = e.levelFunction >> 4;
+    const int function = e.levelFunction & 0x0F;
+    if (level == 0 && (function == FunctionOn || function == FunctionOff)) return "";
+    if (function == FunctionDim && LevelFromSlider(SliderFromLevel(level)) == level)
+        return " " + std::to_string(SliderFromLevel(level));
+    return " Level " + std::to_string(level);
+}
+
+// A schedule's words for a set record, with `time` where its time goes.
+std::string ScheduleWords(int event, const TimerFrame& frame, const std::string& time) {
+    const EventRecord& e = frame.event;
+    if (e == EventRecord{}) return "Event " + std::to_string(event) + " clear";
+    char text[200];
+    std::snprintf(text, sizeof text, "Event %d %s %s %s %s%s House code %c Unit %d", event,
+                  EventDaysText(e.mode, e.days).c_str(), time.c_str(), ModeWord(e), FunctionWord(e),
+                  LevelWords(e).c_str(), HouseLetter(e.house, '?'),
+                  UnitFromBytes(e.unitsLow, e.unitsHigh));
+    return text;
+}
+
+std::string ClockWords(const EventRecord& e) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", e.hour, e.minute);
     return text;
 }
 
 std::optional<ParsedLine> ParseOneLine(const std::string& line) {
     LineReader in(Words(line), 0);
     ParsedLine parsed;
-    if (!ReadLine(in, parsed)) return std::nullopt;
+    if (!ReadLine(in, parsed, SunTimesFor{}) || !in.AtEnd()) return std::nullopt;
     return parsed;
 }
 
-// A record's line: its words when they give back the very same bytes.
-std::string RecordLine(int event, const TimerFrame& frame) {
+// A record's line: its words when they give back the very same bytes, with
+// its sun words in place of the time they came to.
+std::string RecordLine(int event, const TimerFrame& frame, const SunTimeWords* sun) {
     std::string line = "Event " + std::to_string(event) + " not set";
-    if (frame.command == CommandSetEvent) line = EventWords(event, frame);
+    const bool set = frame.command == CommandSetEvent;
+    if (set) line = ScheduleWords(event, frame, ClockWords(frame.event));
     const auto again = ParseOneLine(line);
-    if (again && again->event == event && again->frame == frame) return line;
-    return "Event " + std::to_string(event) + " bytes " + Hex(ToBytes(frame));
+    if (!again || again->event != event || again->frame != frame)
+        return "Event " + std::to_string(event) + " bytes " + Hex(ToBytes(frame));
+    if (set && sun != nullptr && frame.event != EventRecord{})
+        return ScheduleWords(event, frame, SunTimeText(*sun));
+    return line;
 }
 
 }  // namespace
 
-std::string ExportTimerText(const TimerTableImage& table) {
+std::string ExportTimerText(const TimerTableImage& table, const SunWordsByEvent& sunWords) {
     std::string text =
-        "# Event N DAY HH:MM Normal|Security|Clear On|Off|Dim Level 0..15 House code A..P Unit "
-        "0..16\n"
+        "# Event N DAY TIME Normal|Security|Clear On|Off|Dim [STEP] House code A..P Unit 0..16\n"
         "# DAY: Monday or Mon, a list Mon,Wed,Fri, a range Mon-Fri, Everyday, Today, Tomorrow\n"
+        "# TIME: HH:MM, or dawn, sunrise, sunset or dusk with an offset (dusk+00:30) and\n"
+        "#   not-before HH:MM, not-after HH:MM if wanted; dawn and dusk are civil twilight\n"
+        "# STEP: after Dim 0 (dim) .. 10 (bright), as mivractl dim; Level 0..15 is the\n"
+        "#   controller's own level (0 the brightest)\n"
         "# Event N clear: download clears the event; Event N not set: empty, as uploaded;\n"
         "# Event N bytes: the 28-byte record in hex. Events not listed are empty (zeros).\n";
     for (int event = 0; event < TimerEventCount; ++event) {
         const TimerFrame& frame = table[static_cast<std::size_t>(event)];
         if (frame == TimerFrame{}) continue;
-        text += RecordLine(event, frame) + "\n";
+        const auto sun = sunWords.find(event);
+        text += RecordLine(event, frame, sun == sunWords.end() ? nullptr : &sun->second) + "\n";
     }
     return text;
 }
@@ -278,33 +373,38 @@ bool TimerTextImporter::AddLine(const std::string& line) {
     const std::string eventWord = words.size() > 1 ? words[1] : std::string{};
     LineReader reader(std::move(words), number_);
     ParsedLine parsed;
-    if (!ReadLine(reader, parsed)) {
+    if (!ReadLine(reader, parsed, sun_)) {
         error_ = reader.Error();
         return false;
     }
     int& first = givenOn_[static_cast<std::size_t>(parsed.event)];
     if (first != 0) {
         error_ = TimerTextError{
-            number_, eventWord,
-            "an event not given before (it is on line " + std::to_string(first) + ")"};
+            number_,
+            eventWord,
+            "an event not given before (it is on line " + std::to_string(first) + ")",
+            {}};
         return false;
     }
     first = number_;
     table_[static_cast<std::size_t>(parsed.event)] = parsed.frame;
+    if (parsed.sun) sunWords_[parsed.event] = *parsed.sun;
     return true;
 }
 
 TimerTextImport TimerTextImporter::Result() const {
     TimerTextImport result;
-    if (error_)
+    if (error_) {
         result.error = *error_;
-    else
+    } else {
         result.table = table_;
+        result.sunWords = sunWords_;
+    }
     return result;
 }
 
-TimerTextImport ImportTimerText(const std::string& text) {
-    TimerTextImporter importer;
+TimerTextImport ImportTimerText(const std::string& text, const SunTimesFor& sun) {
+    TimerTextImporter importer(sun);
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line) && importer.AddLine(line)) {
@@ -314,5 +414,6 @@ TimerTextImport ImportTimerText(const std::string& text) {
 
 std::string ErrorText(const TimerTextError& error) {
     const std::string word = error.word.empty() ? "end of line" : "\"" + error.word + "\"";
-    return "line " + std::to_string(error.line) + ": " + word + ": expected " + error.expected;
+    const std::string what = error.problem.empty() ? "expected " + error.expected : error.problem;
+    return "line " + std::to_string(error.line) + ": " + word + ": " + what;
 }

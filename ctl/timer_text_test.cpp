@@ -10,6 +10,7 @@
 
 #include "ctl/timer_file_io.h"
 #include "link/frames.h"
+#include "sun/test_time_zone.h"
 
 namespace {
 
@@ -60,38 +61,38 @@ const std::vector<Entry>& Entries() {
     static const std::vector<Entry> entries = {
         {"Normal, one day, On", 0,
          TimersDialogSet(0, ModeNormal, DayMonday, 18, 30, 'B', 3, FunctionOn, 10),
-         "Event 0 Monday 18:30 Normal On Level 0 House code B Unit 3"},
+         "Event 0 Monday 18:30 Normal On House code B Unit 3"},
         {"Security, Today, Dim", 1,
          TimersDialogSet(1, ModeSecurity | ModeToday, 0, 22, 5, 'A', 1, FunctionDim, 3),
-         "Event 1 Today 22:05 Security Dim Level 11 House code A Unit 1"},
+         "Event 1 Today 22:05 Security Dim 3 House code A Unit 1"},
         {"Normal, Tomorrow, Off", 2,
          TimersDialogSet(2, ModeNormal | ModeTomorrow, 0, 6, 0, 'P', 16, FunctionOff, 0),
          "Event 2 Tomorrow 06:00 Normal Off Level 15 House code P Unit 16"},
         {"Security, Tomorrow, dim end", 3,
          TimersDialogSet(3, ModeSecurity | ModeTomorrow, 0, 0, 0, 'M', 9, FunctionDim, 1),
-         "Event 3 Tomorrow 00:00 Security Dim Level 14 House code M Unit 9"},
+         "Event 3 Tomorrow 00:00 Security Dim 1 House code M Unit 9"},
         {"Everyday", 4, TimersDialogSet(4, ModeNormal, DayEveryday, 23, 59, 'A', 1, FunctionOn, 10),
-         "Event 4 Everyday 23:59 Normal On Level 0 House code A Unit 1"},
+         "Event 4 Everyday 23:59 Normal On House code A Unit 1"},
         // The Edit Timers dialog's own edge case: house B, unit 12, Monday 07:30, On, slider 10.
         {"Edit Timers Set", 5, FromHex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0328000801071E0010E00220"),
-         "Event 5 Monday 07:30 Normal On Level 0 House code B Unit 12"},
+         "Event 5 Monday 07:30 Normal On House code B Unit 12"},
         {"weekdays", 6, TimersDialogSet(6, ModeNormal, 0x1F, 7, 15, 'C', 4, FunctionOn, 10),
-         "Event 6 Mon-Fri 07:15 Normal On Level 0 House code C Unit 4"},
+         "Event 6 Mon-Fri 07:15 Normal On House code C Unit 4"},
         {"three scattered days", 7,
          TimersDialogSet(7, ModeSecurity, 0x15, 19, 45, 'D', 5, FunctionDim, 6),
-         "Event 7 Mon,Wed,Fri 19:45 Security Dim Level 6 House code D Unit 5"},
+         "Event 7 Mon,Wed,Fri 19:45 Security Dim 6 House code D Unit 5"},
         {"weekend", 8, TimersDialogSet(8, ModeNormal, 0x60, 9, 0, 'E', 6, FunctionOff, 10),
-         "Event 8 Sat,Sun 09:00 Normal Off Level 0 House code E Unit 6"},
+         "Event 8 Sat,Sun 09:00 Normal Off House code E Unit 6"},
         {"a day and a run", 9, TimersDialogSet(9, ModeNormal, 0x1D, 12, 0, 'F', 7, FunctionOn, 5),
          "Event 9 Mon,Wed-Fri 12:00 Normal On Level 8 House code F Unit 7"},
         {"Timers dialog Clear", 10, TimersDialogClear(10), "Event 10 clear"},
         // Edit Timers Set with the mode and day left blank on an empty entry.
         {"blank mode and day", 11,
          TimersDialogSet(11, ModeCleared, 0, 8, 0, 'G', 8, FunctionOn, 10),
-         "Event 11 Past event 08:00 Clear On Level 0 House code G Unit 8"},
+         "Event 11 Past event 08:00 Clear On House code G Unit 8"},
         {"unit left at 0", 12,
          TimersDialogSet(12, ModeNormal, DaySunday, 10, 10, 'H', 0, FunctionDim, 9),
-         "Event 12 Sunday 10:10 Normal Dim Level 2 House code H Unit 0"},
+         "Event 12 Sunday 10:10 Normal Dim 9 House code H Unit 0"},
         {"empty after upload", 13,
          [] {
              TimerFrame f = Sync(TimerFrame{});
@@ -106,10 +107,20 @@ const std::vector<Entry>& Entries() {
          "Event 15 bytes FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF03780008010700C000E002B2"},
         {"every level a file may hold", 16,
          TimersDialogSet(16, ModeNormal, DayFriday, 1, 2, 'I', 10, FunctionDim, 0),
-         "Event 16 Friday 01:02 Normal Dim Level 15 House code I Unit 10"},
+         "Event 16 Friday 01:02 Normal Dim 0 House code I Unit 10"},
+        // A level no slider step gives keeps the controller's scale.
+        {"a level only the controller or a file holds", 17,
+         [] {
+             TimerFrame f =
+                 TimersDialogSet(17, ModeNormal, DayEveryday, 5, 0, 'K', 2, FunctionDim, 0);
+             f.event.levelFunction = 0xD5;  // level 13
+             f.checksum = EventChecksum(f.event);
+             return f;
+         }(),
+         "Event 17 Everyday 05:00 Normal Dim Level 13 House code K Unit 2"},
         {"event 127", 127,
          TimersDialogSet(127, ModeSecurity, DaySaturday, 17, 0, 'J', 11, FunctionOn, 10),
-         "Event 127 Saturday 17:00 Security On Level 0 House code J Unit 11"},
+         "Event 127 Saturday 17:00 Security On House code J Unit 11"},
     };
     return entries;
 }
@@ -238,7 +249,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "Normal, Security or Clear"},
         BadText{"Event 1 Monday 07:30 Normal Toggle Level 0 House code B Unit 12", 1, "Toggle",
                 "On, Off or Dim"},
-        BadText{"Event 1 Monday 07:30 Normal On 0 House code B Unit 12", 1, "0", "\"Level\""},
+        BadText{"Event 1 Monday 07:30 Normal On 0 House code B Unit 12", 1, "0", "\"House\""},
+        BadText{"Event 1 Monday 07:30 Normal Dim House code B Unit 12", 1, "House",
+                "a dim step from 0 (dim) to 10 (bright)"},
+        BadText{"Event 1 Monday 07:30 Normal Dim 11 House code B Unit 12", 1, "11",
+                "a dim step from 0 (dim) to 10 (bright)"},
+        BadText{"Event 1 Monday dusk*00:30 Normal On House code B Unit 12", 1, "dusk*00:30",
+                "dawn, sunrise, sunset or dusk"},
+        BadText{"Event 1 Monday dusk not-before 5pm Normal On House code B Unit 12", 1, "5pm",
+                "a time HH:MM"},
+        BadText{"Event 1 Monday 18:00 not-before 17:00 Normal On House code B Unit 12", 1,
+                "not-before", "Normal, Security or Clear"},
         BadText{"Event 1 Monday 07:30 Normal On Level 16 House code B Unit 12", 1, "16",
                 "a level from 0 to 15"},
         BadText{"Event 1 Monday 07:30 Normal On Level 0 House code Q Unit 12", 1, "Q",
@@ -263,7 +284,8 @@ TEST(TimerText, ShowListsOnlyTheSetEventsInTheReportsWords) {
     table[20] = TimersDialogSet(20, ModeNormal, 0x80, 32, 32, 'A', 1, 7, 10);
     const std::vector<std::string> lines = ShowTimerLines(table);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), Entries().front().line);
+    // The report's words, with the controller's level.
+    EXPECT_EQ(lines.front(), "Event 0 Monday 18:30 Normal On Level 0 House code B Unit 3");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Event 10 clear"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "Event 20 Bad day 32:32 Normal Bad stat Level 0 House code A Unit 1"),
@@ -274,6 +296,94 @@ TEST(TimerText, ShowListsOnlyTheSetEventsInTheReportsWords) {
     }
     // Events 13 (not set) and 14 (emptied) have command 0 and are not shown.
     EXPECT_EQ(lines.size(), Entries().size() - 2 + 1);
+}
+
+// The slider's dim step and the controller's level are two ways to the same byte.
+TEST(TimerText, OlderFilesWithLevelsReadAsTheyAlwaysDid) {
+    const TimerTextImport older = ImportTimerText(
+        "Event 1 Monday 07:30 Normal Dim Level 11 House code B Unit 12\n"
+        "Event 2 Monday 07:30 Normal On Level 0 House code B Unit 12\n");
+    const TimerTextImport now = ImportTimerText(
+        "Event 1 Monday 07:30 Normal Dim 3 House code B Unit 12\n"
+        "Event 2 Monday 07:30 Normal On House code B Unit 12\n");
+    ASSERT_TRUE(older.table && now.table) << ErrorText(older.error) << ErrorText(now.error);
+    EXPECT_EQ(*older.table, *now.table);
+    EXPECT_EQ((*now.table)[1].event.levelFunction, 0xB5);
+}
+
+class SunTimesInText : public ::testing::Test {
+  protected:
+    static SunTimesFor Berlin(LocalDate date) {
+        SunTimesFor sun;
+        sun.location = Location{52.52, 13.405};
+        sun.date = date;
+        return sun;
+    }
+    const TimeZoneForTest zone_{"CET-1CEST,M3.5.0,M10.5.0/3"};
+};
+
+constexpr const char* PorchText =
+    "Event 4 Everyday dusk+00:30 not-before 17:00 Normal On House code A Unit 3\n"
+    "Event 5 Mon-Fri 07:30 Normal Dim 7 House code B Unit 12\n"
+    "Event 6 Sat,Sun sunrise-00:15 Normal Off House code B Unit 12\n";
+
+TEST_F(SunTimesInText, BecomeThatDatesTimesAndExportWritesTheWordsBack) {
+    // Berlin on 21 December: sunrise 08:15, dusk 16:36 (civil twilight ends).
+    const TimerTextImport winter = ImportTimerText(PorchText, Berlin({2026, 12, 21}));
+    ASSERT_TRUE(winter.table) << ErrorText(winter.error);
+    const EventRecord& porch = (*winter.table)[4].event;
+    EXPECT_NEAR(porch.hour * 60 + porch.minute, 17 * 60 + 6, 2);
+    const EventRecord& weekend = (*winter.table)[6].event;
+    EXPECT_NEAR(weekend.hour * 60 + weekend.minute, 8 * 60, 2);
+    EXPECT_EQ((*winter.table)[5].event.hour, 7);
+    ASSERT_EQ(winter.sunWords.size(), 2u);
+    EXPECT_EQ(SunTimeText(winter.sunWords.at(4)), "dusk+00:30 not-before 17:00");
+
+    // In June dusk+00:30 is long after 17:00; the bound holds only in winter.
+    const TimerTextImport summer = ImportTimerText(PorchText, Berlin({2026, 6, 21}));
+    ASSERT_TRUE(summer.table) << ErrorText(summer.error);
+    EXPECT_EQ((*summer.table)[4].event.hour, 22);  // dusk 22:21, half an hour on
+    const TimerTextImport december =
+        ImportTimerText("Event 4 Everyday dusk not-before 17:30 Normal On House code A Unit 3\n",
+                        Berlin({2026, 12, 21}));
+    ASSERT_TRUE(december.table);
+    EXPECT_EQ((*december.table)[4].event.hour, 17);
+    EXPECT_EQ((*december.table)[4].event.minute, 30);
+
+    // The text comes back with its words: the time is the controller's for one day only.
+    const std::string exported = ExportTimerText(*winter.table, winter.sunWords);
+    EXPECT_NE(exported.find(std::string("\n") +
+                            "Event 4 Everyday dusk+00:30 not-before 17:00 Normal On House code A "
+                            "Unit 3\n"),
+              std::string::npos)
+        << exported;
+    const TimerTextImport again = ImportTimerText(exported, Berlin({2026, 12, 21}));
+    ASSERT_TRUE(again.table) << ErrorText(again.error);
+    EXPECT_EQ(*again.table, *winter.table);
+    EXPECT_EQ(again.sunWords, winter.sunWords);
+}
+
+TEST_F(SunTimesInText, WithoutALocationOrASunTimeTheLineIsRefusedAndSaysWhy) {
+    const TimerTextImport nowhere = ImportTimerText(PorchText, SunTimesFor{});
+    ASSERT_FALSE(nowhere.table);
+    EXPECT_EQ(nowhere.error.line, 1);
+    EXPECT_EQ(nowhere.error.word, "dusk+00:30");
+    EXPECT_NE(ErrorText(nowhere.error).find("Latitude= and Longitude="), std::string::npos)
+        << ErrorText(nowhere.error);
+    EXPECT_NE(ErrorText(nowhere.error).find("--location LAT,LON"), std::string::npos);
+
+    // Tromso at midsummer: the sun does not set, so there is no dusk to follow.
+    SunTimesFor north;
+    north.location = Location{69.6492, 18.9553};
+    north.date = {2026, 6, 21};
+    const TimerTextImport midsummer = ImportTimerText(PorchText, north);
+    ASSERT_FALSE(midsummer.table);
+    EXPECT_NE(ErrorText(midsummer.error).find("no dusk"), std::string::npos)
+        << ErrorText(midsummer.error);
+    // A text without sun times needs no location at all.
+    EXPECT_TRUE(
+        ImportTimerText("Event 5 Mon-Fri 07:30 Normal Dim 7 House code B Unit 12\n", SunTimesFor{})
+            .table);
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ void ReportProfile() {
 }
 
 void QueryEvents() {
+    QueryEventsWithDays(nullptr);
+}
+
+void QueryEventsWithDays(EventDayWords dayWords) {
     const LineCommand command;
     Cp290Request request;
     request.command = CommandQueryEvents;
@@ -71,5 +75,5 @@ void QueryEvents() {
         ReportText(BadReplyText);
         return;
     }
-    for (const std::string& line : EventsReportLines(reply)) ReportText(line);
+    for (const std::string& line : EventsReportLines(reply, dayWords)) ReportText(line);
 }

@@ -58,10 +58,10 @@ std::optional<std::string> BaseHouseText(std::span<const Byte> reply) {
     return FormatText("CP290 Base Housecode = %c\n", HouseLetter(reply[10], '?'));
 }
 
-std::vector<std::string> EventsReportLines(std::span<const Byte> reply) {
+std::vector<std::string> EventsReportLines(std::span<const Byte> reply, EventDayWords dayWords) {
     std::vector<std::string> lines;
     char letter = '?';
-    const auto report = [&lines, &letter](int event, std::span<const Byte> r) {
+    const auto report = [&lines, &letter, dayWords](int event, std::span<const Byte> r) {
         if (r.empty()) {
             lines.push_back(FormatText("Event %d not set\n", event));
             return;
@@ -70,10 +70,11 @@ std::vector<std::string> EventsReportLines(std::span<const Byte> reply) {
         const Byte levelFunction = r[7];
         // A byte that names no house keeps the letter of the event before.
         letter = HouseLetter(r[6], letter);
-        lines.push_back(FormatText("Event %d %s %02d:%02d %s %s Level %d House code %c Unit %d\n",
-                                   event, EventDayText(mode, days), hour, minute, ModeText(mode),
-                                   FunctionText(levelFunction), levelFunction >> 4, letter,
-                                   UnitFromBytes(r[4], r[5])));
+        lines.push_back(FormatText(
+            "Event %d %s %02d:%02d %s %s Level %d House code %c Unit %d\n", event,
+            dayWords != nullptr ? dayWords(mode, days).c_str() : EventDayText(mode, days), hour,
+            minute, ModeText(mode), FunctionText(levelFunction), levelFunction >> 4, letter,
+            UnitFromBytes(r[4], r[5])));
     };
     if (WalkEvents(reply, report).walked < TimerEventCount) lines.push_back(IncompleteReplyText);
     return lines;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "ctl/text_lines.h"
 #include "ctl/timer_file_io.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ctl/port_choice.h"
+#include "ctl/text_lines.h"
 #include "ctl/timer_file_io.h"
 #include "link/exchange.h"
 #include "link/serial_port.h"

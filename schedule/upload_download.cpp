@@ -9,18 +9,18 @@
 #include "log/format_text.h"
 #include "schedule/events_reply.h"
 
-void UploadTimers() {
+std::optional<TimerTableImage> ReadControllerEvents() {
     const LineCommand command;
     Cp290Request request;
     request.command = CommandQueryEvents;
     const ExchangeResult result = SendCommand(request, KindQueryEvents);
     const std::span<const Byte> reply = result.reply;
-    // Nothing came: the exchange has said so, and the schedule stays as it was.
-    if (reply.empty()) return;
+    // Nothing came: the exchange has said so.
+    if (reply.empty()) return std::nullopt;
     // Line noise long enough for the walk would otherwise become the schedule.
     if (!StartsLikeAReply(reply)) {
         ReportText(BadReplyText);
-        return;
+        return std::nullopt;
     }
     const std::optional<TimerTableImage> uploaded = DecodeEventsReply(reply);
     // A read cut off by its bound never gives the schedule, even when all its
@@ -28,14 +28,21 @@ void UploadTimers() {
     const bool cutByBound = result.end == ReplyEnd::Bound && !EventsReplyWhole(reply);
     if (!uploaded || (cutByBound && EventsChecksumHolds(reply))) {
         ReportText(IncompleteReplyText);
-        return;
+        return std::nullopt;
     }
     // A report the controller sent of its own inside the reply shifts the walk:
-    // the checksum after the events shows it, and the schedule stays.
+    // the checksum after the events shows it.
     if (!EventsChecksumHolds(reply)) {
         ReportText(BadReplyText);
-        return;
+        return std::nullopt;
     }
+    return uploaded;
+}
+
+void UploadTimers() {
+    // A reply that is not the controller's whole table leaves the schedule as it was.
+    const std::optional<TimerTableImage> uploaded = ReadControllerEvents();
+    if (!uploaded) return;
     TimerTable = *uploaded;
     ReportText("Timers uploaded from CP290\n");
     EventsChanged = true;

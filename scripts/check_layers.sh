@@ -15,10 +15,13 @@ declare -A may_use=(
   [settings]="files"
   [link]="files log settings schedule"
   [schedule]="files log settings link"
+  # Sun times and which events differ from the controller's, for mivractl and
+  # the MQTT bridge.
+  [sun]="files log settings link schedule"
   # The command-line program and the simulated controller.
-  [ctl]="files log settings link schedule"
+  [ctl]="files log settings link schedule sun"
   # The MQTT bridge, on the core and mivractl's parts.
-  [mqtt]="files log settings link schedule ctl"
+  [mqtt]="files log settings link schedule sun ctl"
   [tools]="files log"
   # The window program, bottom up.
   [platform]="files settings"
@@ -27,7 +30,7 @@ declare -A may_use=(
   [dialogs]="files log settings link schedule platform resources"
   [app]="files log settings link schedule platform resources help dialogs"
   # Measurements may use anything.
-  [bench]="files log settings link schedule ctl mqtt tools platform resources help dialogs app"
+  [bench]="files log settings link schedule sun ctl mqtt tools platform resources help dialogs app"
   [fuzz]=""
 )
 

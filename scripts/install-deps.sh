@@ -15,6 +15,7 @@ packages=(
   ser2net socat
   libsm-dev libice-dev
   libmosquitto-dev mosquitto mosquitto-clients nlohmann-json3-dev
+  libnova-dev
 )
 
 missing=()

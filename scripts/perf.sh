@@ -10,6 +10,9 @@
 #  - mivra-mqtt: an MQTT ON to the last byte of its frame on the line against
 #    the frame's line time, the broker's round trip apart, and a report's last
 #    byte to its state on the broker (bench/mqtt_bench);
+#  - download --replace and sun-update sending only what changed, against the
+#    line's time for the look at the table and the frames sent
+#    (bench/download_changes_bench);
 #  - one paint of the log view at 1,000 to 1,000,000 lines, at the end of the
 #    log against the same paint at its top (drawing one page without reading
 #    the rest of the file; bench/paint_bench);
@@ -26,6 +29,7 @@ starts=${1:-11}
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench mivractl mqtt_bench mivra-mqtt paint_bench mivra \
+cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench download_changes_bench mivractl paint_bench mivra \
   cp290-sim bare_window_floor window_start_probe grow_paint_bench >/dev/null
 bin=$PWD/build/default
 work=$(mktemp -d /tmp/mivra-perf-XXXXXX)
@@ -65,6 +69,13 @@ echo "| measure | measured s (median of 7) | line s | ratio |"
 echo "|---|---|---|---|"
 MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/mqtt_bench" "$bin/mqtt/mivra-mqtt" 7 | awk 'NR > 1 {
   printf "| %s | %s | %s | %s |\n", $1, $2, $3, $4 }'
+echo "### Sending only what changed, against the line's time for that work"
+echo
+echo "| command | measured s (median of 3) | line s | ratio |"
+echo "|---|---|---|---|"
+MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/download_changes_bench" "$bin/ctl/mivractl" 3 | awk 'NR > 1 {
+  name = $1; for (i = 2; i <= NF - 3; i++) name = name " " $i;
+  printf "| %s | %s | %s | %s |\n", name, $(NF - 2), $(NF - 1), $NF }'
 
 echo
 echo "### One paint of the log view (800 x 600), at the end of the log against at its top"

@@ -1,0 +1,32 @@
+// The daily refresh of a text schedule's sun times in the controller: that
+// date's times for every event that follows the sun, and only those the
+// controller does not already hold sent. mivractl sun-update runs it; a
+// program that keeps the controller's port open runs it the same way at the
+// time it chooses (the port open and the link reporter set, as for any command).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sun/location.h"
+#include "sun/sun_times.h"
+
+struct SunUpdateRequest {
+    std::string textFile;  // a text schedule, as import reads it
+    LocalDate date;        // usually LocalToday()
+    std::optional<Location> location;
+    std::string noLocation = NoLocationText;  // said when there is none
+};
+
+struct SunUpdateOutcome {
+    // True when every changed event was sent and answered. The lines go to
+    // the link reporter: "Event 4 downloaded: dusk+00:30 is 17:34 on
+    // 2026-12-17", then "3 events already as the file has them".
+    bool done = false;
+    // Why nothing was sent before the controller was asked (the file cannot be
+    // read, a line is wrong, no location, no sun time on that date); empty
+    // when the controller did not answer, which has been reported.
+    std::string error;
+};
+
+SunUpdateOutcome UpdateSunEvents(const SunUpdateRequest& request);

@@ -1,0 +1,103 @@
+#include "sun/event_changes.h"
+
+#include <numeric>
+
+#include "link/exchange.h"
+#include "link/frames.h"
+#include "link/line_command.h"
+#include "link/link_reporter.h"
+#include "link/reply_decoding.h"
+#include "log/format_text.h"
+
+namespace {
+
+bool IsSet(const TimerFrame& frame) {
+    return frame.command == CommandSetEvent;
+}
+
+// The frame the Timers dialog's Set builds for these event bytes at event n:
+// what the controller's copy of the event amounts to.
+TimerFrame StoredFrame(int event, const EventRecord& record) {
+    TimerFrame frame{};
+    frame.sync.fill(0xFF);
+    frame.command = CommandSetEvent;
+    const auto [low, high] = EventAddress(event);
+    frame.addressLow = low;
+    frame.addressHigh = high;
+    frame.event = record;
+    frame.checksum = EventChecksum(record);
+    return frame;
+}
+
+bool HeldAsWanted(int event, const TimerFrame& held, const TimerFrame& wanted) {
+    // A cleared event is stored as mode 0, which the controller reports empty.
+    if (wanted.event.mode == ModeCleared) return !IsSet(held);
+    return IsSet(held) && held.event == wanted.event && wanted == StoredFrame(event, wanted.event);
+}
+
+// Whether an event's frame was answered whole; a reply that came only in part,
+// or was no reply at all, is reported and ends the sending (nothing came: the
+// exchange has reported it).
+bool Answered(const ExchangeResult& result) {
+    if (result.end == ReplyEnd::Whole) return true;
+    if (!result.reply.empty())
+        ReportText(StartsLikeAReply(result.reply) ? IncompleteReplyText : BadReplyText);
+    return false;
+}
+
+}  // namespace
+
+EventChanges CompareEvents(const TimerTableImage& held, const TimerTableImage& wanted,
+                           bool clearUnset, std::span<const int> events) {
+    std::vector<int> all;
+    if (events.empty()) {
+        all.resize(TimerEventCount);
+        std::iota(all.begin(), all.end(), 0);
+        events = all;
+    }
+    EventChanges changes;
+    for (const int n : events) {
+        const auto i = static_cast<std::size_t>(n);
+        if (IsSet(wanted[i])) {
+            if (HeldAsWanted(n, held[i], wanted[i]))
+                ++changes.alreadyHeld;
+            else
+                changes.send.push_back(n);
+        } else if (clearUnset && IsSet(held[i])) {
+            changes.clear.push_back(n);
+        }
+    }
+    return changes;
+}
+
+bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted,
+                      const std::function<std::string(int event)>& detail) {
+    LineCommand command;
+    const std::size_t whole = changes.send.size() + changes.clear.size();
+    std::size_t done = 0;
+    auto send = changes.send.begin();
+    auto clear = changes.clear.begin();
+    while (send != changes.send.end() || clear != changes.clear.end()) {
+        command.Progress(LinkProgress::Unit::Events, done++, whole);
+        const bool sendNext =
+            clear == changes.clear.end() || (send != changes.send.end() && *send < *clear);
+        const int n = sendNext ? *send++ : *clear++;
+        if (sendNext) {
+            if (!Answered(SendCommand(wanted[static_cast<std::size_t>(n)], KindSendFrame)))
+                return false;
+            ReportText(FormatText("Event %d downloaded", n) + (detail ? ": " + detail(n) : "") +
+                       "\n");
+        } else {
+            Cp290Request request;
+            request.command = CommandSetEvent;
+            request.mode = ModeCleared;
+            request.eventNumber = n;
+            if (!Answered(SendCommand(request, KindClearEvent))) return false;
+            ReportText(FormatText("Event %d cleared\n", n));
+        }
+    }
+    if (changes.alreadyHeld == 1) ReportText("1 event already as the file has it\n");
+    if (changes.alreadyHeld > 1)
+        ReportText(FormatText("%d events already as the file has them\n", changes.alreadyHeld));
+    return true;
+}

@@ -1,0 +1,37 @@
+// Which of a schedule's events the controller does not yet hold as the
+// schedule has them, and sending only those: a download at 600 baud costs
+// about 0.6 s an event, the look at the controller's table about 17 s.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "schedule/events_reply.h"
+
+struct EventChanges {
+    std::vector<int> send;   // events to download, in order
+    std::vector<int> clear;  // events to clear, in order
+    int alreadyHeld = 0;     // events looked at that the controller holds as wanted
+};
+
+// Compares `wanted` (a timer file's records) with `held` (the controller's
+// table as an upload reads it), event by event, over `events` (all 128 when
+// empty). A set record is sent unless the controller reports the very same
+// eight event bytes and the record is the frame that stores them at its own
+// event (a record with other address or checksum bytes is sent as it is, so
+// the controller ends up with what a plain download gives). A cleared record
+// ("Event N clear") matches an event the controller reports empty. With
+// `clearUnset`, an event the controller holds that the file does not set is
+// cleared.
+EventChanges CompareEvents(const TimerTableImage& held, const TimerTableImage& wanted,
+                           bool clearUnset, std::span<const int> events = {});
+
+// Sends the changes in event order, one report line each: "Event 5 downloaded"
+// (with ": " and `detail` of the event when given), "Event 9 cleared"; then
+// "12 events already as the file has them" when any were. False as soon as
+// a frame is not answered whole, with the failure reported.
+bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted,
+                      const std::function<std::string(int event)>& detail = {});
