@@ -12,6 +12,7 @@
 #include "ctl/sun_update.h"
 #include "ctl/timer_file_io.h"
 #include "link/exchange.h"
+#include "link/frames.h"
 #include "link/line_command.h"
 #include "link/link_reporter.h"
 #include "link/queries.h"
@@ -111,7 +112,7 @@ int RunUpload(const CtlArguments& a) {
     // A controller that lost its memory, or a line that only ever sends 0xFF,
     // reports no event at all: that must not wipe what may be the user's only
     // copy of the schedule.
-    if (!a.force && std::none_of(TimerTable.begin(), TimerTable.end(), IsSet)) {
+    if (!a.force && std::none_of(TimerTable.begin(), TimerTable.end(), IsSetEntry)) {
         const int kept = SetEventsInFile(a.file);
         if (kept != 0) {
             const std::string held =

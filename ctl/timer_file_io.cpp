@@ -9,6 +9,7 @@
 
 #include "files/replace_file.h"
 #include "link/encodings.h"
+#include "link/frames.h"
 #include "schedule/timer_file_records.h"
 #include "schedule/timer_files.h"
 #include "schedule/timer_table.h"
@@ -57,7 +58,7 @@ int SetEventsInFile(const std::string& path) {
     TimerFrameBytes record;
     for (int n = 0; n < TimerEventCount; ++n) {
         if (std::fread(record.data(), record.size(), 1, file.get()) != 1) break;
-        if (FrameFromBytes(record).command == CommandSetEvent) ++set;
+        if (IsSetEntry(FrameFromBytes(record))) ++set;
     }
     return std::ferror(file.get()) != 0 ? -1 : set;
 }

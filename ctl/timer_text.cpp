@@ -325,7 +325,7 @@ std::optional<ParsedLine> ParseOneLine(const std::string& line) {
 // its sun words in place of the time they came to.
 std::string RecordLine(int event, const TimerFrame& frame, const SunTimeWords* sun) {
     std::string line = "Event " + std::to_string(event) + " not set";
-    const bool set = frame.command == CommandSetEvent;
+    const bool set = IsSetEntry(frame);
     if (set) line = ScheduleWords(event, frame, ClockWords(frame.event));
     const auto again = ParseOneLine(line);
     if (!again || again->event != event || again->frame != frame)
@@ -360,7 +360,7 @@ std::vector<std::string> ShowTimerLines(const TimerTableImage& table) {
     std::vector<std::string> lines;
     for (int event = 0; event < TimerEventCount; ++event) {
         const TimerFrame& frame = table[static_cast<std::size_t>(event)];
-        if (frame.command == CommandSetEvent) lines.push_back(EventWords(event, frame));
+        if (IsSetEntry(frame)) lines.push_back(EventWords(event, frame));
     }
     return lines;
 }

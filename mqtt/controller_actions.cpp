@@ -110,10 +110,6 @@ ActionOutcome SetClockNow() {
     return outcome;
 }
 
-bool IsSet(const TimerFrame& frame) {
-    return frame.command == CommandSetEvent;
-}
-
 // The controller then holds exactly `wanted`: its own events are read first,
 // so that only those the schedule does not set need clearing.
 ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
@@ -126,7 +122,7 @@ ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
     const TimerTableImage held = TimerTable;
     for (int n = 0; n < TimerEventCount; ++n) {
         const auto index = static_cast<std::size_t>(n);
-        if (!IsSet(held[index]) || IsSet(wanted[index])) continue;
+        if (!IsSetEntry(held[index]) || IsSetEntry(wanted[index])) continue;
         Cp290Request request;
         request.command = CommandSetEvent;
         request.mode = ModeCleared;

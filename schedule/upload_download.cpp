@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "link/exchange.h"
+#include "link/frames.h"
 #include "link/line_command.h"
 #include "link/reply_decoding.h"
 #include "log/format_text.h"
@@ -50,13 +51,12 @@ void UploadTimers() {
 
 void DownloadTimers() {
     LineCommand command;
-    const auto isSet = [](const TimerFrame& frame) { return frame.command == CommandSetEvent; };
     const auto setEvents =
-        static_cast<std::size_t>(std::count_if(TimerTable.begin(), TimerTable.end(), isSet));
+        static_cast<std::size_t>(std::count_if(TimerTable.begin(), TimerTable.end(), IsSetEntry));
     std::size_t sent = 0;
     for (int n = 0; n < TimerEventCount; ++n) {
         const TimerFrame frame = TimerTable[static_cast<std::size_t>(n)];
-        if (!isSet(frame)) continue;
+        if (!IsSetEntry(frame)) continue;
         command.Progress(LinkProgress::Unit::Events, sent, setEvents);
         // An unanswered event ends the download: the exchange has reported it, and
         // the events after it would only wait for a controller that is not there.

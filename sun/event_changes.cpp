@@ -11,10 +11,6 @@
 
 namespace {
 
-bool IsSet(const TimerFrame& frame) {
-    return frame.command == CommandSetEvent;
-}
-
 // The frame the Timers dialog's Set builds for these event bytes at event n:
 // what the controller's copy of the event amounts to.
 TimerFrame StoredFrame(int event, const EventRecord& record) {
@@ -31,8 +27,9 @@ TimerFrame StoredFrame(int event, const EventRecord& record) {
 
 bool HeldAsWanted(int event, const TimerFrame& held, const TimerFrame& wanted) {
     // A cleared event is stored as mode 0, which the controller reports empty.
-    if (wanted.event.mode == ModeCleared) return !IsSet(held);
-    return IsSet(held) && held.event == wanted.event && wanted == StoredFrame(event, wanted.event);
+    if (wanted.event.mode == ModeCleared) return !IsSetEntry(held);
+    return IsSetEntry(held) && held.event == wanted.event &&
+           wanted == StoredFrame(event, wanted.event);
 }
 
 // Whether an event's frame was answered whole; a reply that came only in part,
@@ -58,12 +55,12 @@ EventChanges CompareEvents(const TimerTableImage& held, const TimerTableImage& w
     EventChanges changes;
     for (const int n : events) {
         const auto i = static_cast<std::size_t>(n);
-        if (IsSet(wanted[i])) {
+        if (IsSetEntry(wanted[i])) {
             if (HeldAsWanted(n, held[i], wanted[i]))
                 ++changes.alreadyHeld;
             else
                 changes.send.push_back(n);
-        } else if (clearUnset && IsSet(held[i])) {
+        } else if (clearUnset && IsSetEntry(held[i])) {
             changes.clear.push_back(n);
         }
     }
