@@ -3,9 +3,12 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "ctl/unit_reports.h"
+#include "link/port_turn.h"
 #include "link/serial_port.h"
 
 namespace {
@@ -26,15 +29,20 @@ constexpr milliseconds LockPause{5};
 // A report's bytes follow each other every 17 ms on the line; a report whose
 // next byte takes longer than this has stopped.
 constexpr milliseconds ReportGap{100};
+// The lock is held at most for one report's line time and a little more: a
+// line that never stops sending (noise, a stuck unit) must still let every
+// other program's exchange in.
+constexpr milliseconds HoldLimit{400};
 
 bool WentAway(LineEnd end) {
     return end == LineEnd::HangUp || end == LineEnd::Error;
 }
 
 // Bytes came, but they are ours only while no other program exchanges: with
-// the port's lock held, they are what the controller sent of its own.
+// the port's lock held, they are what the controller sent of its own. A
+// program waiting for its exchange goes first.
 bool AwaitLock(SerialPort& port) {
-    while (!port.TryLock()) {
+    while (port.OthersWaiting() || !port.TryLock()) {
         if (interrupted != 0) return false;
         std::this_thread::sleep_for(LockPause);
     }
@@ -42,6 +50,26 @@ bool AwaitLock(SerialPort& port) {
 }
 
 }  // namespace
+
+std::string MonitorTakenText(const std::string& portName, int holder) {
+    std::string who = holder > 0 ? "process " + std::to_string(holder) : "another program";
+    std::ifstream cmdline("/proc/" + std::to_string(holder) + "/cmdline", std::ios::binary);
+    std::string command((std::istreambuf_iterator<char>(cmdline)),
+                        std::istreambuf_iterator<char>());
+    while (!command.empty() && command.back() == '\0') command.pop_back();
+    for (char& c : command) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\0')
+            c = ' ';
+        else if (u < 0x20 || u == 0x7F)
+            c = '?';  // never a control byte to the terminal
+    }
+    if (holder > 0 && !command.empty()) who += " (" + command + ")";
+    return portName + " is already monitored by " + who +
+           "; each report reaches one reader only: read that monitor's output, or stop it" +
+           (holder > 0 ? " (kill " + std::to_string(holder) + ")" : std::string()) +
+           " and start this one again\n";
+}
 
 int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
     interrupted = 0;
@@ -60,7 +88,9 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
         // The lock is kept while a report is coming in, so an exchange of
         // another program never starts in its middle and takes its rest.
         LineEnd end = waited;
-        Clock::time_point lastByte = Clock::now();
+        const Clock::time_point locked = Clock::now();
+        Clock::time_point lastByte = locked;
+        bool handedOver = false;
         while (!WentAway(end)) {
             const LineResult read =
                 port.ReadSome(buffer, reader.MidReport() ? milliseconds{20} : milliseconds{0});
@@ -75,8 +105,17 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
             if (read.count > 0) lastByte = Clock::now();
             if (!reader.MidReport() || Clock::now() - lastByte >= ReportGap || interrupted != 0)
                 break;
+            if (Clock::now() - locked >= HoldLimit) {
+                handedOver = true;
+                break;
+            }
         }
         port.Unlock();
+        // What an exchange reads meanwhile is not ours: a report cut here starts afresh.
+        if (handedOver) {
+            reader = UnitReportReader{};
+            GiveWayToWaiting(port, [] {});
+        }
         if (WentAway(end)) {
             if (interrupted != 0) break;
             std::fprintf(stderr, "mivractl: the port %s went away\n", port.Device().c_str());

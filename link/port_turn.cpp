@@ -21,9 +21,22 @@ bool LockBy(SerialPort& port, Clock::time_point deadline, const std::function<vo
 
 }  // namespace
 
-bool TakePortTurn(SerialPort& port, const std::function<void()>& waiting) {
+void GiveWayToWaiting(SerialPort& port, const std::function<void()>& waiting) {
+    const Clock::time_point end = Clock::now() + HandOverWait;
+    while (port.OthersWaiting() && Clock::now() < end) {
+        waiting();
+        std::this_thread::sleep_for(Pause);
+    }
+}
+
+bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
+                  const std::function<void()>& waiting) {
+    GiveWayToWaiting(port, waiting);
     const Clock::time_point start = Clock::now();
-    if (!LockBy(port, start + PortBusyWait, waiting)) return false;
+    port.AnnounceWaiting(true);
+    const bool locked = LockBy(port, start + wait, waiting);
+    port.AnnounceWaiting(false);
+    if (!locked) return false;
     const Clock::time_point graceEnd = Clock::now() + UnaskedBytesGrace;
     while (port.PendingInput() > 0 && Clock::now() < graceEnd) {
         port.Unlock();
@@ -33,7 +46,12 @@ bool TakePortTurn(SerialPort& port, const std::function<void()>& waiting) {
             waiting();
             std::this_thread::sleep_for(Pause);
         } while (port.PendingInput() > 0 && Clock::now() < graceEnd);
-        if (!LockBy(port, start + PortBusyWait + UnaskedBytesGrace, waiting)) return false;
+        // Waiting again, this time said aloud: a monitor on a line that never
+        // falls quiet lets go to a program that waits.
+        port.AnnounceWaiting(true);
+        const bool again = LockBy(port, start + wait + UnaskedBytesGrace, waiting);
+        port.AnnounceWaiting(false);
+        if (!again) return false;
     }
     // Nobody took them: they would only be read as the start of the reply.
     if (port.PendingInput() > 0) port.DiscardInput();
