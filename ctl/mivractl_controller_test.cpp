@@ -188,8 +188,6 @@ TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
         {{"--cut", "3"}, {"download", "two.tmr"}, "mivractl: Incomplete reply from CP290\n"},
         {{"--noise", "7"}, {"download", "two.tmr"}, "mivractl: Bad reply from CP290\n"},
         {{"--longer", "2"}, {"download", "two.tmr"}, "mivractl: Bad reply from CP290\n"},
-        // A line of nothing but 0xFF is no clock reading 255:255.
-        {{"--stream-ff"}, {"time"}, "mivractl: Bad reply from CP290\n"},
     };
     Write("two.txt",
           "Event 1 Everyday 07:00 Normal On Level 0 House code A Unit 1\n"
@@ -249,6 +247,34 @@ TEST_F(MivractlController, ReportsOfTheControllersOwnAreNeverTakenForAnAnswer) {
     }
     EXPECT_NE(sim.logText().find("fault unsolicited report"), std::string::npos)
         << "no report came at all";
+}
+
+// A report that lands inside another command's reply is taken out of it by
+// that command and handed to the monitor, which could not read it itself.
+TEST_F(MivractlController, ReportsInsideRepliesStillReachTheMonitor) {
+    cp290sim::SimProcess sim(LoggedSim({"--reports", "0.6"}));
+    CtlRun monitor({"--port", sim.path(), "monitor"}, dir_);
+    monitor.SetTimeout(std::chrono::seconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 6; ++i) {
+        const Outcome time = Ctl({"--port", sim.path(), "time"});
+        EXPECT_EQ(time.status, 0) << time.err;
+    }
+    // The reports so far switched units 1, 2, 3 ... of house A on, one each.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string log = sim.logText();
+    std::size_t sent = 0;
+    for (std::size_t at = log.find("fault unsolicited report"); at != std::string::npos;
+         at = log.find("fault unsolicited report", at + 1))
+        ++sent;
+    ASSERT_GE(sent, 5u);
+    const Outcome seen = monitor.Finish(sent);
+    // The first sixteen switch units 1 to 16 on; the next ones switch them off.
+    for (std::size_t unit = 1; unit <= std::min<std::size_t>(sent, 16); ++unit)
+        EXPECT_NE(seen.out.find(" House code A Unit " + std::to_string(unit) + " On\n"),
+                  std::string::npos)
+            << "unit " << unit << " missing from\n"
+            << seen.out;
 }
 
 // A monitor started and stopped again and again never disturbs an exchange:

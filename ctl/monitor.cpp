@@ -4,11 +4,13 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
 #include "ctl/unit_reports.h"
 #include "link/port_turn.h"
+#include "link/report_relay.h"
 #include "link/serial_port.h"
 
 namespace {
@@ -41,9 +43,10 @@ bool WentAway(LineEnd end) {
 // Bytes came, but they are ours only while no other program exchanges: with
 // the port's lock held, they are what the controller sent of its own. A
 // program waiting for its exchange goes first.
-bool AwaitLock(SerialPort& port) {
+bool AwaitLock(SerialPort& port, const std::function<void()>& meanwhile) {
     while (port.OthersWaiting() || !port.TryLock()) {
         if (interrupted != 0) return false;
+        meanwhile();
         std::this_thread::sleep_for(LockPause);
     }
     return true;
@@ -79,12 +82,28 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
+    // Reports that came inside another program's reply, handed on by it.
+    ReportRelayListener relay;
+    if (!relay.Listen())
+        std::fprintf(stderr, "mivractl: reports inside other programs' replies will be missed\n");
+    const auto print = [json, out](const UnitReport& report) {
+        const std::string line = json ? ReportJson(report) : ReportLine(report);
+        std::fprintf(out, "%s\n", line.c_str());
+        std::fflush(out);
+    };
+
     UnitReportReader reader;
     std::array<Byte, 64> buffer;
+    const auto printRelayed = [&relay, &print] {
+        for (const RelayedReport& bytes : relay.Take())
+            if (const auto report = DecodeUnitReport(bytes, std::chrono::system_clock::now()))
+                print(*report);
+    };
     while (interrupted == 0) {
         const LineEnd waited = port.WaitForInput(InputWait);
+        printRelayed();
         if (waited == LineEnd::Quiet) continue;
-        if (!WentAway(waited) && !AwaitLock(port)) break;
+        if (!WentAway(waited) && !AwaitLock(port, printRelayed)) break;
         // The lock is kept while a report is coming in, so an exchange of
         // another program never starts in its middle and takes its rest.
         LineEnd end = waited;
@@ -96,12 +115,8 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
                 port.ReadSome(buffer, reader.MidReport() ? milliseconds{20} : milliseconds{0});
             end = read.end;
             const auto now = std::chrono::system_clock::now();
-            for (const UnitReport& report :
-                 reader.Feed(std::span(buffer.data(), read.count), now)) {
-                const std::string line = json ? ReportJson(report) : ReportLine(report);
-                std::fprintf(out, "%s\n", line.c_str());
-                std::fflush(out);
-            }
+            for (const UnitReport& report : reader.Feed(std::span(buffer.data(), read.count), now))
+                print(report);
             if (read.count > 0) lastByte = Clock::now();
             if (!reader.MidReport() || Clock::now() - lastByte >= ReportGap || interrupted != 0)
                 break;

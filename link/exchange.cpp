@@ -7,6 +7,7 @@
 #include "link/port_open_text.h"
 #include "link/port_turn.h"
 #include "link/reply_shape.h"
+#include "link/report_relay.h"
 #include "schedule/events_reply.h"
 #include "settings/settings.h"
 
@@ -48,6 +49,7 @@ void TakeInBytes(CommandKind kind, std::span<const Byte> frame, std::size_t coun
     const std::size_t read = ReplyLength + count;
     ReplyLength =
         DropStrayReports(kind, frame, ReplyBuffer, read, [](std::span<const Byte> report) {
+            RelayToMonitor(PortHandle, report);
             if (strayHook != nullptr) strayHook(report);
         });
     std::fill(

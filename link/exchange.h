@@ -36,7 +36,8 @@ std::chrono::milliseconds LineTime(std::size_t bytes);
 std::chrono::milliseconds ReplyBound(std::size_t frameBytes, CommandKind kind);
 
 // Reports the controller sent of its own that came inside a reply are taken
-// out of it and handed here (12 bytes each); without a hook they are dropped.
+// out of it, handed to the port's monitor if one runs (report_relay.h) and to
+// the hook set here (12 bytes each).
 using StrayReportHook = void (*)(std::span<const Byte> report);
 void SetStrayReportHook(StrayReportHook hook);
 

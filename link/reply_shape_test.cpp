@@ -90,7 +90,8 @@ TEST(ReplyShape, OnlyAWholeAcknowledgementStandingAloneIsWhole) {
 }
 
 TEST(ReplyShape, AClockReplyOutOfRangeIsBad) {
-    const Bytes cut(ClockReply(5, 13).begin(), ClockReply(5, 13).begin() + 9);
+    const Bytes time = ClockReply(5, 13);
+    const Bytes cut(time.begin(), time.begin() + 9);
     const struct {
         const char* what;
         Bytes reply;

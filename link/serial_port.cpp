@@ -118,6 +118,9 @@ void SerialPort::Configure() {
         std::this_thread::sleep_for(std::chrono::milliseconds{5});
         locked = TryLock();
     }
+    // Another program's exchange kept the lock all along: it uses the line as
+    // it is, and it is not changed under it.
+    if (!locked) return;
     // Each step goes on whatever the one before returned: a device that refuses
     // a request keeps its own setting for it.
     if (known) tcsetattr(fd_, TCSANOW, &wanted);
@@ -125,7 +128,7 @@ void SerialPort::Configure() {
     ioctl(fd_, TIOCMBIC, &dtr);  // a pseudo-terminal refuses these: ENOTTY, ignored
     int rts = TIOCM_RTS;
     ioctl(fd_, TIOCMBIS, &rts);
-    if (locked) Unlock();
+    Unlock();
 }
 
 void SerialPort::Close() {

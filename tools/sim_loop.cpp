@@ -272,7 +272,9 @@ std::optional<SimLoop::TimePoint> SimLoop::nextDeadline() const {
     if (!reports_.empty()) consider(reports_.front().due);
     if (nextKeyPressAt_) consider(*nextKeyPressAt_);
     if (parser_.midFrame()) consider(lastInputAt_ + kStallTime);
-    if (options_.pacing && !output_.empty() && !waitingForWritable_) consider(nextByteAt_);
+    // A line streaming 0xFF always has its next byte due.
+    if (options_.pacing && (!output_.empty() || options_.streamFF) && !waitingForWritable_)
+        consider(nextByteAt_);
     if (hangUpEarliest_) consider(std::max(*hangUpEarliest_, Clock::now() + kHangupDrainPoll));
     return deadline;
 }

@@ -29,7 +29,7 @@ const char* const kUsage =
     "                       each time a random interval between the two)\n"
     "  --rate FRACTION      send at FRACTION of 600 baud (0.05..1), a slow unit\n"
     "  --event-gap MS       pause MS before each event of the events reply\n"
-    "  --stream-ff          send 0xFF whenever nothing else goes out\n"
+    "  --stream-ff          send 0xFF whenever nothing else goes out (paced line)\n"
     "  --hangup-after N     hang up after N bytes of the first reply, then exit\n";
 
 namespace {
