@@ -49,6 +49,31 @@ TEST_F(BaseHouseDialogTest, OkAsksFirstThenSetsTheLetterAndSendsIt) {
     EXPECT_EQ(sim->state().baseHouse, 'P');
 }
 
+TEST_F(BaseHouseDialogTest, OnlyAWholeAcknowledgementStoresTheLetter) {
+    // Cut after three bytes, or line noise: the frame went out, but the
+    // controller's answer never came whole, so the old letter stays.
+    for (const char* fault : {"--cut 3", "--noise 7"}) {
+        SCOPED_TRACE(fault);
+        const std::string option(fault);
+        cp290sim::SimProcess::Options options;
+        options.args = {"--no-pacing", option.substr(0, option.find(' ')),
+                        option.substr(option.find(' ') + 1)};
+        options.logFile = true;
+        sim = std::make_unique<cp290sim::SimProcess>(options);
+        BaseComm = sim->path();
+        OpenPort();
+        ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+        BaseHouse = "C";
+        const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE);
+        SetSpin(dialog, IDC_HOUSE, 15);
+        Press(dialog, IDC_OK);
+        EXPECT_EQ(Dismissed(dialog), 0);
+        WinDestroyWindow(dialog);
+        EXPECT_EQ(BaseHouse, "C");
+        EXPECT_EQ(FramesReceived().size(), 1u);
+    }
+}
+
 TEST_F(BaseHouseDialogTest, CancelInTheQuestionSendsNothing) {
     BaseHouse = "C";
     answer = MBID_CANCEL;
