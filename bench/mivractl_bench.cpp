@@ -72,7 +72,9 @@ bool Succeeded(pid_t pid) {
 
 // `on A1` RUNS times while a download of 128 events runs; the median, or
 // negative when a command failed.
-double TimeDuringDownload(const std::string& ctl, const std::string& port, int runs) {
+double TimeDuringDownload(const std::string& program, const std::string& port, int runs) {
+    // The commands run in a folder of their own.
+    const std::string ctl = std::filesystem::absolute(program).string();
     const std::string folder =
         std::filesystem::temp_directory_path() / ("mivractl-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

@@ -6,7 +6,8 @@
 #    line's own time for it: frame and reply bytes at 60 a second both ways,
 #    plus the powerline time of a direct command (bench/exchange_bench);
 #  - mivractl on A1 from its start to its exit against the same line time for
-#    that direct command (bench/mivractl_bench);
+#    that direct command, and the same while another mivractl downloads 128
+#    events, against that line time plus one event's exchange (bench/mivractl_bench);
 #  - one paint of the log view at 1,000 to 1,000,000 lines, at the end of the
 #    log against the same paint at its top (drawing one page without reading
 #    the rest of the file; bench/paint_bench);
