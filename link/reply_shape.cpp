@@ -29,6 +29,15 @@ bool IsOwnReport(std::span<const Byte> frame, std::span<const Byte> report) {
     return report[7] == houseFunction && report[8] == frame[19] && report[9] == frame[20];
 }
 
+// The clock's four bytes hold no 0xFF, and the byte after them is their sum or
+// at least not 0xFF: a 0xFF there starts a report that cut into the reply, which
+// is taken out once it is whole, and the reply's own bytes follow it.
+bool ClockBytesWhole(std::span<const Byte> reply) {
+    const std::span<const Byte> time = reply.subspan(7, 4);
+    if (std::find(time.begin(), time.end(), Sync) != time.end()) return false;
+    return reply[11] != Sync || reply[11] == Checksum(time);
+}
+
 // Whether the unit report at `at` is the reply asked for rather than one sent of its own.
 bool IsAnswerAt(CommandKind kind, std::span<const Byte> frame, std::span<const Byte> reply,
                 std::size_t at) {
@@ -95,7 +104,7 @@ bool ReplyIsWhole(CommandKind kind, std::span<const Byte> frame, std::span<const
             return reply.size() >= AcknowledgementLength + UnitReportLength &&
                    IsOwnReport(frame, reply.subspan(AcknowledgementLength, UnitReportLength));
         case KindQueryClock:
-            return reply.size() >= ClockReplyLength;
+            return reply.size() >= ClockReplyLength && ClockBytesWhole(reply);
         case KindQueryEvents:
             return EventsReplyWhole(reply);
     }

@@ -102,7 +102,10 @@ TEST(ReplyShape, AClockReplyOutOfRangeIsBad) {
         {"a day of no single bit is still a time", ClockReply(0, 0, 0x05), ReplyVerdict::Answered},
         {"minute 60", ClockReply(60, 0), ReplyVerdict::Bad},
         {"hour 24", ClockReply(0, 24), ReplyVerdict::Bad},
+        // Never whole: a report cutting in starts with 0xFF; the read ends without it.
         {"0xFF after the status byte: 255:255", Header() + Bytes(5, 0xFF), ReplyVerdict::Bad},
+        {"a report cutting in after the hour",
+         Bytes(time.begin(), time.begin() + 9) + Bytes(3, 0xFF), ReplyVerdict::Bad},
         {"cut after the hour", cut, ReplyVerdict::Incomplete},
     };
     const Frame none;
