@@ -22,7 +22,8 @@ inline constexpr std::chrono::milliseconds HandOverWait{1000};
 // and this one says it waits while it does. Bytes already waiting when the
 // lock is taken came unasked: most likely a report the controller sent of its
 // own. The lock is then let go again, for up to UnaskedBytesGrace, so that a
-// monitor can take them; only what is still left after that is discarded.
+// monitor can take them; only what is still left after that is discarded,
+// once the line has fallen quiet.
 // `waiting` is called every few milliseconds while this waits. False when the
 // port stayed busy: the lock is not held.
 bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
