@@ -17,6 +17,7 @@
 #include "link/link_reporter.h"
 #include "link/queries.h"
 #include "link/reply_decoding.h"
+#include "link/reply_verdict.h"
 #include "log/format_text.h"
 #include "log/printable_text.h"
 #include "schedule/upload_download.h"
@@ -30,13 +31,16 @@ int Fail(const std::string& what) {
     return ExitNotAnswered;
 }
 
-// A command whose reply only has to come whole: the exchange has already said
-// when nothing came at all.
-int StatusOf(const ExchangeResult& result) {
-    if (result.end == ReplyEnd::Whole) return ExitDone;
-    if (!result.reply.empty())
-        ReportText(StartsLikeAReply(result.reply) ? IncompleteReplyText : BadReplyText);
-    return ReportedExitStatus() != ExitDone ? ReportedExitStatus() : ExitNotAnswered;
+// A command whose reply only has to come whole; its reason was reported.
+int StatusOf(CommandKind kind, const ExchangeResult& result) {
+    switch (VerdictReported(kind, result)) {
+        case ReplyVerdict::Answered:
+            return ExitDone;
+        case ReplyVerdict::NoPort:
+            return ExitPortUnavailable;
+        default:
+            return ExitNotAnswered;
+    }
 }
 
 // The worst failure reported, or ExitNotAnswered when a step failed without one.
@@ -74,14 +78,14 @@ int RunDirect(const CtlArguments& a) {
             request.level = LevelByteFromSlider(a.level);
             break;
     }
-    return StatusOf(SendCommand(request, KindDirect));
+    return StatusOf(KindDirect, SendCommand(request, KindDirect));
 }
 
 int RunSetBaseHouse(const CtlArguments& a) {
     Cp290Request request;
     request.command = CommandSetBaseHouse;
     request.houseLetter = {a.baseHouse, '\0'};
-    const int status = StatusOf(SendCommand(request, KindSetBaseHouse));
+    const int status = StatusOf(KindSetBaseHouse, SendCommand(request, KindSetBaseHouse));
     // The window program logs the letter it then holds; mivractl keeps no setting.
     if (status == ExitDone) ReportText(FormatText("Base house code = %c\n", a.baseHouse));
     return status;

@@ -50,6 +50,8 @@ class CtlRun {
         err_ = err[0];
     }
 
+    pid_t Pid() const { return pid_; }
+
     // How long Finish waits before it interrupts, and then kills, the run.
     void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 

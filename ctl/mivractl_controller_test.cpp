@@ -7,7 +7,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -271,9 +273,23 @@ TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
         {{"--silent"},
          {"--location", "52.52,13.405", "sun-update", "one.txt"},
          "mivractl: No reply from CP290\n"},
+        // Only a whole acknowledgement of its own kind says the frame was taken.
+        {{"--cut", "3"}, {"set-clock"}, "mivractl: Incomplete reply from CP290\n"},
+        {{"--noise", "7"}, {"set-clock"}, "mivractl: Bad reply from CP290\n"},
+        {{"--cut", "3"},
+         {"set-base-house", "--yes", "B"},
+         "mivractl: Incomplete reply from CP290\n"},
+        {{"--noise", "7"}, {"set-base-house", "--yes", "B"}, "mivractl: Bad reply from CP290\n"},
+        {{"--cut", "3"}, {"download", "two.tmr"}, "mivractl: Incomplete reply from CP290\n"},
+        {{"--noise", "7"}, {"download", "two.tmr"}, "mivractl: Bad reply from CP290\n"},
+        {{"--longer", "2"}, {"download", "two.tmr"}, "mivractl: Bad reply from CP290\n"},
     };
     Write("one.txt", "Event 4 Everyday dusk Normal On House code A Unit 3\n");
     ASSERT_EQ(Ctl({"--location", "52.52,13.405", "import", "one.txt", "one.tmr"}).status, 0);
+    Write("two.txt",
+          "Event 1 Everyday 07:00 Normal On Level 0 House code A Unit 1\n"
+          "Event 2 Everyday 08:00 Normal Off Level 0 House code A Unit 1\n");
+    ASSERT_EQ(Ctl({"import", "two.txt", "two.tmr"}).status, 0);
     for (const Case& c : cases) {
         std::vector<std::string> simArgs = {"--no-pacing"};
         simArgs.insert(simArgs.end(), c.simArgs.begin(), c.simArgs.end());
@@ -292,6 +308,142 @@ TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
     EXPECT_EQ(absent.status, 3);
     EXPECT_EQ(absent.err,
               "mivractl: cannot open port " + Path("absent") + ": No such file or directory\n");
+}
+
+TEST_F(MivractlController, DownloadStopsAtTheFirstEventNotAcknowledged) {
+    Write("two.txt",
+          "Event 1 Everyday 07:00 Normal On Level 0 House code A Unit 1\n"
+          "Event 2 Everyday 08:00 Normal Off Level 0 House code A Unit 1\n");
+    ASSERT_EQ(Ctl({"import", "two.txt", "two.tmr"}).status, 0);
+    cp290sim::SimProcess sim(LoggedSim({"--no-pacing", "--cut", "3"}));
+    const Outcome o = Ctl({"--port", sim.path(), "download", "two.tmr"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "mivractl: Incomplete reply from CP290\n");
+    const auto frames = FramesIn(sim.logText());
+    ASSERT_EQ(frames.size(), 1u) << sim.logText();
+    EXPECT_EQ(frames[0].rfind("timer-event: ", 0), 0u) << frames[0];
+}
+
+// The controller's own reports come every 2 to 3 seconds, also inside replies:
+// none is ever taken for a clock reading or for another unit's report.
+TEST_F(MivractlController, ReportsOfTheControllersOwnAreNeverTakenForAnAnswer) {
+    cp290sim::SimProcess::Options options = LoggedSim({"--reports", "2-3"});
+    options.stateFile = true;
+    cp290sim::SimProcess sim(options);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const Outcome time = Ctl({"--port", sim.path(), "time"});
+        EXPECT_EQ(time.status, 0) << time.err;
+        // The simulated clock starts at 00:00 Monday; the test takes under a minute or two.
+        EXPECT_EQ(time.out.rfind("CP290 Control Unit time is 00:0", 0), 0u) << time.out;
+        EXPECT_EQ(time.out.substr(time.out.size() < 9 ? 0 : time.out.size() - 9), " Monday\n\n")
+            << time.out;
+        const Outcome on = Ctl({"--port", sim.path(), round % 2 == 0 ? "on" : "off", "B4"});
+        EXPECT_EQ(on.status, 0) << on.err;
+    }
+    EXPECT_NE(sim.logText().find("fault unsolicited report"), std::string::npos)
+        << "no report came at all";
+}
+
+// A report that lands inside another command's reply is taken out of it by
+// that command and handed to the monitor, which could not read it itself.
+TEST_F(MivractlController, ReportsInsideRepliesStillReachTheMonitor) {
+    cp290sim::SimProcess sim(LoggedSim({"--reports", "0.6"}));
+    CtlRun monitor({"--port", sim.path(), "monitor"}, dir_);
+    monitor.SetTimeout(std::chrono::seconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 6; ++i) {
+        const Outcome time = Ctl({"--port", sim.path(), "time"});
+        EXPECT_EQ(time.status, 0) << time.err;
+    }
+    // The reports so far switched units 1, 2, 3 ... of house A on, one each.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string log = sim.logText();
+    std::size_t sent = 0;
+    for (std::size_t at = log.find("fault unsolicited report"); at != std::string::npos;
+         at = log.find("fault unsolicited report", at + 1))
+        ++sent;
+    ASSERT_GE(sent, 5u);
+    const Outcome seen = monitor.Finish(sent);
+    // The first sixteen switch units 1 to 16 on; the next ones switch them off.
+    for (std::size_t unit = 1; unit <= std::min<std::size_t>(sent, 16); ++unit)
+        EXPECT_NE(seen.out.find(" House code A Unit " + std::to_string(unit) + " On\n"),
+                  std::string::npos)
+            << "unit " << unit << " missing from\n"
+            << seen.out;
+}
+
+// A monitor started and stopped again and again never disturbs an exchange:
+// opening and closing the port neither flushes it nor sets it up anew.
+TEST_F(MivractlController, EventsBesideMonitorsComingAndGoingIsWhole) {
+    std::string schedule;
+    for (int n = 0; n < 128; ++n)
+        schedule += "Event " + std::to_string(n) +
+                    " Everyday 07:00 Normal On Level 0 House code A Unit 1\n";
+    Write("full.txt", schedule);
+    ASSERT_EQ(Ctl({"import", "full.txt", "full.tmr"}).status, 0);
+    cp290sim::SimProcess sim(LoggedSim({"--events", Path("full.tmr")}));  // paced: 17 s
+    CtlRun events({"--port", sim.path(), "events"}, dir_);
+    events.SetTimeout(std::chrono::seconds(60));
+    for (int i = 0; i < 40; ++i) {
+        CtlRun monitor({"--port", sim.path(), "monitor"}, dir_);
+        monitor.SetTimeout(std::chrono::milliseconds(150));
+        monitor.Finish(1);
+    }
+    const Outcome o = events.Finish();
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const auto lines = std::count(o.out.begin(), o.out.end(), '\n');
+    EXPECT_EQ(lines, 128);
+    EXPECT_NE(o.out.find("Event 127 Everyday 07:00 Normal On Level 0 House code A Unit 1\n"),
+              std::string::npos);
+}
+
+TEST_F(MivractlController, AMonitorOnALineThatNeverStopsLetsAnExchangeIn) {
+    cp290sim::SimProcess sim(LoggedSim({"--stream-ff"}));
+    CtlRun monitor({"--port", sim.path(), "monitor"}, dir_);
+    monitor.SetTimeout(std::chrono::seconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The exchange gets the line; what comes back is no clock reply.
+    const Outcome time = Ctl({"--port", sim.path(), "time"});
+    EXPECT_EQ(time.status, 1);
+    EXPECT_EQ(time.err, "mivractl: Bad reply from CP290\n");
+    const auto frames = FramesIn(sim.logText());
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], "request-clock: 04");
+    ::kill(monitor.Pid(), SIGINT);
+    EXPECT_EQ(monitor.Finish().status, 0);
+}
+
+// A long download lets another program in between two of its exchanges, and goes on.
+TEST_F(MivractlController, ACommandDuringALongDownloadGetsItsTurn) {
+    std::string schedule;
+    for (int n = 0; n < 16; ++n)
+        schedule += "Event " + std::to_string(n) +
+                    " Everyday 07:00 Normal On Level 0 House code A Unit 1\n";
+    Write("sixteen.txt", schedule);
+    ASSERT_EQ(Ctl({"import", "sixteen.txt", "sixteen.tmr"}).status, 0);
+    cp290sim::SimProcess::Options options = LoggedSim({});  // paced: 16 x 0.6 s
+    options.stateFile = true;
+    cp290sim::SimProcess sim(options);
+    CtlRun download({"--port", sim.path(), "download", "sixteen.tmr"}, dir_);
+    download.SetTimeout(std::chrono::seconds(60));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const Outcome on = Ctl({"--port", sim.path(), "on", "C9"});
+    EXPECT_EQ(on.status, 0) << on.err;
+    const Outcome done = download.Finish();
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_NE(done.out.find("Event  15  downloaded\nTimers downloaded to CP290\n"),
+              std::string::npos)
+        << done.out;
+    EXPECT_EQ(sim.state().events.size(), 16u);
+    // The direct command went out between two of the download's frames.
+    const auto frames = FramesIn(sim.logText());
+    const auto direct = std::find(frames.begin(), frames.end(), "direct: 01 02 20 80 00 a2");
+    ASSERT_NE(direct, frames.end());
+    EXPECT_NE(direct, frames.begin());
+    EXPECT_NE(direct + 1, frames.end());
 }
 
 // The lock as another program holds it: on the device, for one exchange.

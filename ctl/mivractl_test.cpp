@@ -250,6 +250,29 @@ TEST_F(Mivractl, MonitorPrintsTheControllersOwnReportsUntilInterrupted) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{});
 }
 
+TEST_F(Mivractl, ASecondMonitorIsRefusedAtOnceNamingTheFirst) {
+    cp290sim::SimProcess sim({"--no-pacing", "--reports", "0.2"});
+    CtlRun first({"--port", sim.path(), "monitor", "--json"}, dir_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome second = Ctl({"--port", sim.path(), "monitor"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.out, "");
+    const std::string pid = std::to_string(first.Pid());
+    EXPECT_NE(second.err.find("is already monitored by process " + pid + " ("), std::string::npos)
+        << second.err;
+    EXPECT_NE(second.err.find("monitor --json)"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("(kill " + pid + ")"), std::string::npos) << second.err;
+    // The first goes on with every report.
+    const Outcome kept = first.Finish(3);
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(kept.out.find("\"units\":[3]"), std::string::npos) << kept.out;
+    // Once it is gone, a monitor may start.
+    const Outcome after = Ctl({"--port", sim.path(), "monitor"}, 1);
+    EXPECT_EQ(after.status, 0) << after.err;
+}
+
 TEST_F(Mivractl, MonitorEndsWith1WhenThePortGoesAway) {
     auto sim = std::make_unique<cp290sim::SimProcess>(std::vector<std::string>{"--no-pacing"});
     CtlRun monitor({"--port", sim->path(), "monitor"}, dir_);

@@ -54,7 +54,13 @@ YAML
 done
 [ -n "$started" ] || fail "ser2net did not listen: $(cat "$dir/ser2net.out")"
 
-socat "pty,link=$dir/cp290,raw,echo=0" "tcp:127.0.0.1:$port" 2>"$dir/socat.out" &
+# As the README's user service runs it: socat started again a second after
+# it ends (Restart=always, RestartSec=1), so a restart of ser2net, which ends
+# socat's connection, brings the local link back by itself.
+( while :; do
+    socat "pty,link=$dir/cp290,raw,echo=0" "tcp:127.0.0.1:$port" 2>>"$dir/socat.out"
+    sleep 1
+  done ) &
 pids="$pids $!"
 await "$dir/cp290" || fail "socat made no pty: $(cat "$dir/socat.out")"
 
@@ -73,4 +79,22 @@ out=$("$ctl" --port "$dir/cp290" download --replace week.tmr) || fail "download 
 [ "$out" = "$(printf 'Event 4 downloaded\nTimers downloaded to CP290')" ] || fail "download printed: $out"
 "$ctl" --port "$dir/cp290" upload back.tmr >/dev/null || fail "upload exited $?"
 [ "$("$ctl" show back.tmr)" = "$("$ctl" show week.tmr)" ] || fail "upload gave: $("$ctl" show back.tmr)"
-echo "remote controller: every command answered through ser2net and socat"
+# ser2net started again (as an upgrade or a reboot of that machine does):
+# the link comes back, and the next commands are answered.
+kill "$s2n"
+wait "$s2n" 2>/dev/null
+ser2net -n -c "$dir/ser2net.yaml" -P "$dir/ser2net.pid" >>"$dir/ser2net.out" 2>&1 &
+s2n=$!
+pids="$pids $s2n"
+answered=""
+i=0
+while [ $i -lt 100 ]; do
+  i=$((i + 1))
+  if out=$("$ctl" --port "$dir/cp290" time 2>>"$dir/ctl.err"); then answered=yes; break; fi
+  sleep 0.1
+done
+[ -n "$answered" ] || fail "no answer after ser2net started again: $(tail -3 "$dir/ctl.err")"
+[ "$out" = "CP290 Control Unit time is 00:00 Monday" ] || [ "$out" = "CP290 Control Unit time is 00:01 Monday" ] ||
+  fail "time after the restart printed: $out"
+"$ctl" --port "$dir/cp290" on B7 || fail "on after the restart exited $?"
+echo "remote controller: every command answered through ser2net and socat, also after ser2net started again"

@@ -45,12 +45,8 @@ std::string IsoTime(std::chrono::system_clock::time_point when) {
 
 std::optional<UnitReport> DecodeUnitReport(std::span<const Byte> bytes,
                                            std::chrono::system_clock::time_point when) {
-    if (bytes.size() != UnitReportLength) return std::nullopt;
-    if (!std::all_of(bytes.begin(), bytes.begin() + SyncRun, [](Byte b) { return b == Sync; }))
-        return std::nullopt;
+    if (bytes.size() != UnitReportLength || !IsUnitReport(bytes)) return std::nullopt;
     const std::span<const Byte> payload = bytes.subspan(SyncRun + 1, 4);
-    if (bytes[SyncRun] == Sync || Checksum(payload) != bytes[UnitReportLength - 1])
-        return std::nullopt;
     UnitReport report;
     report.when = when;
     report.status = bytes[SyncRun];

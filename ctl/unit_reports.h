@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "link/encodings.h"
-
-inline constexpr std::size_t UnitReportLength = 12;
+#include "link/reply_shape.h"
 
 struct UnitReport {
     std::chrono::system_clock::time_point when;

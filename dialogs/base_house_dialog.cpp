@@ -7,6 +7,7 @@
 #include "dialogs/spin_texts.h"
 #include "link/exchange.h"
 #include "link/link_reporter.h"
+#include "link/reply_verdict.h"
 #include "log/format_text.h"
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
@@ -23,9 +24,10 @@ void ChooseBaseHouse(HWND dialog) {
     const std::string letter = QuerySpinText(dialog, IDC_HOUSE, 2);
     request.houseLetter = {letter[0], '\0'};
     request.command = CommandSetBaseHouse;
-    SendCommand(request, KindSetBaseHouse);
-    // No reply: the exchange has said so in the log, and the old letter stays.
-    const bool taken = ReplyLength > 0;
+    // Only the controller's whole acknowledgement counts; otherwise the log says
+    // why, and the old letter stays.
+    const bool taken = VerdictReported(KindSetBaseHouse, SendCommand(request, KindSetBaseHouse)) ==
+                       ReplyVerdict::Answered;
     if (taken) BaseHouse = letter;
     WinDismissDlg(dialog, taken ? 1 : 0);
 }

@@ -63,6 +63,31 @@ TEST_F(SettingsDialogsTest, BaseHouseOkSendsTheLetterAtOnce) {
     EXPECT_EQ(sim->state().baseHouse, 'P');
 }
 
+// Cut after three bytes, or line noise: the frame went out, but the
+// controller's answer never came whole, so the old letter stays.
+TEST_F(SettingsDialogsTest, OnlyAWholeAcknowledgementStoresTheLetter) {
+    for (const char* fault : {"--cut 3", "--noise 7"}) {
+        SCOPED_TRACE(fault);
+        const std::string option(fault);
+        cp290sim::SimProcess::Options options;
+        options.args = {"--no-pacing", option.substr(0, option.find(' ')),
+                        option.substr(option.find(' ') + 1)};
+        options.logFile = true;
+        sim = std::make_unique<cp290sim::SimProcess>(options);
+        BaseComm = sim->path();
+        OpenPort();
+        ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+        BaseHouse = "C";
+        const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE);
+        StepSpin(dialog, IDC_HOUSE, 15);  // from A to P
+        Press(dialog, IDC_OK);
+        EXPECT_EQ(Dismissed(dialog), 0);
+        WinDestroyWindow(dialog);
+        EXPECT_EQ(BaseHouse, "C");
+        EXPECT_EQ(FramesReceived().size(), 1u);
+    }
+}
+
 // COM1, COM2, COM3, COM4 in that order, whatever the setting: two steps from
 // the first item give COM3. Every other choice follows and can be had whole.
 TEST_F(SettingsDialogsTest, CommPortListStartsWithCom1ToCom4) {

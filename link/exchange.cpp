@@ -7,6 +7,7 @@
 #include "link/port_open_text.h"
 #include "link/port_turn.h"
 #include "link/reply_shape.h"
+#include "link/report_relay.h"
 #include "schedule/events_reply.h"
 #include "settings/settings.h"
 
@@ -24,6 +25,7 @@ constexpr milliseconds Slice{20};
 constexpr milliseconds WriteStall{2000};
 
 milliseconds readTimeout = DefaultReadTimeout;
+StrayReportHook strayHook = nullptr;
 // How far the reply has come: events walked for the events reply, bytes else.
 LinkProgress ReplyProgress(CommandKind kind) {
     const std::span<const Byte> reply(ReplyBuffer.data(), ReplyLength);
@@ -41,6 +43,21 @@ milliseconds WaitUntil(Clock::time_point deadline, Clock::time_point now) {
     return std::clamp(left, milliseconds{0}, Slice);
 }
 
+// Adds `count` bytes just read to the reply, without the reports the
+// controller sent of its own meanwhile; what they held reads as the fill again.
+void TakeInBytes(CommandKind kind, std::span<const Byte> frame, std::size_t count) {
+    const std::size_t read = ReplyLength + count;
+    ReplyLength =
+        DropStrayReports(kind, frame, ReplyBuffer, read, [](std::span<const Byte> report) {
+            RelayToMonitor(PortHandle, report);
+            if (strayHook != nullptr) strayHook(report);
+        });
+    std::fill(
+        ReplyBuffer.begin() + static_cast<std::ptrdiff_t>(ReplyLength),
+        ReplyBuffer.begin() + static_cast<std::ptrdiff_t>(std::min(read, ReplyBufferSize - 1)),
+        Byte{0x20});
+}
+
 ExchangeResult Ended(ReplyEnd end) {
     PortHandle.Unlock();
     // A port that went away is closed, so that the next command opens it again.
@@ -54,6 +71,9 @@ ReplyEnd EndOf(LineEnd end) {
 
 // Opens the port again after a hang-up or a failed open; says so when it cannot.
 bool PortReady() {
+    // A device that went away while we were idle is opened anew before a frame
+    // is written to it: the same name now leads to the controller come back.
+    if (PortHandle.IsOpen() && PortHandle.HungUp()) ClosePort();
     if (PortHandle.IsOpen()) return true;
     OpenPort();
     if (PortHandle.IsOpen()) return true;
@@ -87,6 +107,14 @@ milliseconds LineTime(std::size_t bytes) {
     return milliseconds{static_cast<milliseconds::rep>((bytes * 1000 + 59) / 60)};
 }
 
+milliseconds ReplyBound(std::size_t frameBytes, CommandKind kind) {
+    return 2 * LineTime(frameBytes + LongestWholeReply(kind)) + ReplyBoundMargin;
+}
+
+void SetStrayReportHook(StrayReportHook hook) {
+    strayHook = hook;
+}
+
 void PrimeReplyBuffer() {
     std::fill_n(ReplyBuffer.begin(), ReplyBufferSize - 1, Byte{0x20});
     ReplyLength = 0;
@@ -95,10 +123,14 @@ void PrimeReplyBuffer() {
 ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
     PrimeReplyBuffer();
     if (!PortHandle.IsOpen()) return Ended(ReplyEnd::NoPort);
-    if (!TakePortTurn(PortHandle, [kind] { LineBusy(ReplyProgress(kind)); }))
+    // A later exchange of a long transfer has let others in first, and waits
+    // for the longest of their exchanges to end.
+    const milliseconds turnWait = CountExchange() == 0
+                                      ? PortBusyWait
+                                      : PortBusyWait + ReplyBound(SyncLength + 1, KindQueryEvents);
+    if (!TakePortTurn(PortHandle, turnWait, [kind] { LineBusy(ReplyProgress(kind)); }))
         return Ended(ReplyEnd::Busy);
-    const Clock::time_point bound =
-        Clock::now() + LineTime(frame.size() + LongestWholeReply(kind)) + ReplyBoundMargin;
+    const Clock::time_point bound = Clock::now() + ReplyBound(frame.size(), kind);
 
     Clock::time_point lastMoved = Clock::now();
     for (std::size_t sent = 0; sent < frame.size();) {
@@ -114,28 +146,31 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
         LineBusy(ReplyProgress(kind));
     }
 
+    const auto whole = [frame, kind] {
+        return ReplyIsWhole(kind, frame, std::span<const Byte>(ReplyBuffer.data(), ReplyLength));
+    };
+    // An acknowledgement must stand alone for a moment: its bytes also start a report.
+    const milliseconds settle =
+        AnswersWithAcknowledgement(kind) ? AcknowledgementSettle : milliseconds{0};
     // Silence is counted from the last byte, or from the end of the write.
     Clock::time_point lastByte = Clock::now();
     for (;;) {
-        if (ReplyIsWhole(kind, std::span<const Byte>(ReplyBuffer.data(), ReplyLength)))
-            return Ended(ReplyEnd::Whole);
-        if (ReplyLength == ReplyBuffer.size()) return Ended(ReplyEnd::Bound);
         Clock::time_point now = Clock::now();
-        const Clock::time_point silenceEnd = lastByte + readTimeout;
+        if (whole() && now - lastByte >= settle) return Ended(ReplyEnd::Whole);
+        if (ReplyLength == ReplyBuffer.size()) return Ended(ReplyEnd::Bound);
+        const Clock::time_point silenceEnd = whole() ? lastByte + settle : lastByte + readTimeout;
         const LineResult in = PortHandle.ReadSome(std::span(ReplyBuffer).subspan(ReplyLength),
                                                   WaitUntil(std::min(silenceEnd, bound), now));
         now = Clock::now();
         if (in.count > 0) {
-            ReplyLength += in.count;
+            TakeInBytes(kind, frame, in.count);
             lastByte = now;
         } else if (in.end == LineEnd::HangUp || in.end == LineEnd::Error) {
             return Ended(EndOf(in.end));
-        } else if (now >= silenceEnd) {
+        } else if (now >= silenceEnd && !whole()) {
             return Ended(ReplyEnd::Silence);
         }
-        if (now >= bound &&
-            !ReplyIsWhole(kind, std::span<const Byte>(ReplyBuffer.data(), ReplyLength)))
-            return Ended(ReplyEnd::Bound);
+        if (now >= bound && !whole()) return Ended(ReplyEnd::Bound);
         LineBusy(ReplyProgress(kind));
     }
 }

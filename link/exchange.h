@@ -26,11 +26,20 @@ inline constexpr std::chrono::milliseconds DefaultReadTimeout{1000};
 void SetReadTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds ReadTimeout();
 
-// However long bytes keep coming, no read outlasts the line time of the frame
-// and of the longest whole reply of its kind by more than this.
-inline constexpr std::chrono::milliseconds ReplyBoundMargin{2000};
+// However long bytes keep coming, no read outlasts twice the line time of the
+// frame and of the longest whole reply of its kind, plus this: a controller
+// that sends well below 600 baud is still read to the end of its reply.
+inline constexpr std::chrono::milliseconds ReplyBoundMargin{3000};
 // The line carries 60 bytes a second: 600 baud, 10 bits a byte.
 std::chrono::milliseconds LineTime(std::size_t bytes);
+// The longest one exchange of the kind with a frame of `frameBytes` may take.
+std::chrono::milliseconds ReplyBound(std::size_t frameBytes, CommandKind kind);
+
+// Reports the controller sent of its own that came inside a reply are taken
+// out of it, handed to the port's monitor if one runs (report_relay.h) and to
+// the hook set here (12 bytes each).
+using StrayReportHook = void (*)(std::span<const Byte> report);
+void SetStrayReportHook(StrayReportHook hook);
 
 // SendCommand reports "No reply from CP290\n" when an exchange brought no byte
 // at all, "Port busy\n" when another program kept the port past PortBusyWait,
@@ -57,13 +66,16 @@ struct ExchangeResult {
 // (port_turn.h) and with it leaves or discards input that came unasked (the
 // controller reports every switching on its own), writes the frame and reads
 // the reply until it is whole for the kind, the line falls silent or the bound
-// passes. A port that hung up or failed is closed, for the next command to
-// open again.
+// passes. Reports of its own that come meanwhile are taken out of the reply.
+// A port that hung up or failed is closed, for the next command to open again.
+// The later exchanges of one command (a download) wait longer for their turn,
+// as they let other programs in between.
 ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind);
 
 // Builds the frame of the kind, stores the timer-event kinds in the TimerTable
 // and exchanges it, first opening the port by the BaseComm setting if it is not
-// open. A kind not known sends nothing.
+// open or has hung up since (a controller unplugged and back, a network link
+// started again). A kind not known sends nothing.
 ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind);
 // KindSendFrame: sends a stored timer frame byte for byte.
 ExchangeResult SendCommand(const TimerFrame& frame, CommandKind kind);

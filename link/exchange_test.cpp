@@ -167,8 +167,7 @@ TEST_F(ExchangeTest, ReportsThatNeverStopEndEveryReadWithinTheBound) {
         const auto start = std::chrono::steady_clock::now();
         const ExchangeResult result = SendCommand(c.request, c.kind);
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LE(took, LineTime(frameBytes + LongestWholeReply(c.kind)) + ReplyBoundMargin + 300ms)
-            << c.what;
+        EXPECT_LE(took, ReplyBound(frameBytes, c.kind) + 300ms) << c.what;
         EXPECT_TRUE(result.end == ReplyEnd::Whole || result.end == ReplyEnd::Bound) << c.what;
         EXPECT_FALSE(result.reply.empty()) << c.what;
     }
@@ -204,16 +203,24 @@ TEST_F(ExchangeTest, ControllerStartedAgainIsAnsweredAtTheNextCommand) {
     EXPECT_EQ(SendCommand(Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::Whole);
 
     sim.reset();  // stopped: its pseudo-terminal and the link go away
-    EXPECT_EQ(SendCommand(Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::HangUp);
+    // The port that hung up is opened again before the frame: the link is gone.
     EXPECT_EQ(SendCommand(Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::NoPort);
     const std::string cannotOpen = "Cannot open " + link + ": No such file or directory\n";
-    EXPECT_EQ(reported, std::vector<std::string>({"No reply from CP290\n", cannotOpen}));
+    EXPECT_EQ(reported, std::vector<std::string>({cannotOpen}));
 
     sim.emplace(args);  // started again on a new pseudo-terminal behind the same link
     const ExchangeResult again = SendCommand(Query(CommandQueryClock), KindQueryClock);
     EXPECT_EQ(again.end, ReplyEnd::Whole);
     EXPECT_EQ(again.reply.size(), 12u);
-    EXPECT_EQ(reported.size(), 2u);
+
+    // Gone and back while the program was idle: the very next command is answered.
+    sim.reset();
+    sim.emplace(args);
+    EXPECT_TRUE(PortHandle.IsOpen());  // still the old, hung-up line
+    const ExchangeResult first = SendCommand(Query(CommandQueryClock), KindQueryClock);
+    EXPECT_EQ(first.end, ReplyEnd::Whole);
+    EXPECT_EQ(first.reply.size(), 12u);
+    EXPECT_EQ(reported.size(), 1u);
     sim.reset();
     ClosePort();
     std::filesystem::remove_all(folder);

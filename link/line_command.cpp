@@ -5,6 +5,7 @@
 namespace {
 
 int depth = 0;
+std::size_t exchanges = 0;
 std::optional<LinkProgress> commandProgress;
 
 }  // namespace
@@ -14,6 +15,7 @@ LineCommand::LineCommand() : outermost_(depth++ == 0) {}
 LineCommand::~LineCommand() {
     if (--depth > 0) return;
     commandProgress.reset();
+    exchanges = 0;
     LinkProgress done;
     done.stage = LinkProgress::Stage::Done;
     LinkWaiting(done);
@@ -26,4 +28,8 @@ void LineCommand::Progress(LinkProgress::Unit unit, std::size_t done, std::size_
 
 void LineBusy(const LinkProgress& exchangeProgress) {
     LinkWaiting(commandProgress ? *commandProgress : exchangeProgress);
+}
+
+std::size_t CountExchange() {
+    return depth > 0 ? exchanges++ : 0;
 }

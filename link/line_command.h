@@ -23,6 +23,10 @@ class LineCommand {
     bool outermost_;
 };
 
+// The link, at each exchange: how many exchanges the outermost command made
+// before this one (0 for the first, or outside any command).
+std::size_t CountExchange();
+
 // The link, while it writes, reads or waits: hands the hook the outermost
 // command's own progress when it set one, else the exchange's.
 void LineBusy(const LinkProgress& exchangeProgress);

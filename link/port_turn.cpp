@@ -8,6 +8,10 @@ using Clock = std::chrono::steady_clock;
 
 // Between tries for the lock, and between looks at the bytes left for a monitor.
 constexpr std::chrono::milliseconds Pause{5};
+// No byte for two byte times: what was coming has come.
+constexpr std::chrono::milliseconds QuietGap{40};
+// A report's twelve bytes take 200 ms on the line.
+constexpr std::chrono::milliseconds QuietWait{300};
 
 // Tries for the lock until `deadline`.
 bool LockBy(SerialPort& port, Clock::time_point deadline, const std::function<void()>& waiting) {
@@ -19,11 +23,43 @@ bool LockBy(SerialPort& port, Clock::time_point deadline, const std::function<vo
     }
 }
 
+// A report still coming in when it is thrown away would leave its rest to be
+// read as the start of the reply: the line is let fall quiet first, for as
+// long as one report takes at most.
+void DiscardOnceQuiet(SerialPort& port, const std::function<void()>& waiting) {
+    if (port.PendingInput() == 0) return;
+    const Clock::time_point end = Clock::now() + QuietWait;
+    for (std::size_t pending = port.PendingInput(); pending > 0;) {
+        const Clock::time_point quietEnd = Clock::now() + QuietGap;
+        while (Clock::now() < quietEnd) {
+            waiting();
+            std::this_thread::sleep_for(Pause);
+        }
+        const std::size_t now = port.PendingInput();
+        if (now == pending || Clock::now() >= end) break;
+        pending = now;
+    }
+    port.DiscardInput();
+}
+
 }  // namespace
 
-bool TakePortTurn(SerialPort& port, const std::function<void()>& waiting) {
+void GiveWayToWaiting(SerialPort& port, const std::function<void()>& waiting) {
+    const Clock::time_point end = Clock::now() + HandOverWait;
+    while (port.OthersWaiting() && Clock::now() < end) {
+        waiting();
+        std::this_thread::sleep_for(Pause);
+    }
+}
+
+bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
+                  const std::function<void()>& waiting) {
+    GiveWayToWaiting(port, waiting);
     const Clock::time_point start = Clock::now();
-    if (!LockBy(port, start + PortBusyWait, waiting)) return false;
+    port.AnnounceWaiting(true);
+    const bool locked = LockBy(port, start + wait, waiting);
+    port.AnnounceWaiting(false);
+    if (!locked) return false;
     const Clock::time_point graceEnd = Clock::now() + UnaskedBytesGrace;
     while (port.PendingInput() > 0 && Clock::now() < graceEnd) {
         port.Unlock();
@@ -33,9 +69,14 @@ bool TakePortTurn(SerialPort& port, const std::function<void()>& waiting) {
             waiting();
             std::this_thread::sleep_for(Pause);
         } while (port.PendingInput() > 0 && Clock::now() < graceEnd);
-        if (!LockBy(port, start + PortBusyWait + UnaskedBytesGrace, waiting)) return false;
+        // Waiting again, this time said aloud: a monitor on a line that never
+        // falls quiet lets go to a program that waits.
+        port.AnnounceWaiting(true);
+        const bool again = LockBy(port, start + wait + UnaskedBytesGrace, waiting);
+        port.AnnounceWaiting(false);
+        if (!again) return false;
     }
     // Nobody took them: they would only be read as the start of the reply.
-    if (port.PendingInput() > 0) port.DiscardInput();
+    DiscardOnceQuiet(port, waiting);
     return true;
 }

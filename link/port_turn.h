@@ -13,11 +13,22 @@ inline constexpr std::chrono::milliseconds PortBusyWait{5000};
 // How long bytes that came unasked are left for a monitor to read before the
 // exchange discards them; a monitor beside us reads within milliseconds.
 inline constexpr std::chrono::milliseconds UnaskedBytesGrace{300};
+// How long a program that has just had the port waits for one already waiting
+// to take it.
+inline constexpr std::chrono::milliseconds HandOverWait{1000};
 
-// Takes the port's lock, waiting at most PortBusyWait. Bytes already waiting
-// when the lock is taken came unasked: most likely a report the controller
-// sent of its own. The lock is then let go again, for up to UnaskedBytesGrace,
-// so that a monitor can take them; only what is still left after that is
-// discarded. `waiting` is called every few milliseconds while this waits.
-// False when the port stayed busy: the lock is not held.
-bool TakePortTurn(SerialPort& port, const std::function<void()>& waiting);
+// Takes the port's lock, waiting at most `wait`. A program already waiting for
+// the port goes first (a long transfer lets others in between its exchanges),
+// and this one says it waits while it does. Bytes already waiting when the
+// lock is taken came unasked: most likely a report the controller sent of its
+// own. The lock is then let go again, for up to UnaskedBytesGrace, so that a
+// monitor can take them; only what is still left after that is discarded,
+// once the line has fallen quiet.
+// `waiting` is called every few milliseconds while this waits. False when the
+// port stayed busy: the lock is not held.
+bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
+                  const std::function<void()>& waiting);
+
+// Waits (at most HandOverWait) while another program says it waits for the
+// port, so that it takes the lock before us.
+void GiveWayToWaiting(SerialPort& port, const std::function<void()>& waiting);

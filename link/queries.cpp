@@ -6,23 +6,19 @@
 #include "link/exchange.h"
 #include "link/line_command.h"
 #include "link/reply_decoding.h"
+#include "link/reply_verdict.h"
 #include "log/format_text.h"
 #include "settings/settings.h"
 
 namespace {
 
-// Sends the clock request; the reply when it reached the base house code byte.
+// Sends the clock request; the reply when it came whole and in range.
 std::optional<std::span<const Byte>> QueryClockReply() {
     Cp290Request request;
     request.command = CommandQueryClock;
-    const std::span<const Byte> reply = SendCommand(request, KindQueryClock).reply;
-    if (!reply.empty() && !StartsLikeAReply(reply)) {
-        ReportText(BadReplyText);
-        return std::nullopt;
-    }
-    if (reply.size() >= ClockReplyEnd) return reply;
-    if (!reply.empty()) ReportText(IncompleteReplyText);
-    return std::nullopt;  // no reply at all was already reported by the exchange
+    const ExchangeResult result = SendCommand(request, KindQueryClock);
+    if (VerdictReported(KindQueryClock, result) != ReplyVerdict::Answered) return std::nullopt;
+    return result.reply;
 }
 
 }  // namespace
@@ -36,7 +32,9 @@ void SetClock() {
     request.hour = local.tm_hour;
     request.minute = local.tm_min;
     request.clockDay = WeekdayBits(local.tm_wday);
-    if (SendCommand(request, KindSetClock).reply.empty()) return;  // the controller did not take it
+    // Only the controller's acknowledgement says it took the time.
+    if (VerdictReported(KindSetClock, SendCommand(request, KindSetClock)) != ReplyVerdict::Answered)
+        return;
     ReportText(FormatText("Day = %d, Hour = %d, Minute = %d\n", local.tm_wday, local.tm_hour,
                           local.tm_min));
 }

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "settings/settings.h"
 
@@ -16,25 +18,60 @@ SerialPort PortHandle;
 
 namespace {
 
-// The line as the controller needs it. Each step goes on whatever the one
-// before returned: a device that refuses a request keeps its own setting for it.
-void Configure(int fd) {
-    termios tio{};
-    if (tcgetattr(fd, &tio) == 0) {
-        cfmakeraw(&tio);
-        cfsetispeed(&tio, B600);
-        cfsetospeed(&tio, B600);
-        tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
-        tio.c_cflag |= CS8 | CREAD | CLOCAL | CRTSCTS;
-        tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-        tio.c_cc[VMIN] = 0;
-        tio.c_cc[VTIME] = 0;
-        tcsetattr(fd, TCSANOW, &tio);
-    }
-    int dtr = TIOCM_DTR;
-    ioctl(fd, TIOCMBIC, &dtr);  // a pseudo-terminal refuses these: ENOTTY, ignored
-    int rts = TIOCM_RTS;
-    ioctl(fd, TIOCMBIS, &rts);
+// The line as the controller needs it, from the settings the device has now.
+termios Wanted(termios tio) {
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B600);
+    cfsetospeed(&tio, B600);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
+    tio.c_cflag |= CS8 | CREAD | CLOCAL | CRTSCTS;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    return tio;
+}
+
+bool SameLine(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+           a.c_cc[VTIME] == b.c_cc[VTIME] && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// DTR dropped, RTS raised; a pseudo-terminal has no modem lines (ENOTTY).
+bool ModemLinesWanted(int fd) {
+    int lines = 0;
+    if (ioctl(fd, TIOCMGET, &lines) != 0) return true;
+    return (lines & TIOCM_DTR) == 0 && (lines & TIOCM_RTS) != 0;
+}
+
+// How long opening waits for another program's exchange to end before it
+// would change the line's settings.
+constexpr std::chrono::milliseconds ConfigureLockWait{5000};
+
+// Byte ranges of the device's POSIX record locks, which are apart from the
+// exchange lock (flock) and name the process that holds them.
+constexpr off_t MonitorByte = 0;
+constexpr off_t WaitingByte = 1;
+
+bool SetRecordLock(int fd, short type, off_t at) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = at;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// The process whose lock on the byte would keep us from a write lock, 0 for none.
+pid_t RecordLockHolder(int fd, off_t at) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = at;
+    lock.l_len = 1;
+    if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return 0;
+    return lock.l_pid > 0 ? lock.l_pid : -1;
 }
 
 }  // namespace
@@ -64,15 +101,66 @@ bool SerialPort::Open(const std::string& device) {
         fd_ = -1;
         return false;
     }
-    Configure(fd_);
+    Configure();
     return true;
+}
+
+// A device another program already set up is left alone: writing the same
+// settings again may still reset a serial chip in the middle of its exchange.
+void SerialPort::Configure() {
+    termios now{};
+    const bool known = tcgetattr(fd_, &now) == 0;
+    const termios wanted = Wanted(now);
+    if (known && SameLine(now, wanted) && ModemLinesWanted(fd_)) return;
+    const auto deadline = std::chrono::steady_clock::now() + ConfigureLockWait;
+    bool locked = TryLock();
+    while (!locked && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{5});
+        locked = TryLock();
+    }
+    // Another program's exchange kept the lock all along: it uses the line as
+    // it is, and it is not changed under it.
+    if (!locked) return;
+    // Each step goes on whatever the one before returned: a device that refuses
+    // a request keeps its own setting for it.
+    if (known) tcsetattr(fd_, TCSANOW, &wanted);
+    int dtr = TIOCM_DTR;
+    ioctl(fd_, TIOCMBIC, &dtr);  // a pseudo-terminal refuses these: ENOTTY, ignored
+    int rts = TIOCM_RTS;
+    ioctl(fd_, TIOCMBIS, &rts);
+    Unlock();
 }
 
 void SerialPort::Close() {
     if (fd_ < 0) return;
-    tcflush(fd_, TCIOFLUSH);
-    ::close(fd_);
+    // Output still queued is ours only while no other exchange runs.
+    if (TryLock()) tcflush(fd_, TCOFLUSH);
+    ::close(fd_);  // lets go of every lock this program held on the device
     fd_ = -1;
+}
+
+bool SerialPort::HungUp() const {
+    if (fd_ < 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void SerialPort::AnnounceWaiting(bool waiting) {
+    if (fd_ >= 0) SetRecordLock(fd_, waiting ? F_RDLCK : F_UNLCK, WaitingByte);
+}
+
+bool SerialPort::OthersWaiting() const {
+    return fd_ >= 0 && RecordLockHolder(fd_, WaitingByte) != 0;
+}
+
+bool SerialPort::TakeMonitorRole() {
+    return fd_ >= 0 && SetRecordLock(fd_, F_WRLCK, MonitorByte);
+}
+
+int SerialPort::MonitorHolder() const {
+    if (fd_ < 0) return 0;
+    const pid_t holder = RecordLockHolder(fd_, MonitorByte);
+    return holder > 0 ? holder : 0;
 }
 
 bool SerialPort::TryLock() {

@@ -32,8 +32,12 @@ class SerialPort {
     ~SerialPort() { Close(); }
 
     // Opens and configures the device; false (with the reason kept) when it cannot be opened.
+    // Other programs may have the line open for their own exchanges: the settings
+    // are written only when they differ, and then only with the port's lock held.
     bool Open(const std::string& device);
-    // Pending output is discarded, not drained, so a line without CTS never holds us up.
+    // Our own output still pending is discarded, not drained, so a line without
+    // CTS never holds us up; nothing is discarded while another program's
+    // exchange holds the lock, and input is left for whoever reads it.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
@@ -57,8 +61,25 @@ class SerialPort {
     LineEnd WaitForInput(std::chrono::milliseconds wait);
     // Bytes that came in and wait to be read.
     std::size_t PendingInput() const;
+    // True when the device went away (a pulled adapter, a controller or a
+    // network link that closed) since it was opened.
+    bool HungUp() const;
+
+    // A program waiting for the lock says so, and a program that has just had
+    // the port lets it go first: the lock alone has no order, and a long
+    // transfer taking it again at once would keep everyone else out.
+    void AnnounceWaiting(bool waiting);
+    bool OthersWaiting() const;
+
+    // One monitor per device: each report reaches a single reader. TakeMonitorRole
+    // never waits; when another program holds the role, MonitorHolder names its
+    // process (0 when unknown).
+    bool TakeMonitorRole();
+    int MonitorHolder() const;
 
   private:
+    void Configure();
+
     int fd_ = -1;
     std::string device_;
     std::string error_;

@@ -9,6 +9,7 @@
 #include "link/link_reporter.h"
 #include "link/port_open_text.h"
 #include "link/reply_decoding.h"
+#include "link/reply_verdict.h"
 #include "log/format_text.h"
 #include "mqtt/daemon_log.h"
 #include "mqtt/schedule_payload.h"
@@ -49,18 +50,23 @@ struct Reported {
     }
 };
 
-ActionOutcome FromExchange(const ExchangeResult& result) {
-    if (result.end == ReplyEnd::Whole) return {true, "answered"};
-    switch (result.end) {
-        case ReplyEnd::Busy:
-            return {false, "port busy"};
-        case ReplyEnd::NoPort:
+// How a command ended, from the reply's kind and shape.
+ActionOutcome FromExchange(CommandKind kind, const ExchangeResult& result) {
+    switch (VerdictOf(kind, result)) {
+        case ReplyVerdict::Answered:
+            return {true, "answered"};
+        case ReplyVerdict::NoReply:
+            return {false, "no reply"};
+        case ReplyVerdict::Incomplete:
+            return {false, "incomplete reply"};
+        case ReplyVerdict::Bad:
+            return {false, "bad reply"};
+        case ReplyVerdict::NoPort:
             return {false, "port unavailable"};
-        default:
-            break;
+        case ReplyVerdict::Busy:
+            return {false, "port busy"};
     }
-    if (result.reply.empty()) return {false, "no reply"};
-    return {false, StartsLikeAReply(result.reply) ? "incomplete reply" : "bad reply"};
+    return {false, "bad reply"};
 }
 
 ActionOutcome Direct(const BridgeCommand& c) {
@@ -73,7 +79,7 @@ ActionOutcome Direct(const BridgeCommand& c) {
                                                         : FunctionDim;
     if (c.action == CommandAction::Dim) request.level = LevelByteFromSlider(c.position);
     const Reported reported;
-    return FromExchange(SendCommand(request, KindDirect));
+    return FromExchange(KindDirect, SendCommand(request, KindDirect));
 }
 
 // One direct command to all sixteen units of a house: the controller sends the
@@ -90,7 +96,7 @@ ActionOutcome WholeHouse(const BridgeCommand& c) {
     frame.bytes[21] = Checksum(std::span(frame.bytes).subspan(17, 4));
     const Reported reported;
     const LineCommand command;
-    return FromExchange(Exchange(frame.View(), KindDirect));
+    return FromExchange(KindDirect, Exchange(frame.View(), KindDirect));
 }
 
 ActionOutcome SetClockNow() {
@@ -103,7 +109,7 @@ ActionOutcome SetClockNow() {
     request.minute = local.tm_min;
     request.clockDay = WeekdayBits(local.tm_wday);
     const Reported reported;
-    const ActionOutcome outcome = FromExchange(SendCommand(request, KindSetClock));
+    const ActionOutcome outcome = FromExchange(KindSetClock, SendCommand(request, KindSetClock));
     if (outcome.answered)
         LogLine(LogLevel::Info, FormatText("clock set: Day = %d, Hour = %d, Minute = %d",
                                            local.tm_wday, local.tm_hour, local.tm_min));
@@ -127,7 +133,8 @@ ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
         request.command = CommandSetEvent;
         request.mode = ModeCleared;
         request.eventNumber = n;
-        const ActionOutcome cleared = FromExchange(SendCommand(request, KindClearEvent));
+        const ActionOutcome cleared =
+            FromExchange(KindClearEvent, SendCommand(request, KindClearEvent));
         if (!cleared.answered) return cleared;
     }
     TimerTable = wanted;
@@ -187,5 +194,5 @@ ActionOutcome AskController() {
     Cp290Request request;
     request.command = CommandQueryClock;
     const Reported reported;
-    return FromExchange(SendCommand(request, KindQueryClock));
+    return FromExchange(KindQueryClock, SendCommand(request, KindQueryClock));
 }

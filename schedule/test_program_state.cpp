@@ -29,6 +29,7 @@ void ResetProgramState() {
     TitleFileName.clear();
     SetLinkReporter(nullptr);
     SetLinkWaitHook(nullptr);
+    SetStrayReportHook(nullptr);
 }
 
 FreshProgramFolder::FreshProgramFolder() {

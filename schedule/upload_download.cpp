@@ -7,6 +7,7 @@
 #include "link/frames.h"
 #include "link/line_command.h"
 #include "link/reply_decoding.h"
+#include "link/reply_verdict.h"
 #include "log/format_text.h"
 #include "schedule/events_reply.h"
 
@@ -58,9 +59,11 @@ void DownloadTimers() {
         const TimerFrame frame = TimerTable[static_cast<std::size_t>(n)];
         if (!IsSetEntry(frame)) continue;
         command.Progress(LinkProgress::Unit::Events, sent, setEvents);
-        // An unanswered event ends the download: the exchange has reported it, and
-        // the events after it would only wait for a controller that is not there.
-        if (SendCommand(frame, KindSendFrame).reply.empty()) return;
+        // An event not acknowledged ends the download, its reason reported: the
+        // events after it would only wait for a controller that is not there.
+        if (VerdictReported(KindSendFrame, SendCommand(frame, KindSendFrame)) !=
+            ReplyVerdict::Answered)
+            return;
         ++sent;
         ReportText(FormatText("Event  %d  downloaded\n", n));
     }

@@ -177,7 +177,7 @@ TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
     const auto start = std::chrono::steady_clock::now();
     UploadTimers();
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LE(took, LineTime(17 + 7 + 128 * 8 + 1) + ReplyBoundMargin + 500ms);
+    EXPECT_LE(took, ReplyBound(17, KindQueryEvents) + 500ms);
     const std::string log = log_.LogText();
     if (log == "Timers uploaded from CP290\n") {
         EXPECT_EQ(TimerTable, UploadOf(Schedule));
@@ -187,6 +187,23 @@ TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
         EXPECT_EQ(TimerTable[0], Filled(0xAA));
         EXPECT_EQ(TimerTable[127], Filled(0xAA));
     }
+}
+
+TEST_F(UploadDownloadTest, UploadFromASlowControllerIsReadToTheEnd) {
+    // A unit that sends at 0.7 of 600 baud and pauses before each event: its
+    // 128 events take well over the line's own time, and are read whole.
+    Events full;
+    for (int n = 0; n < TimerEventCount; ++n)
+        full[n] = {0x08, 0x7F, static_cast<Byte>(n % 24), static_cast<Byte>(n % 60), 0x00, 0x80,
+                   0x60, 0x02};
+    SimProcess::Options options;
+    options.args = {"--events", EventsFile(full), "--rate", "0.7", "--event-gap", "40"};
+    SimProcess sim(options);
+    Connect(sim);
+    SetReadTimeout(DefaultReadTimeout);
+    UploadTimers();
+    EXPECT_EQ(log_.LogText(), "Timers uploaded from CP290\n");
+    EXPECT_EQ(TimerTable, UploadOf(full));
 }
 
 TEST_F(UploadDownloadTest, DownloadOfAnEmptyTableSendsNothing) {

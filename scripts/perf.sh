@@ -6,7 +6,8 @@
 #    line's own time for it: frame and reply bytes at 60 a second both ways,
 #    plus the powerline time of a direct command (bench/exchange_bench);
 #  - mivractl on A1 from its start to its exit against the same line time for
-#    that direct command (bench/mivractl_bench);
+#    that direct command, and the same while another mivractl downloads 128
+#    events, against that line time plus one event's exchange (bench/mivractl_bench);
 #  - mivra-mqtt: an MQTT ON to the last byte of its frame on the line against
 #    the frame's line time, the broker's round trip apart, and a report's last
 #    byte to its state on the broker (bench/mqtt_bench);

@@ -7,6 +7,7 @@
 #include "link/line_command.h"
 #include "link/link_reporter.h"
 #include "link/reply_decoding.h"
+#include "link/reply_verdict.h"
 #include "log/format_text.h"
 
 namespace {
@@ -35,11 +36,8 @@ bool HeldAsWanted(int event, const TimerFrame& held, const TimerFrame& wanted) {
 // Whether an event's frame was answered whole; a reply that came only in part,
 // or was no reply at all, is reported and ends the sending (nothing came: the
 // exchange has reported it).
-bool Answered(const ExchangeResult& result) {
-    if (result.end == ReplyEnd::Whole) return true;
-    if (!result.reply.empty())
-        ReportText(StartsLikeAReply(result.reply) ? IncompleteReplyText : BadReplyText);
-    return false;
+bool Answered(CommandKind kind, const ExchangeResult& result) {
+    return VerdictReported(kind, result) == ReplyVerdict::Answered;
 }
 
 }  // namespace
@@ -80,7 +78,8 @@ bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted
             clear == changes.clear.end() || (send != changes.send.end() && *send < *clear);
         const int n = sendNext ? *send++ : *clear++;
         if (sendNext) {
-            if (!Answered(SendCommand(wanted[static_cast<std::size_t>(n)], KindSendFrame)))
+            if (!Answered(KindSendFrame,
+                          SendCommand(wanted[static_cast<std::size_t>(n)], KindSendFrame)))
                 return false;
             ReportText(FormatText("Event %d downloaded", n) + (detail ? ": " + detail(n) : "") +
                        "\n");
@@ -89,7 +88,7 @@ bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted
             request.command = CommandSetEvent;
             request.mode = ModeCleared;
             request.eventNumber = n;
-            if (!Answered(SendCommand(request, KindClearEvent))) return false;
+            if (!Answered(KindClearEvent, SendCommand(request, KindClearEvent))) return false;
             ReportText(FormatText("Event %d cleared\n", n));
         }
     }

@@ -218,6 +218,14 @@ TEST(SimOptions, ReadsEveryOption) {
     EXPECT_EQ(o.longer, 7u);
     EXPECT_EQ(o.reportsEvery, std::chrono::milliseconds(250));
     EXPECT_EQ(o.hangupAfter, 6u);
+
+    const SimOptions slow =
+        parse({"--reports", "2-3", "--rate", "0.7", "--event-gap", "40", "--stream-ff"}).options;
+    EXPECT_EQ(slow.reportsEvery, std::chrono::milliseconds(2000));
+    EXPECT_EQ(slow.reportsEveryMax, std::chrono::milliseconds(3000));
+    EXPECT_DOUBLE_EQ(slow.rate, 0.7);
+    EXPECT_EQ(slow.eventGap, std::chrono::milliseconds(40));
+    EXPECT_TRUE(slow.streamFF);
 }
 
 TEST(SimOptions, DefaultsWithoutArguments) {
@@ -226,6 +234,8 @@ TEST(SimOptions, DefaultsWithoutArguments) {
     EXPECT_EQ(o.lineDelay.count(), 500);
     EXPECT_EQ(o.baseHouse, 'A');
     EXPECT_FALSE(o.silentAfter || o.cut || o.noise || o.longer || o.reportsEvery || o.hangupAfter);
+    EXPECT_FALSE(o.reportsEveryMax || o.streamFF);
+    EXPECT_EQ(o.rate, 1.0);
 }
 
 TEST(SimOptions, RejectsBadCommandLines) {
@@ -236,6 +246,11 @@ TEST(SimOptions, RejectsBadCommandLines) {
                                                             {"--longer", "0"},
                                                             {"--reports", "0"},
                                                             {"--reports", "soon"},
+                                                            {"--reports", "3-2"},
+                                                            {"--reports", "2-"},
+                                                            {"--rate", "0"},
+                                                            {"--rate", "1.5"},
+                                                            {"--event-gap", "x"},
                                                             {"--base-house", "Q"},
                                                             {"--base-house", "AB"},
                                                             {"--line-delay", ""},

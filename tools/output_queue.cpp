@@ -5,8 +5,14 @@
 
 namespace cp290sim {
 
-void OutputQueue::append(std::vector<std::uint8_t> bytes, bool hangUpAfter) {
-    segments_.push_back({std::move(bytes), 0, hangUpAfter});
+void OutputQueue::append(std::vector<std::uint8_t> bytes, bool hangUpAfter,
+                         std::chrono::milliseconds pauseBefore) {
+    segments_.push_back({std::move(bytes), 0, hangUpAfter, pauseBefore});
+}
+
+std::chrono::milliseconds OutputQueue::takePause() {
+    if (segments_.empty() || segments_.front().sent > 0) return {};
+    return std::exchange(segments_.front().pauseBefore, std::chrono::milliseconds{});
 }
 
 void OutputQueue::insertNext(std::vector<std::uint8_t> bytes) {
@@ -17,7 +23,7 @@ void OutputQueue::insertNext(std::vector<std::uint8_t> bytes) {
                           front.bytes.begin() + static_cast<std::ptrdiff_t>(front.sent));
         front.sent = 0;
     }
-    segments_.push_front({std::move(bytes), 0, false});
+    segments_.push_front({std::move(bytes), 0, false, {}});
 }
 
 std::size_t OutputQueue::pendingBytes() const {

@@ -3,6 +3,7 @@
 // the hang-up fault knows when its reply has gone out.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,7 +14,8 @@ namespace cp290sim {
 
 class OutputQueue {
   public:
-    void append(std::vector<std::uint8_t> bytes, bool hangUpAfter = false);
+    void append(std::vector<std::uint8_t> bytes, bool hangUpAfter = false,
+                std::chrono::milliseconds pauseBefore = {});
     // Goes out before whatever is still unsent, even in the middle of a reply.
     void insertNext(std::vector<std::uint8_t> bytes);
 
@@ -22,6 +24,10 @@ class OutputQueue {
 
     // The unsent bytes of the first segment (may be empty).
     std::span<const std::uint8_t> next() const;
+
+    // The pause the first segment asks for before its first byte, once: zero
+    // after that, or when it asked for none.
+    std::chrono::milliseconds takePause();
 
     // Records that `count` bytes of next() went out and drops finished
     // segments. Returns true if a segment marked hangUpAfter has finished.
@@ -34,6 +40,7 @@ class OutputQueue {
         std::vector<std::uint8_t> bytes;
         std::size_t sent = 0;
         bool hangUpAfter = false;
+        std::chrono::milliseconds pauseBefore{};
     };
     std::deque<Segment> segments_;
 };

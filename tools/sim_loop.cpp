@@ -60,8 +60,19 @@ SimLoop::SimLoop(const SimOptions& options, PtyDevice& pty, SimLog& log, Control
       pty_(pty),
       log_(log),
       controller_(controller),
-      faults_(options, randomSeed()) {
-    if (options_.reportsEvery) nextKeyPressAt_ = Clock::now() + *options_.reportsEvery;
+      faults_(options, randomSeed()),
+      byteTime_(std::chrono::nanoseconds(
+          static_cast<std::chrono::nanoseconds::rep>(double(kByteTime.count()) / options.rate))),
+      intervals_(randomSeed()) {
+    if (options_.reportsEvery) nextKeyPressAt_ = Clock::now() + nextReportInterval();
+}
+
+std::chrono::nanoseconds SimLoop::nextReportInterval() {
+    const std::chrono::nanoseconds least = *options_.reportsEvery;
+    if (!options_.reportsEveryMax) return least;
+    std::uniform_int_distribution<std::int64_t> within(
+        least.count(), std::chrono::nanoseconds(*options_.reportsEveryMax).count());
+    return std::chrono::nanoseconds(within(intervals_));
 }
 
 void SimLoop::run(const volatile std::sig_atomic_t& stopRequested, const sigset_t& waitMask) {
@@ -100,7 +111,7 @@ void SimLoop::handleFrame(const Frame& frame, TimePoint now) {
         return;
     }
     Controller::Response response = controller_.handle(frame, now);
-    queueReply(std::move(response.reply), "reply");
+    queueReply(std::move(response.reply), "reply", frame.command == Command::RequestEvents);
     if (response.report)
         reports_.push_back({now + options_.lineDelay, std::move(*response.report)});
     writeState(now);
@@ -128,8 +139,9 @@ void SimLoop::pressKeyIfDue(TimePoint now) {
     }
     writeState(now);
     // At most one report per interval, even if the loop was held up.
-    *nextKeyPressAt_ += *options_.reportsEvery;
-    if (*nextKeyPressAt_ <= now) *nextKeyPressAt_ = now + *options_.reportsEvery;
+    const auto interval = nextReportInterval();
+    *nextKeyPressAt_ += std::chrono::duration_cast<Clock::duration>(interval);
+    if (*nextKeyPressAt_ <= now) *nextKeyPressAt_ = now + interval;
 }
 
 void SimLoop::abandonStalledFrame(TimePoint now) {
@@ -137,7 +149,25 @@ void SimLoop::abandonStalledFrame(TimePoint now) {
     takeParseEvents(parser_.abandonPartialFrame(), now);
 }
 
-void SimLoop::queueReply(Bytes reply, const char* kind) {
+// The events reply in pieces, a pause before each event's bytes: a unit that
+// is slow to look its events up.
+void SimLoop::appendWithEventGaps(Bytes reply, bool hangUpAfter) {
+    constexpr std::size_t header = 7;
+    std::size_t at = std::min(header, reply.size());
+    output_.append(Bytes(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(at)));
+    for (int event = 0; event < 128 && at < reply.size(); ++event) {
+        const std::size_t length =
+            std::min<std::size_t>(reply[at] == kSync ? 1 : 8, reply.size() - at);
+        output_.append(Bytes(reply.begin() + static_cast<std::ptrdiff_t>(at),
+                             reply.begin() + static_cast<std::ptrdiff_t>(at + length)),
+                       false, options_.eventGap);
+        at += length;
+    }
+    output_.append(Bytes(reply.begin() + static_cast<std::ptrdiff_t>(at), reply.end()),
+                   hangUpAfter);
+}
+
+void SimLoop::queueReply(Bytes reply, const char* kind, bool eventsReply) {
     ReplyFaults::Shaped shaped = faults_.shape(std::move(reply));
     if (!shaped.fault.empty()) log_.line("fault " + shaped.fault);
     bool hangUpAfter = false;
@@ -153,20 +183,27 @@ void SimLoop::queueReply(Bytes reply, const char* kind) {
         return;
     }
     log_.line(std::string(kind) + ": " + hexBytes(shaped.bytes));
-    output_.append(std::move(shaped.bytes), hangUpAfter);
+    if (eventsReply && options_.eventGap.count() > 0)
+        appendWithEventGaps(std::move(shaped.bytes), hangUpAfter);
+    else
+        output_.append(std::move(shaped.bytes), hangUpAfter);
 }
 
 void SimLoop::writeOutput(TimePoint now) {
     if (hangUpEarliest_) return;  // the line is about to go down: nothing more goes out
     if (output_.markSent(0)) return startHangUp(now);  // an empty reply may carry the hang-up
+    // A stuck line: never quiet, every gap filled with 0xFF.
+    if (options_.streamFF && output_.empty()) output_.append(Bytes{kSync});
     if (output_.empty()) lineIdle_ = true;
     while (!output_.empty() && !waitingForWritable_) {
         if (options_.pacing && lineIdle_) {
             // A byte reaches the computer once it has crossed the line: after a
             // pause the first one arrives a byte time from now.
-            nextByteAt_ = std::max(nextByteAt_, now + kByteTime);
+            nextByteAt_ = std::max(nextByteAt_, now + byteTime_);
             lineIdle_ = false;
         }
+        if (const auto pause = output_.takePause(); options_.pacing && pause.count() > 0)
+            nextByteAt_ = std::max(nextByteAt_, now) + pause;
         if (options_.pacing && now < nextByteAt_) return;
         const auto chunk = output_.next();
         const std::size_t want = options_.pacing ? 1 : chunk.size();
@@ -184,7 +221,7 @@ void SimLoop::writeOutput(TimePoint now) {
         }
         // Keep an even byte rate while bytes are waiting, catching up when this
         // loop was held up: a busy machine must not slow the line.
-        if (options_.pacing) nextByteAt_ += kByteTime;
+        if (options_.pacing) nextByteAt_ += byteTime_;
         if (output_.markSent(static_cast<std::size_t>(n))) return startHangUp(now);
     }
     if (output_.empty()) lineIdle_ = true;
@@ -235,7 +272,9 @@ std::optional<SimLoop::TimePoint> SimLoop::nextDeadline() const {
     if (!reports_.empty()) consider(reports_.front().due);
     if (nextKeyPressAt_) consider(*nextKeyPressAt_);
     if (parser_.midFrame()) consider(lastInputAt_ + kStallTime);
-    if (options_.pacing && !output_.empty() && !waitingForWritable_) consider(nextByteAt_);
+    // A line streaming 0xFF always has its next byte due.
+    if (options_.pacing && (!output_.empty() || options_.streamFF) && !waitingForWritable_)
+        consider(nextByteAt_);
     if (hangUpEarliest_) consider(std::max(*hangUpEarliest_, Clock::now() + kHangupDrainPoll));
     return deadline;
 }

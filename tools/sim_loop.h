@@ -8,6 +8,7 @@
 #include <csignal>
 #include <deque>
 #include <optional>
+#include <random>
 
 #include "cp290_controller.h"
 #include "cp290_frame_parser.h"
@@ -48,7 +49,9 @@ class SimLoop {
     void sendDueReports(TimePoint now);
     void pressKeyIfDue(TimePoint now);
     void abandonStalledFrame(TimePoint now);
-    void queueReply(Bytes reply, const char* kind);
+    void queueReply(Bytes reply, const char* kind, bool eventsReply = false);
+    void appendWithEventGaps(Bytes reply, bool hangUpAfter);
+    std::chrono::nanoseconds nextReportInterval();
     void writeOutput(TimePoint now);
     void readInput();
     void takeParseEvents(std::vector<ParseEvent> events, TimePoint due);
@@ -74,6 +77,8 @@ class SimLoop {
     TimePoint masterQuietUntil_{};
     std::optional<TimePoint> nextKeyPressAt_;
     std::size_t keyPresses_ = 0;
+    std::chrono::nanoseconds byteTime_;  // an output byte's time on the line, at the unit's rate
+    std::mt19937 intervals_;
     bool waitingForWritable_ = false;
     bool firstReplyQueued_ = false;
     bool lineDownLogged_ = false;

@@ -25,7 +25,11 @@ const char* const kUsage =
     "  --cut N              every reply stops after N bytes\n"
     "  --noise N            every reply is replaced by N random bytes\n"
     "  --longer N           every reply has N bytes 0x00 more after its status byte\n"
-    "  --reports SECONDS    send an unsolicited key report every SECONDS\n"
+    "  --reports SECONDS    send an unsolicited key report every SECONDS (or MIN-MAX:\n"
+    "                       each time a random interval between the two)\n"
+    "  --rate FRACTION      send at FRACTION of 600 baud (0.05..1), a slow unit\n"
+    "  --event-gap MS       pause MS before each event of the events reply\n"
+    "  --stream-ff          send 0xFF whenever nothing else goes out (paced line)\n"
     "  --hangup-after N     hang up after N bytes of the first reply, then exit\n";
 
 namespace {
@@ -54,7 +58,22 @@ class ArgReader {
     }
 
     std::chrono::milliseconds secondsFor(std::string_view option) {
+        return secondsIn(option, valueFor(option));
+    }
+
+    double fractionFor(std::string_view option) {
         const std::string_view text = valueFor(option);
+        double value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc{} || end != text.data() + text.size() || !(value >= 0.05) ||
+            value > 1.0) {
+            throw std::invalid_argument(std::string(option) + ": expected 0.05..1, not \"" +
+                                        std::string(text) + "\"");
+        }
+        return value;
+    }
+
+    static std::chrono::milliseconds secondsIn(std::string_view option, std::string_view text) {
         double seconds = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
         // Upper bound keeps the conversion to milliseconds in range.
@@ -112,7 +131,20 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
         } else if (arg == "--longer") {
             o.longer = in.countFor(arg, 1);
         } else if (arg == "--reports") {
-            o.reportsEvery = in.secondsFor(arg);
+            const std::string_view text = in.valueFor(arg);
+            const std::size_t dash = text.find('-');
+            o.reportsEvery = ArgReader::secondsIn(arg, text.substr(0, dash));
+            if (dash != std::string_view::npos) {
+                o.reportsEveryMax = ArgReader::secondsIn(arg, text.substr(dash + 1));
+                if (*o.reportsEveryMax < *o.reportsEvery)
+                    throw std::invalid_argument("--reports: MIN-MAX with MIN above MAX");
+            }
+        } else if (arg == "--rate") {
+            o.rate = in.fractionFor(arg);
+        } else if (arg == "--event-gap") {
+            o.eventGap = std::chrono::milliseconds(in.countFor(arg));
+        } else if (arg == "--stream-ff") {
+            o.streamFF = true;
         } else if (arg == "--hangup-after") {
             o.hangupAfter = in.countFor(arg);
         } else {

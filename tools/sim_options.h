@@ -27,6 +27,12 @@ struct SimOptions {
     std::optional<std::size_t> noise;
     std::optional<std::size_t> longer;
     std::optional<std::chrono::milliseconds> reportsEvery;
+    // With --reports MIN-MAX: each interval drawn between reportsEvery and this.
+    std::optional<std::chrono::milliseconds> reportsEveryMax;
+    double rate = 1.0;  // --rate: the share of 600 baud the unit sends at
+    std::chrono::milliseconds
+        eventGap{};         // --event-gap: pause before each event of the events reply
+    bool streamFF = false;  // --stream-ff: 0xFF whenever nothing else goes out
     std::optional<std::size_t> hangupAfter;
 };
 

@@ -1,0 +1,167 @@
+// Which bytes count as the answer to a frame: a whole reply of the frame's
+// kind, with the reports the controller sends of its own taken out of it.
+#include "link/reply_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/frames.h"
+#include "link/reply_verdict.h"
+
+namespace {
+
+using Bytes = std::vector<Byte>;
+
+Bytes Header(Byte status = 0x01) {
+    Bytes b(6, 0xFF);
+    b.push_back(status);
+    return b;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A unit report: the header, house and function, units 9..16, units 1..8, base house, sum.
+Bytes Report(Byte houseFunction, Byte units9to16, Byte units1to8, Byte baseHouse = 0x60) {
+    const Bytes payload = {houseFunction, units9to16, units1to8, baseHouse};
+    return Header() + payload + Bytes{Checksum(payload)};
+}
+
+// The clock reply: minute, hour, day bits, base house code and their sum.
+Bytes ClockReply(Byte minute, Byte hour, Byte day = DayMonday) {
+    return Report(minute, hour, day);
+}
+
+Frame DirectFrame(char house, int unit, Byte function) {
+    Cp290Request r;
+    r.command = CommandDirect;
+    r.houseLetter = {house, 0};
+    r.unit = unit;
+    r.function = function;
+    return BuildFrame(r, KindDirect);
+}
+
+// The reply left once the strays are out, and how many went.
+struct Taken {
+    Bytes reply;
+    int strays = 0;
+};
+Taken TakeStrays(CommandKind kind, const Frame& frame, Bytes reply) {
+    Taken t;
+    const std::size_t left = DropStrayReports(kind, frame.View(), reply, reply.size(),
+                                              [&t](std::span<const Byte>) { ++t.strays; });
+    reply.resize(left);
+    t.reply = reply;
+    return t;
+}
+
+TEST(ReplyShape, OnlyAWholeAcknowledgementStandingAloneIsWhole) {
+    const Frame none;
+    const struct {
+        const char* what;
+        Bytes reply;
+        bool whole;
+        ReplyVerdict verdict;
+    } cases[] = {
+        {"the acknowledgement", Header(), true, ReplyVerdict::Answered},
+        {"status 0 before the clock is set", Header(0x00), true, ReplyVerdict::Answered},
+        {"cut at 3 bytes", Bytes(3, 0xFF), false, ReplyVerdict::Incomplete},
+        {"cut inside the sync run", Bytes(6, 0xFF), false, ReplyVerdict::Incomplete},
+        {"seven 0xFF: a sync run, no status", Bytes(7, 0xFF), false, ReplyVerdict::Bad},
+        {"noise", Bytes{0x12, 0x80, 0x33, 0x01, 0x00, 0x7E, 0x01}, false, ReplyVerdict::Bad},
+        {"longer than an acknowledgement", Header() + Bytes{0, 0, 0}, false, ReplyVerdict::Bad},
+        {"a report where the acknowledgement should be", Report(0x62, 0x00, 0x80), false,
+         ReplyVerdict::Bad},
+    };
+    for (const auto& c : cases) {
+        for (CommandKind kind : {KindSetClock, KindSendFrame, KindSetBaseHouse}) {
+            EXPECT_EQ(ReplyIsWhole(kind, none.View(), c.reply), c.whole) << c.what;
+            // A read that was whole ends Whole; any other ends by silence.
+            const ExchangeResult result{c.reply, c.whole ? ReplyEnd::Whole : ReplyEnd::Silence};
+            EXPECT_EQ(VerdictOf(kind, result), c.verdict) << c.what;
+        }
+    }
+    EXPECT_EQ(VerdictOf(KindSetClock, ExchangeResult{{}, ReplyEnd::Silence}),
+              ReplyVerdict::NoReply);
+}
+
+TEST(ReplyShape, AClockReplyOutOfRangeIsBad) {
+    const Bytes time = ClockReply(5, 13);
+    const Bytes cut(time.begin(), time.begin() + 9);
+    const struct {
+        const char* what;
+        Bytes reply;
+        ReplyVerdict verdict;
+    } cases[] = {
+        {"13:05", ClockReply(5, 13), ReplyVerdict::Answered},
+        {"23:59", ClockReply(59, 23), ReplyVerdict::Answered},
+        {"a day of no single bit is still a time", ClockReply(0, 0, 0x05), ReplyVerdict::Answered},
+        {"minute 60", ClockReply(60, 0), ReplyVerdict::Bad},
+        {"hour 24", ClockReply(0, 24), ReplyVerdict::Bad},
+        // Never whole: a report cutting in starts with 0xFF; the read ends without it.
+        {"0xFF after the status byte: 255:255", Header() + Bytes(5, 0xFF), ReplyVerdict::Bad},
+        {"a report cutting in after the hour",
+         Bytes(time.begin(), time.begin() + 9) + Bytes(3, 0xFF), ReplyVerdict::Bad},
+        {"cut after the hour", cut, ReplyVerdict::Incomplete},
+    };
+    const Frame none;
+    for (const auto& c : cases) {
+        const bool whole = ReplyIsWhole(KindQueryClock, none.View(), c.reply);
+        const ExchangeResult result{c.reply, whole ? ReplyEnd::Whole : ReplyEnd::Silence};
+        EXPECT_EQ(VerdictOf(KindQueryClock, result), c.verdict) << c.what;
+    }
+}
+
+TEST(ReplyShape, ReportsOfTheControllersOwnAreTakenOutOfTheReply) {
+    const Frame none;
+    const Frame onA1 = DirectFrame('A', 1, FunctionOn);
+    const Bytes ownA1 = Report(0x62, 0x00, 0x80);
+    const Bytes keyB4 = Report(0xE3, 0x00, 0x10);
+    const Bytes keyA2 = Report(0x62, 0x00, 0x40);  // byte 7 is 98: no minute
+    const Bytes clock = ClockReply(5, 13);
+    // House M (code 0x00) On, unit 2: reads as 00:02 Sunday, so it is the clock.
+    const Bytes keyM2 = Report(0x02, 0x00, 0x40);
+    const Bytes sync3(3, 0xFF);
+    Bytes emptyEvents = Header() + Bytes(128, 0xFF) + Bytes{0x00};
+    Bytes eventsWithKeyInside = Header() + Bytes(3, 0xFF) + keyA2 + Bytes(125, 0xFF) + Bytes{0};
+    const struct {
+        const char* what;
+        CommandKind kind;
+        const Frame& frame;
+        Bytes reply;
+        Bytes left;
+        int strays;
+    } cases[] = {
+        {"before an acknowledgement", KindSendFrame, none, keyB4 + Header(), Header(), 1},
+        {"inside the acknowledgement's sync run", KindSetClock, none,
+         sync3 + keyB4 + sync3 + Bytes{1}, Header(), 1},
+        {"after the acknowledgement", KindSetBaseHouse, none, Header() + keyA2, Header(), 1},
+        {"before the clock reply", KindQueryClock, none, keyA2 + clock, clock, 1},
+        {"between the minute and the hour", KindQueryClock, none,
+         Bytes(clock.begin(), clock.begin() + 8) + keyB4 + Bytes(clock.begin() + 8, clock.end()),
+         clock, 1},
+        {"a report that reads as a time is the clock", KindQueryClock, none, keyM2, keyM2, 0},
+        {"another unit's report before the own one", KindDirect, onA1, Header() + keyB4 + ownA1,
+         Header() + ownA1, 1},
+        {"a report before the acknowledgement", KindDirect, onA1, keyA2 + Header() + ownA1,
+         Header() + ownA1, 1},
+        {"before the events reply", KindQueryEvents, none, keyB4 + emptyEvents, emptyEvents, 1},
+        {"never out of the events themselves", KindQueryEvents, none, eventsWithKeyInside,
+         eventsWithKeyInside, 0},
+    };
+    for (const auto& c : cases) {
+        const Taken t = TakeStrays(c.kind, c.frame, c.reply);
+        EXPECT_EQ(t.reply, c.left) << c.what;
+        EXPECT_EQ(t.strays, c.strays) << c.what;
+    }
+    // What is left is the whole answer; the stray alone never is.
+    EXPECT_TRUE(ReplyIsWhole(KindDirect, onA1.View(), Header() + ownA1));
+    EXPECT_FALSE(ReplyIsWhole(KindDirect, onA1.View(), Header() + keyB4));
+    EXPECT_FALSE(ReplyIsWhole(KindSendFrame, none.View(), keyB4));
+}
+
+}  // namespace
