@@ -81,7 +81,8 @@ TEST_F(ExchangeWaitingTest, LogIsPaintedWhileAReadRuns) {
     g_waits = 0;
     SetLinkWaitHook(&WriteThenWait);
     QueryTime();
-    if (g_waits == 0) GTEST_SKIP() << "the link does not call its wait hook while it reads";
+    // A link that stopped calling its hook would leave the window frozen.
+    ASSERT_GT(g_waits, 0) << "the link does not call its wait hook while it reads";
     // No loop has run since: a paint that shows the line happened inside the read.
     EXPECT_TRUE(Drawn(window.client(), "written during the read"));
     EXPECT_FALSE(PmBusy()) << "the command said it was over";
