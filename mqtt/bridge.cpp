@@ -1,6 +1,7 @@
 #include "mqtt/bridge.h"
 
 #include <array>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "link/link_wait.h"
@@ -45,8 +46,23 @@ const char* ActionWord(CommandAction action) {
         case CommandAction::ScheduleText:
         case CommandAction::ScheduleFile:
             return "DOWNLOAD";
+        case CommandAction::SunUpdate:
+            return "SUN UPDATE";
     }
     return "?";
+}
+
+// Today by this computer's clock and zone (TZ), and the minutes since its midnight.
+LocalDate LocalNow(int& minuteOfDay) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    minuteOfDay = local.tm_hour * 60 + local.tm_min;
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+bool SameDay(const LocalDate& a, const LocalDate& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
 std::string ResultPayload(const std::string& command, const std::string& outcome) {
@@ -79,6 +95,7 @@ void Bridge::Run(const volatile std::sig_atomic_t& stop) {
         // goes out, so they are not taken for its reply.
         ListenForReports();
         if (stop != 0) break;
+        QueueDailySunUpdate();
         if (std::optional<BridgeCommand> command = queue_.Take()) {
             Execute(*command);
             continue;
@@ -118,6 +135,7 @@ void Bridge::OnConnected() {
     client_.Subscribe(topics_.prefix + "/+/brightness/set");
     client_.Subscribe(topics_.prefix + "/house/+/set");
     client_.Subscribe(topics_.prefix + "/schedule/+/set");
+    client_.Subscribe(topics_.prefix + "/sun/update");
     client_.Subscribe(topics_.DiscoveryStatus());
     client_.Subscribe(topics_.AllDiscoveryConfigs());
     PublishAll();
@@ -211,10 +229,35 @@ void Bridge::OnMessage(const MqttEvent& event) {
     }
 }
 
+// The sun update runs at start, since the controller may have missed days
+// while the bridge was away, and then once a day when the local clock first
+// stands at or past the configured time on a day it has not run: a clock set
+// forward past that time runs it at once, one set back within the same day
+// does not run it again.
+void Bridge::QueueDailySunUpdate() {
+    if (config_.sunSchedule.empty()) return;
+    int minute = 0;
+    const LocalDate today = LocalNow(minute);
+    if (sunUpdated_ && (SameDay(*sunUpdated_, today) || minute < config_.sunMinute)) return;
+    sunUpdated_ = today;
+    LogLine(LogLevel::Info,
+            "sun update of " + config_.sunSchedule + " queued for " + LocalDateText(today));
+    if (queue_.Add({"sun", CommandAction::SunUpdate, {}, 10, ""}) == CommandQueue::Added::Full) {
+        LogLine(LogLevel::Warning,
+                "sun update dropped: " + std::to_string(QueueRoom) + " commands already wait");
+        client_.Publish(topics_.Result("sun"),
+                        ResultPayload(ActionWord(CommandAction::SunUpdate), "dropped: queue full"),
+                        false);
+    }
+}
+
 void Bridge::Execute(const BridgeCommand& command) {
     std::string what = ActionWord(command.action);
     if (command.action == CommandAction::Dim) what += " " + std::to_string(command.position);
-    const ActionOutcome outcome = RunAction(command);
+    const ActionOutcome outcome =
+        command.action == CommandAction::SunUpdate
+            ? RunSunUpdate({config_.sunSchedule, LocalToday(), config_.location})
+            : RunAction(command);
     client_.Publish(topics_.Result(command.target), ResultPayload(what, outcome.how), false);
     if (outcome.answered) {
         LogLine(LogLevel::Info, command.target + " " + what + ": answered");
