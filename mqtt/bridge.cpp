@@ -1,7 +1,6 @@
 #include "mqtt/bridge.h"
 
 #include <array>
-#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "link/link_wait.h"
@@ -9,6 +8,7 @@
 #include "mqtt/command_message.h"
 #include "mqtt/controller_actions.h"
 #include "mqtt/daemon_log.h"
+#include "mqtt/daily_time.h"
 #include "mqtt/ha_discovery.h"
 
 namespace {
@@ -50,19 +50,6 @@ const char* ActionWord(CommandAction action) {
             return "SUN UPDATE";
     }
     return "?";
-}
-
-// Today by this computer's clock and zone (TZ), and the minutes since its midnight.
-LocalDate LocalNow(int& minuteOfDay) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    minuteOfDay = local.tm_hour * 60 + local.tm_min;
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-bool SameDay(const LocalDate& a, const LocalDate& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
 std::string ResultPayload(const std::string& command, const std::string& outcome) {
@@ -230,16 +217,13 @@ void Bridge::OnMessage(const MqttEvent& event) {
 }
 
 // The sun update runs at start, since the controller may have missed days
-// while the bridge was away, and then once a day when the local clock first
-// stands at or past the configured time on a day it has not run: a clock set
-// forward past that time runs it at once, one set back within the same day
-// does not run it again.
+// while the bridge was away, and then once a day at the configured time.
 void Bridge::QueueDailySunUpdate() {
     if (config_.sunSchedule.empty()) return;
-    int minute = 0;
-    const LocalDate today = LocalNow(minute);
-    if (sunUpdated_ && (SameDay(*sunUpdated_, today) || minute < config_.sunMinute)) return;
-    sunUpdated_ = today;
+    const LocalMoment now = LocalMomentNow();
+    if (!DailyRunDue(sunUpdated_, now, config_.sunMinute)) return;
+    sunUpdated_ = now.date;
+    const LocalDate& today = now.date;
     LogLine(LogLevel::Info,
             "sun update of " + config_.sunSchedule + " queued for " + LocalDateText(today));
     if (queue_.Add({"sun", CommandAction::SunUpdate, {}, 10, ""}) == CommandQueue::Added::Full) {
