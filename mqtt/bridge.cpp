@@ -8,6 +8,7 @@
 #include "mqtt/command_message.h"
 #include "mqtt/controller_actions.h"
 #include "mqtt/daemon_log.h"
+#include "mqtt/daily_time.h"
 #include "mqtt/ha_discovery.h"
 
 namespace {
@@ -45,6 +46,8 @@ const char* ActionWord(CommandAction action) {
         case CommandAction::ScheduleText:
         case CommandAction::ScheduleFile:
             return "DOWNLOAD";
+        case CommandAction::SunUpdate:
+            return "SUN UPDATE";
     }
     return "?";
 }
@@ -79,6 +82,7 @@ void Bridge::Run(const volatile std::sig_atomic_t& stop) {
         // goes out, so they are not taken for its reply.
         ListenForReports();
         if (stop != 0) break;
+        QueueDailySunUpdate();
         if (std::optional<BridgeCommand> command = queue_.Take()) {
             Execute(*command);
             continue;
@@ -118,6 +122,7 @@ void Bridge::OnConnected() {
     client_.Subscribe(topics_.prefix + "/+/brightness/set");
     client_.Subscribe(topics_.prefix + "/house/+/set");
     client_.Subscribe(topics_.prefix + "/schedule/+/set");
+    client_.Subscribe(topics_.prefix + "/sun/update");
     client_.Subscribe(topics_.DiscoveryStatus());
     client_.Subscribe(topics_.AllDiscoveryConfigs());
     PublishAll();
@@ -211,10 +216,32 @@ void Bridge::OnMessage(const MqttEvent& event) {
     }
 }
 
+// The sun update runs at start, since the controller may have missed days
+// while the bridge was away, and then once a day at the configured time.
+void Bridge::QueueDailySunUpdate() {
+    if (config_.sunSchedule.empty()) return;
+    const LocalMoment now = LocalMomentNow();
+    if (!DailyRunDue(sunUpdated_, now, config_.sunMinute)) return;
+    sunUpdated_ = now.date;
+    const LocalDate& today = now.date;
+    LogLine(LogLevel::Info,
+            "sun update of " + config_.sunSchedule + " queued for " + LocalDateText(today));
+    if (queue_.Add({"sun", CommandAction::SunUpdate, {}, 10, ""}) == CommandQueue::Added::Full) {
+        LogLine(LogLevel::Warning,
+                "sun update dropped: " + std::to_string(QueueRoom) + " commands already wait");
+        client_.Publish(topics_.Result("sun"),
+                        ResultPayload(ActionWord(CommandAction::SunUpdate), "dropped: queue full"),
+                        false);
+    }
+}
+
 void Bridge::Execute(const BridgeCommand& command) {
     std::string what = ActionWord(command.action);
     if (command.action == CommandAction::Dim) what += " " + std::to_string(command.position);
-    const ActionOutcome outcome = RunAction(command);
+    const ActionOutcome outcome =
+        command.action == CommandAction::SunUpdate
+            ? RunSunUpdate({config_.sunSchedule, LocalToday(), config_.location})
+            : RunAction(command);
     client_.Publish(topics_.Result(command.target), ResultPayload(what, outcome.how), false);
     if (outcome.answered) {
         LogLine(LogLevel::Info, command.target + " " + what + ": answered");

@@ -53,6 +53,7 @@ class Bridge {
     void ApplyReport(const UnitReport& report);
     void ListenForReports();
     void CheckController();
+    void QueueDailySunUpdate();
     void SetAvailable(bool answers, const std::string& how);
     const UnitConfig* FindUnit(char house, int unit) const;
 
@@ -65,4 +66,7 @@ class Bridge {
     std::optional<bool> answers_;              // whether the controller answers
     Clock::time_point nextCheck_{};
     UnitReportReader reader_;
+    // The local day whose sun update was last queued: one a day, whatever the
+    // clock does within it.
+    std::optional<LocalDate> sunUpdated_;
 };

@@ -6,6 +6,7 @@
 
 #include "ctl/text_lines.h"
 #include "ctl/timer_file_io.h"
+#include "sun/location.h"
 
 namespace {
 
@@ -41,6 +42,17 @@ std::optional<UnitKind> KindOf(std::string_view word) {
     if (lower == "light") return UnitKind::Light;
     if (lower == "switch") return UnitKind::Switch;
     return std::nullopt;
+}
+
+// "00:05": minutes after midnight.
+std::optional<int> MinuteOfDay(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() != colon + 3)
+        return std::nullopt;
+    const auto hour = WholeNumber(text.substr(0, colon), 0, 23);
+    const auto minute = WholeNumber(text.substr(colon + 1), 0, 59);
+    if (!hour || !minute) return std::nullopt;
+    return *hour * 60 + *minute;
 }
 
 // A unit named again replaces the earlier one; the list stays in address order.
@@ -85,6 +97,22 @@ bool SetValue(BridgeConfig& c, std::string_view key, std::string_view value, std
         const auto seconds = WholeNumber(value, 5, 86400);
         if (!seconds) return error = Quoted(value) + ": seconds from 5 to 86400", false;
         c.pollSeconds = *seconds;
+    } else if (key == "sun-schedule") {
+        if (text.empty()) return error = "the sun schedule's file name may not be empty", false;
+        c.sunSchedule = text;
+    } else if (key == "sun-time") {
+        const auto minute = MinuteOfDay(value);
+        if (!minute)
+            return error = Quoted(value) + ": a local time HH:MM from 00:00 to 23:59", false;
+        c.sunMinute = *minute;
+    } else if (key == "location") {
+        const auto location = ParseLocation(value);
+        if (!location)
+            return error = Quoted(value) +
+                           ": expected LAT,LON in decimal degrees, latitude -90..90 and "
+                           "longitude -180..180, north and east positive",
+                   false;
+        c.location = location;
     } else {
         return error = "unknown setting " + Quoted(key), false;
     }
@@ -98,6 +126,10 @@ bool KeyBelongs(std::string_view section, std::string_view option) {
         "broker",    "user",   "password-file",    "ca-file",
         "client-id", "prefix", "discovery-prefix", "brightness-scale"};
     static const std::vector<std::string_view> controllerKeys = {"port", "poll"};
+    if (section == "sun") {
+        // [sun] schedule = ..., time = ..., location = ...
+        return option == "schedule" || option == "time" || option == "location";
+    }
     const auto& keys = section == "mqtt" ? mqttKeys : controllerKeys;
     return std::find(keys.begin(), keys.end(), option) != keys.end();
 }
@@ -180,9 +212,10 @@ ConfigResult ReadConfigText(std::string_view text, std::string_view fileName, Br
         if (line.front() == '[') {
             if (line.back() != ']') return wrong(Quoted(line) + ": a section ends with ]");
             section = Lower(Trim(line.substr(1, line.size() - 2)));
-            if (section != "mqtt" && section != "controller" && section != "units")
+            if (section != "mqtt" && section != "controller" && section != "sun" &&
+                section != "units")
                 return wrong("unknown section [" + section +
-                             "]; the sections are [mqtt], [controller] and [units]");
+                             "]; the sections are [mqtt], [controller], [sun] and [units]");
             continue;
         }
         const std::size_t equals = line.find('=');
@@ -213,6 +246,8 @@ ConfigResult ReadConfigText(std::string_view text, std::string_view fileName, Br
         std::replace(option.begin(), option.end(), '_', '-');
         if (!KeyBelongs(section, option))
             return wrong("unknown key " + Quoted(key) + " in [" + section + "]");
+        // The [sun] keys are the options without their "sun-".
+        if (section == "sun" && option != "location") option = "sun-" + option;
         if (!SetValue(config, option, value, error)) return wrong(error);
     }
     return {std::move(config), ""};
@@ -240,6 +275,9 @@ const std::vector<OptionShape>& Options() {
         {"port", "NAME", "the controller's port (else BaseComm of ./mivra.ini, else COM1)"},
         {"unit", "ADDRESS:KIND[:NAME]", "a unit, e.g. A1:light:Porch or B3:switch:Kettle"},
         {"poll", "SECONDS", "ask the controller whether it answers this often (60)"},
+        {"sun-schedule", "FILE", "refresh FILE's sun times in the controller at start and daily"},
+        {"sun-time", "HH:MM", "the local time of the daily refresh (00:05)"},
+        {"location", "LAT,LON", "where sun times are computed (else ./mivra.ini's Latitude=)"},
         {"verbose", nullptr, "log every MQTT message that comes and goes"},
         {"help", nullptr, "print this help"},
         {"version", nullptr, "print the version"},
@@ -333,6 +371,7 @@ std::string BridgeHelpText() {
     }
     return text +
            "\nTopics under the prefix: A1/set (ON, OFF), A1/brightness/set, house/A/set (ON, "
-           "OFF),\nclock/set, schedule/text/set, schedule/file/set; A1/state, A1/brightness, "
+           "OFF),\nclock/set, schedule/text/set, schedule/file/set, sun/update; A1/state, "
+           "A1/brightness, "
            "status.\nSee mivra-mqtt(1).\n";
 }

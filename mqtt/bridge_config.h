@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ctl/command_line.h"
+#include "sun/sun_times.h"
 
 enum class UnitKind { Light, Switch };
 
@@ -33,6 +34,10 @@ struct BridgeConfig {
     std::optional<std::string> port;  // as mivractl: else BaseComm of ./mivra.ini, else COM1
     int pollSeconds = 60;             // how often the controller is asked whether it answers
     std::vector<UnitConfig> units;    // in address order, one per address
+    // The daily refresh of a text schedule's sun times; none when empty.
+    std::string sunSchedule;
+    int sunMinute = 5;                 // when, in minutes after local midnight (00:05)
+    std::optional<Location> location;  // else Latitude= and Longitude= of ./mivra.ini
     bool verbose = false;
     bool help = false;
     bool version = false;
@@ -45,7 +50,7 @@ struct ConfigResult {
     std::string error;  // what was wrong, naming the file and line or the option
 };
 
-// The INI text of a config file (the sections [mqtt], [controller] and
+// The INI text of a config file (the sections [mqtt], [controller], [sun] and
 // [units]) over `base`; `fileName` names the file in errors.
 ConfigResult ReadConfigText(std::string_view text, std::string_view fileName, BridgeConfig base);
 

@@ -63,6 +63,9 @@ TEST(BridgeConfig, WrongOptionsSayWhatWasWrong) {
         {{"--broker", "host:0"}, "1 to 65535"},
         {{"--broker", ":1883"}, "HOST[:PORT]"},
         {{"--poll", "1"}, "5 to 86400"},
+        {{"--sun-time", "24:00"}, "--sun-time \"24:00\": a local time HH:MM"},
+        {{"--sun-time", "7"}, "a local time HH:MM"},
+        {{"--location", "52.5"}, "--location \"52.5\": expected LAT,LON"},
         {{"--brightness-scale", "50"}, "100 or 255"},
         {{"--prefix", "a/#"}, "topic prefix"},
         {{"--port"}, "--port needs NAME"},
@@ -90,6 +93,10 @@ TEST(BridgeConfig, TheFileIsReadAndTheOptionsOverrideIt) {
         "[controller]\n"
         "port = /dev/ttyS1\n"
         "poll = 120\n"
+        "[sun]\n"
+        "schedule = /etc/mivra/porch.txt\n"
+        "time = 4:30\n"
+        "location = 52.52,13.405\n"
         "[units]\n"
         "A1 = light Porch light\n"
         "; B3 is the kettle\n"
@@ -111,6 +118,10 @@ TEST(BridgeConfig, TheFileIsReadAndTheOptionsOverrideIt) {
     EXPECT_EQ(c.discoveryPrefix, "ha");
     EXPECT_EQ(c.port, "/dev/ttyS1");
     EXPECT_EQ(c.pollSeconds, 15);
+    EXPECT_EQ(c.sunSchedule, "/etc/mivra/porch.txt");
+    EXPECT_EQ(c.sunMinute, 4 * 60 + 30);
+    ASSERT_TRUE(c.location);
+    EXPECT_DOUBLE_EQ(c.location->latitude, 52.52);
     ASSERT_EQ(c.units.size(), 3u);
     EXPECT_EQ(c.units[0].name, "Porch light");
     EXPECT_EQ(c.units[1].kind, UnitKind::Light);  // the option's B3 replaced the file's
@@ -130,6 +141,9 @@ TEST(BridgeConfig, AWrongFileLineIsNamed) {
         {"[mqtt\n", "f.ini line 1: \"[mqtt\": a section ends with ]"},
         {"[serial]\n", "f.ini line 1: unknown section [serial]"},
         {"[controller]\npoll = often\n", "f.ini line 2: \"often\": seconds from 5 to 86400"},
+        {"[sun]\ntime = 12:60\n", "f.ini line 2: \"12:60\": a local time HH:MM"},
+        {"[sun]\nlocation = 95,10\n", "f.ini line 2: \"95,10\": expected LAT,LON"},
+        {"[sun]\nport = x\n", "f.ini line 2: unknown key \"port\" in [sun]"},
         {"[controller]\njust words\n", "f.ini line 2: \"just words\": expected KEY = VALUE"},
     };
     for (const auto& [text, expected] : cases) {

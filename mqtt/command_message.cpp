@@ -97,6 +97,12 @@ CommandMessage ReadCommandMessage(const BridgeConfig& config, const BridgeTopics
     if (topic.substr(0, head.size()) != head) return Refuse("", "not a topic of the bridge");
     std::string_view rest = topic.substr(head.size());
     if (rest == "clock/set") return Accept({"clock", CommandAction::SetClock, {}, 10, ""});
+    if (rest == "sun/update") {
+        if (config.sunSchedule.empty())
+            return Refuse("sun",
+                          "no sun schedule is configured (--sun-schedule or [sun] schedule)");
+        return Accept({"sun", CommandAction::SunUpdate, {}, 10, ""});
+    }
     if (rest == "schedule/text/set" || rest == "schedule/file/set") {
         const bool text = rest == "schedule/text/set";
         const SchedulePayload schedule =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mqtt/command_queue.h"
+#include "mqtt/daily_time.h"
 
 namespace {
 
@@ -80,6 +81,28 @@ TEST(CommandQueue, WaitsInOrderBoundedAndTheNewestForATargetWins) {
     EXPECT_EQ(last->target, "A1");
     EXPECT_EQ(last->action, CommandAction::Off);
     EXPECT_FALSE(queue.Take());
+}
+
+// The daily sun update at 00:05: at start, then once a day, whatever the clock does.
+TEST(DailyRun, IsDueOnceADayFromItsTime) {
+    const LocalDate day{2026, 12, 17};
+    const LocalDate next{2026, 12, 18};
+    struct Case {
+        const char* what;
+        std::optional<LocalDate> lastRun;
+        LocalMoment now;
+        bool due;
+    };
+    const std::vector<Case> cases = {
+        {"never ran: at start, whatever the time", std::nullopt, {day, 0}, true},
+        {"ran today, later that day", day, {day, 23 * 60}, false},
+        {"the next day before its time", day, {next, 4}, false},
+        {"the next day at its time", day, {next, 5}, true},
+        {"the clock set forward by days", day, {{2027, 1, 3}, 12 * 60}, true},
+        {"the clock set back a day, before the time", next, {day, 2}, false},
+        {"a new month", LocalDate{2026, 11, 17}, {day, 6}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DailyRunDue(c.lastRun, c.now, 5), c.due) << c.what;
 }
 
 }  // namespace

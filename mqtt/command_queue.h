@@ -21,10 +21,11 @@ enum class CommandAction {
     SetClock,      // to this computer's local time
     ScheduleText,  // `payload` is a schedule in mivractl's text form
     ScheduleFile,  // `payload` is a timer file's 128 records
+    SunUpdate,     // today's sun times of the configured text schedule
 };
 
 struct BridgeCommand {
-    std::string target;  // "A1", "house/A", "clock", "schedule": what it changes
+    std::string target;  // "A1", "house/A", "clock", "schedule", "sun": what it changes
     CommandAction action = CommandAction::On;
     UnitAddress address;
     int position = 10;

@@ -185,8 +185,28 @@ ActionOutcome RunAction(const BridgeCommand& c) {
         case CommandAction::ScheduleText:
         case CommandAction::ScheduleFile:
             return Schedule(c);
+        case CommandAction::SunUpdate:
+            break;  // needs the schedule and the location: RunSunUpdate
     }
     return {false, "unknown command"};
+}
+
+ActionOutcome RunSunUpdate(const SunUpdateRequest& request) {
+    if (!EnsurePortOpen()) return {false, "port unavailable"};
+    const Reported reported;
+    // What it sent and why is worth the log without --verbose.
+    SetLinkReporter([](std::string_view text) {
+        if (IsFailureText(text)) return Report(text);
+        std::string_view line = text;
+        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+        LogLine(LogLevel::Info, line);
+    });
+    const SunUpdateOutcome outcome = UpdateSunEvents(request);
+    UseBridgeReporter();
+    if (!outcome.error.empty()) return {false, "refused: " + outcome.error};
+    if (outcome.done) return {true, "answered"};
+    const ActionOutcome failed = reported.Outcome();
+    return failed.answered ? ActionOutcome{false, "failed"} : failed;
 }
 
 ActionOutcome AskController() {

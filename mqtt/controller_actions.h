@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ctl/sun_update.h"
 #include "mqtt/command_queue.h"
 
 struct ActionOutcome {
@@ -23,6 +24,11 @@ bool EnsurePortOpen();
 
 // Runs one command, from its first frame to its last reply.
 ActionOutcome RunAction(const BridgeCommand& command);
+
+// Sends the sun times of `request`'s text schedule that the controller does
+// not hold yet; a schedule that cannot be read or computed is refused before
+// the controller is asked.
+ActionOutcome RunSunUpdate(const SunUpdateRequest& request);
 
 // The cheap question whether the controller answers: its clock.
 ActionOutcome AskController();

@@ -9,6 +9,7 @@
 #include "ctl/port_choice.h"
 #include "ctl/text_lines.h"
 #include "ctl/timer_file_io.h"
+#include "ctl/timer_text.h"
 #include "link/exchange.h"
 #include "link/serial_port.h"
 #include "mqtt/bridge.h"
@@ -17,6 +18,7 @@
 #include "mqtt/daemon_log.h"
 #include "mqtt/mqtt_client.h"
 #include "settings/settings.h"
+#include "sun/location.h"
 
 namespace {
 
@@ -49,6 +51,34 @@ bool ReadPassword(const std::string& path, std::string& password, std::string& e
     return true;
 }
 
+// With a sun schedule: the location (from the options, else ./mivra.ini, only
+// read), and the schedule read and computed for today once, so a wrong line
+// or a missing location is said now and not first at the daily run.
+bool ReadySunSchedule(BridgeConfig& config, std::string& error) {
+    if (config.sunSchedule.empty()) return true;
+    std::string noLocation = NoLocationText;
+    if (!config.location) {
+        const LocationSetting setting = ReadLocationFromFile(std::string(ProfileFileName));
+        config.location = setting.location;
+        if (!setting.error.empty()) noLocation = setting.error + "; " + noLocation;
+    }
+    if (!config.location) {
+        error = config.sunSchedule + ": " + noLocation + " ([sun] location in the config)";
+        return false;
+    }
+    std::string text;
+    if (error = ReadTextFile(config.sunSchedule, text); !error.empty()) return false;
+    const TimerTextImport schedule =
+        ImportTimerText(text, SunTimesFor{config.location, noLocation, LocalToday()});
+    if (!schedule.table) {
+        error = config.sunSchedule + ": " + ErrorText(schedule.error);
+        return false;
+    }
+    if (schedule.sunWords.empty())
+        LogLine(LogLevel::Warning, config.sunSchedule + " has no sun times: nothing to refresh");
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +98,10 @@ int main(int argc, char** argv) {
         return ExitDone;
     }
     SetLogVerbose(config.verbose);
+    if (std::string error; !ReadySunSchedule(config, error)) {
+        LogLine(LogLevel::Error, error);
+        return ExitUsage;
+    }
 
     MqttSettings mqtt;
     mqtt.host = config.brokerHost;

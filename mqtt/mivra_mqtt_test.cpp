@@ -8,6 +8,7 @@
 
 #include "ctl/timer_text.h"
 #include "mqtt/mqtt_test_fixture.h"
+#include "sun/test_time_zone.h"
 #include "tools/sim_process.h"
 
 namespace {
@@ -393,6 +394,64 @@ TEST_F(BridgeEndToEnd, ASchedulePublishedBecomesTheControllersEvents) {
     ASSERT_EQ(state.events.size(), 1u) << "events 5 and 6 are cleared";
     EXPECT_EQ(state.events.at(9)[2], 8);
     EXPECT_EQ(state.events.at(9)[7], 0x65);  // level 6, Dim
+}
+
+// The daily sun update, run at start and on request: the controller holds
+// today's time of the text schedule's sun event, read again at each run.
+TEST_F(BridgeEndToEnd, TheSunUpdateSendsTodaysTimeOfTheSchedule) {
+    const TimeZoneForTest berlin("CET-1CEST,M3.5.0,M10.5.0/3");  // the bridge inherits it
+    const Location place{52.52, 13.405};
+    const auto write = [&](const std::string& line) {
+        std::ofstream(folder_ / "porch.txt") << line;
+        const TimerTextImport today = ImportTimerText(line, SunTimesFor{place});
+        EXPECT_TRUE(today.table);
+        return (*today.table)[4];
+    };
+    TimerFrame wanted = write("Event 4 Everyday dusk+00:30 Normal On House code A Unit 3\n");
+    StartSim({"--no-pacing"});
+    Listener listener(broker_->Port());
+    StartBridge({"A3:switch"}, {"--sun-schedule", (folder_ / "porch.txt").string(), "--location",
+                                "52.52,13.405", "--sun-time", "23:59"});
+    const std::string answered = R"({"command":"SUN UPDATE","outcome":"answered"})";
+    ASSERT_TRUE(listener.WaitFor("mivra/sun/result", answered, 30s)) << BridgeLog();
+    cp290sim::SimState state = sim_->state();
+    ASSERT_TRUE(state.events.count(4)) << BridgeLog();
+    EXPECT_EQ(state.events.at(4)[2], wanted.event.hour);
+    EXPECT_EQ(state.events.at(4)[3], wanted.event.minute);
+    EXPECT_NE(BridgeLog().find("Event 4 downloaded: dusk+00:30 is "), std::string::npos)
+        << BridgeLog();
+
+    // The text stays the source: changed, it is what the next run sends.
+    wanted = write("Event 4 Everyday sunset-01:00 Normal On House code A Unit 3\n");
+    const std::size_t results = listener.On("mivra/sun/result").size();
+    listener.Publish("mivra/sun/update", "PRESS");
+    ASSERT_TRUE(WaitUntil([&] { return listener.On("mivra/sun/result").size() > results; }, 30s));
+    EXPECT_EQ(listener.Last("mivra/sun/result"), answered) << BridgeLog();
+    state = sim_->state();
+    EXPECT_EQ(state.events.at(4)[2], wanted.event.hour);
+    EXPECT_EQ(state.events.at(4)[3], wanted.event.minute);
+
+    // A line gone wrong since the start: refused, nothing sent.
+    std::ofstream(folder_ / "porch.txt")
+        << "Event 4 Everyday dusky Normal On House code A Unit 3\n";
+    listener.Publish("mivra/sun/update", "PRESS");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return listener.Last("mivra/sun/result").value_or("").find("refused") !=
+                   std::string::npos;
+        },
+        30s))
+        << BridgeLog();
+    EXPECT_EQ(sim_->state().events.at(4)[3], wanted.event.minute);
+}
+
+// Without a location a sun schedule is refused before anything starts, and
+// says how to set one.
+TEST_F(BridgeEndToEnd, ASunScheduleWithoutALocationIsRefusedAtStart) {
+    std::ofstream(folder_ / "porch.txt") << "Event 4 Everyday dusk Normal On House code A Unit 3\n";
+    StartBridge({"A3:switch"}, {"--sun-schedule", (folder_ / "porch.txt").string()});
+    EXPECT_EQ(bridge_->Stop(0), 2) << BridgeLog();
+    EXPECT_NE(BridgeLog().find("sun times need the location"), std::string::npos) << BridgeLog();
 }
 
 // Commands come faster than the line carries them: they wait in order, a
