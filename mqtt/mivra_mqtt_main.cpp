@@ -70,6 +70,13 @@ bool ReadySunSchedule(BridgeConfig& config, std::string& error) {
     if (error = ReadTextFile(config.sunSchedule, text); !error.empty()) return false;
     const TimerTextImport schedule =
         ImportTimerText(text, SunTimesFor{config.location, noLocation, LocalToday()});
+    if (!schedule.table && !schedule.error.problem.empty()) {
+        // A sun time that has no time today (far north, around midsummer or
+        // midwinter) is today's matter, not a fault of the schedule: the bridge
+        // runs, and the daily update says so again until the sun comes back.
+        LogLine(LogLevel::Warning, config.sunSchedule + ": " + ErrorText(schedule.error));
+        return true;
+    }
     if (!schedule.table) {
         error = config.sunSchedule + ": " + ErrorText(schedule.error);
         return false;

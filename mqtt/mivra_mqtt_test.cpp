@@ -454,6 +454,24 @@ TEST_F(BridgeEndToEnd, ASunScheduleWithoutALocationIsRefusedAtStart) {
     EXPECT_NE(BridgeLog().find("sun times need the location"), std::string::npos) << BridgeLog();
 }
 
+// Near the pole the sun's height hardly changes in a day, so dusk never comes:
+// that is the day's matter, not a wrong schedule. The bridge starts, says so,
+// and its update is refused with the reason, nothing sent.
+TEST_F(BridgeEndToEnd, ASunTimeWithNoTimeTodayDoesNotStopTheBridge) {
+    std::ofstream(folder_ / "pole.txt") << "Event 4 Everyday dusk Normal On House code A Unit 3\n";
+    StartSim();
+    Listener listener(broker_->Port());
+    StartBridge({"A3:switch"},
+                {"--sun-schedule", (folder_ / "pole.txt").string(), "--location", "89.9,0"});
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    EXPECT_NE(BridgeLog().find("no dusk at"), std::string::npos) << BridgeLog();
+    ASSERT_TRUE(WaitUntil([&] { return !listener.On("mivra/sun/result").empty(); }, 30s))
+        << BridgeLog();
+    EXPECT_NE(listener.Last("mivra/sun/result")->find("refused"), std::string::npos)
+        << *listener.Last("mivra/sun/result");
+    EXPECT_EQ(sim_->state().events.count(4), 0u);
+}
+
 // Commands come faster than the line carries them: they wait in order, a
 // unit's newest command replaces its waiting one, and the queue stays bounded.
 TEST_F(BridgeEndToEnd, AFloodOfCommandsEndsInTheNewestState) {
