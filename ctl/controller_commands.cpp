@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "ctl/ctl_reporter.h"
@@ -41,6 +42,22 @@ int StatusOf(CommandKind kind, const ExchangeResult& result) {
         default:
             return ExitNotAnswered;
     }
+}
+
+// The controller's clock, read once: the time line alone, the status from how
+// the exchange ended. The window program's report keeps an empty line after it.
+int RunTime() {
+    const LineCommand command;
+    Cp290Request request;
+    request.command = CommandQueryClock;
+    const ExchangeResult result = SendCommand(request, KindQueryClock);
+    const int status = StatusOf(KindQueryClock, result);
+    if (status != ExitDone) return status;
+    std::optional<std::string> text = ClockTimeText(result.reply);
+    if (!text) return ExitNotAnswered;
+    while (text->ends_with("\n\n")) text->pop_back();
+    std::fputs(text->c_str(), stdout);
+    return ExitDone;
 }
 
 // The worst failure reported, or ExitNotAnswered when a step failed without one.
@@ -94,8 +111,7 @@ int RunSetBaseHouse(const CtlArguments& a) {
 int RunQuery(const CtlArguments& a) {
     switch (a.command) {
         case CtlCommand::Time:
-            QueryTime();
-            break;
+            return RunTime();
         case CtlCommand::SetClock:
             SetClock();
             break;

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::string_view NoReplyText = "No reply from CP290\n";
+
 int worst = ExitDone;
 
 bool StartsWith(std::string_view text, std::string_view start) {
@@ -33,12 +35,14 @@ void Print(std::string_view text) {
     const bool ended = !text.empty() && text.back() == '\n';
     const std::string shown = PrintableText(text.substr(0, text.size() - (ended ? 1 : 0)));
     std::fprintf(stderr, "mivractl: %s%s", shown.c_str(), ended ? "\n" : "");
+    // The first line stays as scripts read it; what to check follows it.
+    if (text == NoReplyText) std::fputs(NoReplyHint, stderr);
 }
 
 }  // namespace
 
 bool IsFailureText(std::string_view text) {
-    return text == "No reply from CP290\n" || text == IncompleteReplyText || text == BadReplyText ||
+    return text == NoReplyText || text == IncompleteReplyText || text == BadReplyText ||
            text == "Port busy\n" || IsPortOpenFailure(text);
 }
 

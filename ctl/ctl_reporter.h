@@ -6,6 +6,12 @@
 
 #include <string_view>
 
+// What to check when the controller did not answer at all, on the line after
+// "No reply from CP290".
+inline constexpr const char* NoReplyHint =
+    "Check that the CP290 has power, that its cable is connected with CTS wired, and that "
+    "--port names its port.\n";
+
 // Points the link reporter at mivractl's own output.
 void UseCtlReporter();
 
