@@ -1,9 +1,7 @@
 #include "ctl/ctl_reporter.h"
 
-#include <algorithm>
 #include <cstdio>
 
-#include "ctl/exit_status.h"
 #include "link/link_reporter.h"
 #include "link/reply_decoding.h"
 #include "log/printable_text.h"
@@ -12,22 +10,12 @@ namespace {
 
 constexpr std::string_view NoReplyText = "No reply from CP290\n";
 
-int worst = ExitDone;
-
-bool StartsWith(std::string_view text, std::string_view start) {
-    return text.substr(0, start.size()) == start;
-}
-
 bool IsPortOpenFailure(std::string_view text) {
-    return StartsWith(text, "Cannot open ");
+    return text.starts_with("Cannot open ");
 }
 
 void Print(std::string_view text) {
-    if (IsPortOpenFailure(text)) {
-        worst = std::max(worst, ExitPortUnavailable);
-    } else if (IsFailureText(text)) {
-        worst = std::max(worst, ExitNotAnswered);
-    } else {
+    if (!IsFailureText(text)) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return;
     }
@@ -48,7 +36,4 @@ bool IsFailureText(std::string_view text) {
 
 void UseCtlReporter() {
     SetLinkReporter(Print);
-}
-int ReportedExitStatus() {
-    return worst;
 }
