@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr std::string_view OptionsEnd = "--";
+
 struct CommandShape {
     const char* name;
     CtlCommand command;
@@ -59,10 +61,23 @@ struct CommandWords {
     std::vector<std::string_view> flags;
 };
 
+// A flag is "-" and a letter or a second "-"; "-1" is a (wrong) number, left
+// for the argument's own check to name.
+bool IsFlag(std::string_view word) {
+    return word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1]));
+}
+
+// Every word after "--" is plain, so a file may be named "-x.tmr".
 CommandWords Split(std::span<const std::string_view> words) {
     CommandWords split;
-    for (std::string_view w : words)
-        (w.size() > 1 && w[0] == '-' ? split.flags : split.plain).push_back(w);
+    bool optionsEnded = false;
+    for (std::string_view w : words) {
+        if (!optionsEnded && w == OptionsEnd) {
+            optionsEnded = true;
+            continue;
+        }
+        (!optionsEnded && IsFlag(w) ? split.flags : split.plain).push_back(w);
+    }
     return split;
 }
 
@@ -88,9 +103,9 @@ bool HasFlag(const CommandWords& words, std::string_view flag) {
     return false;
 }
 
-// Takes "--date YYYY-MM-DD" (or "--date=YYYY-MM-DD") out of the words.
+// Takes "--date YYYY-MM-DD" (or "--date=YYYY-MM-DD") out of the words before "--".
 std::string TakeDate(std::vector<std::string_view>& words, CtlArguments& a) {
-    for (std::size_t i = 0; i < words.size(); ++i) {
+    for (std::size_t i = 0; i < words.size() && words[i] != OptionsEnd; ++i) {
         std::string_view value;
         std::size_t count = 1;
         if (words[i] == "--date") {
@@ -225,8 +240,14 @@ std::optional<int> ParseLevel(std::string_view word) {
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> words) {
     CtlArguments a;
     std::size_t i = 0;
+    bool optionsEnded = false;
     for (; i < words.size(); ++i) {
         const std::string_view w = words[i];
+        if (w == OptionsEnd) {
+            optionsEnded = true;
+            ++i;
+            break;
+        }
         if (w == "--help" || w == "-h") {
             a.command = CtlCommand::Help;
             return {a, {}};
@@ -267,12 +288,17 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> words) {
     if (i >= words.size()) return Wrong("no command given");
     const CommandShape* shape = FindCommand(words[i]);
     if (shape == nullptr) return Wrong("unknown command " + Quoted(words[i]));
-    const std::span<const std::string_view> rest = words.subspan(i + 1);
-    for (std::string_view w : rest)
+    // Options ended before the command end them for its words too.
+    std::vector<std::string_view> rest(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                       words.end());
+    if (optionsEnded) rest.insert(rest.begin(), OptionsEnd);
+    for (std::string_view w : rest) {
+        if (w == OptionsEnd) break;
         if (w == "--help" || w == "-h") {
             a.command = CtlCommand::Help;
             return {a, {}};
         }
+    }
     return ReadCommand(a, *shape, rest);
 }
 
@@ -286,7 +312,9 @@ std::string HelpText() {
                        "                north and east positive; without it Latitude= and\n"
                        "                Longitude= of mivra.ini\n"
                        "  --help        this text\n"
-                       "  --version     the program's version\n\nCommands:\n";
+                       "  --version     the program's version\n"
+                       "  --            ends the options: what follows is a command's word or\n"
+                       "                file, even one starting with \"-\"\n\nCommands:\n";
     for (const CommandShape& shape : Commands) {
         std::string left = std::string("  ") + shape.name;
         if (*shape.arguments != '\0') left += std::string(" ") + shape.arguments;

@@ -60,6 +60,9 @@ struct ParsedCommandLine {
 inline constexpr const char* UsageLine =
     "usage: mivractl [--port NAME] [--location LAT,LON] COMMAND [ARGUMENTS]";
 
+// Follows a wrong command line's usage, for the whole story.
+inline constexpr const char* HelpPointer = "Run \"mivractl --help\" for every command and option.";
+
 // The words after the program's name.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> words);
 

@@ -109,7 +109,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "", ""},
         GoodLine{"--help", CtlCommand::Help, nullptr, A1, 0, 'A', false, false, "", ""},
         GoodLine{"on --help", CtlCommand::Help, nullptr, A1, 0, 'A', false, false, "", ""},
-        GoodLine{"--version", CtlCommand::Version, nullptr, A1, 0, 'A', false, false, "", ""}));
+        GoodLine{"--version", CtlCommand::Version, nullptr, A1, 0, 'A', false, false, "", ""},
+        // "--" ends the options, before the command or after it: a file may
+        // start with "-", even be named like an option.
+        GoodLine{"show -- -x.tmr", CtlCommand::Show, nullptr, A1, 0, 'A', false, false, "-x.tmr",
+                 ""},
+        GoodLine{"-- show -x.tmr", CtlCommand::Show, nullptr, A1, 0, 'A', false, false, "-x.tmr",
+                 ""},
+        GoodLine{"show -- --help", CtlCommand::Show, nullptr, A1, 0, 'A', false, false, "--help",
+                 ""},
+        GoodLine{"download --replace -- --yes.tmr", CtlCommand::Download, nullptr, A1, 0, 'A', true,
+                 false, "--yes.tmr", ""},
+        GoodLine{"import -- -a.txt --date", CtlCommand::Import, nullptr, A1, 0, 'A', false, false,
+                 "--date", "-a.txt"}));
 
 struct BadLine {
     const char* line;
@@ -139,6 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"dim A1", "dim needs UNIT LEVEL"},
         BadLine{"dim A1 11", "LEVEL must be 0 .. 10, not \"11\""}, BadLine{"dim A1 x", "not \"x\""},
         BadLine{"dim A1 05", "not \"05\""},
+        BadLine{"dim A1 -1", "LEVEL must be 0 .. 10, not \"-1\""},
+        BadLine{"on -3", "A1 .. P16, not \"-3\""},
+        BadLine{"upload -- --force a.tmr", "not also \"a.tmr\""},
+        BadLine{"set-base-house -- --yes B", "not also \"B\""},
+        BadLine{"-- --port COM1 time", "unknown command \"--port\""},
         BadLine{"time now", "time takes no arguments, not also \"now\""},
         BadLine{"set-base-house B", "clears every timer event"},
         BadLine{"set-base-house --yes Q", "LETTER must be a house letter A .. P"},

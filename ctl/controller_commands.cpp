@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "ctl/ctl_reporter.h"
@@ -31,21 +32,41 @@ int Fail(const std::string& what) {
     return ExitNotAnswered;
 }
 
-// A command whose reply only has to come whole; its reason was reported.
-int StatusOf(CommandKind kind, const ExchangeResult& result) {
-    switch (VerdictReported(kind, result)) {
+// The exit status for how a command ended; its reason has been reported.
+int StatusOf(ReplyVerdict verdict) {
+    switch (verdict) {
         case ReplyVerdict::Answered:
             return ExitDone;
         case ReplyVerdict::NoPort:
             return ExitPortUnavailable;
-        default:
+        case ReplyVerdict::NoReply:
+        case ReplyVerdict::Incomplete:
+        case ReplyVerdict::Bad:
+        case ReplyVerdict::Busy:
             return ExitNotAnswered;
     }
+    return ExitNotAnswered;
 }
 
-// The worst failure reported, or ExitNotAnswered when a step failed without one.
-int FailedStatus() {
-    return ReportedExitStatus() != ExitDone ? ReportedExitStatus() : ExitNotAnswered;
+// A command whose reply only has to come whole.
+int StatusOf(CommandKind kind, const ExchangeResult& result) {
+    return StatusOf(VerdictReported(kind, result));
+}
+
+// The controller's clock, read once: the time line alone, the status from how
+// the exchange ended. The window program's report keeps an empty line after it.
+int RunTime() {
+    const LineCommand command;
+    Cp290Request request;
+    request.command = CommandQueryClock;
+    const ExchangeResult result = SendCommand(request, KindQueryClock);
+    const int status = StatusOf(KindQueryClock, result);
+    if (status != ExitDone) return status;
+    std::optional<std::string> text = ClockTimeText(result.reply);
+    if (!text) return ExitNotAnswered;
+    while (text->ends_with("\n\n")) text->pop_back();
+    std::fputs(text->c_str(), stdout);
+    return ExitDone;
 }
 
 }  // namespace
@@ -94,25 +115,19 @@ int RunSetBaseHouse(const CtlArguments& a) {
 int RunQuery(const CtlArguments& a) {
     switch (a.command) {
         case CtlCommand::Time:
-            QueryTime();
-            break;
+            return RunTime();
         case CtlCommand::SetClock:
-            SetClock();
-            break;
+            return StatusOf(SetClock());
         case CtlCommand::Events:
             // The days as show prints them ("Mon-Fri"), not the report's "Bad day".
-            QueryEventsWithDays(EventDaysText);
-            break;
+            return StatusOf(QueryEventsWithDays(EventDaysText));
         default:
-            QueryBaseHouse();
-            break;
+            return StatusOf(QueryBaseHouse());
     }
-    return ReportedExitStatus();
 }
 
 int RunUpload(const CtlArguments& a) {
-    UploadTimers();
-    if (ReportedExitStatus() != ExitDone) return ReportedExitStatus();
+    if (const int status = StatusOf(UploadTimers()); status != ExitDone) return status;
     // A controller that lost its memory, or a line that only ever sends 0xFF,
     // reports no event at all: that must not wipe what may be the user's only
     // copy of the schedule.
@@ -136,15 +151,15 @@ int RunDownload(const CtlArguments& a, const TimerTableImage& wanted) {
     if (a.replace) {
         // The controller's table, read first, is much shorter on the line than
         // the events it already holds as the file has them.
-        const std::optional<TimerTableImage> held = ReadControllerEvents();
-        if (!held) return FailedStatus();
-        if (!SendEventChanges(CompareEvents(*held, wanted, true), wanted)) return FailedStatus();
+        ReplyVerdict failure = ReplyVerdict::Bad;
+        const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
+        if (!held) return StatusOf(failure);
+        if (!SendEventChanges(CompareEvents(*held, wanted, true), wanted)) return ExitNotAnswered;
         ReportText("Timers downloaded to CP290\n");
-        return ReportedExitStatus();
+        return ExitDone;
     }
     TimerTable = wanted;
-    DownloadTimers();
-    return ReportedExitStatus();
+    return StatusOf(DownloadTimers());
 }
 
 int RunSunUpdate(const CtlArguments& a) {
@@ -152,5 +167,5 @@ int RunSunUpdate(const CtlArguments& a) {
     const SunUpdateOutcome outcome =
         UpdateSunEvents({a.textFile, sun.date, sun.location, sun.noLocation});
     if (!outcome.error.empty()) return Fail(outcome.error);
-    return outcome.done ? ReportedExitStatus() : FailedStatus();
+    return outcome.done ? ExitDone : ExitNotAnswered;
 }

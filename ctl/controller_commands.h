@@ -1,6 +1,8 @@
-// The mivractl commands that talk to the controller. Each runs the window
-// program's own procedure for the command, so it sends the same frames and
-// prints the same lines, and returns mivractl's exit status.
+// The mivractl commands that talk to the controller. Each runs the core's
+// procedure for the command, so it sends the same frames and prints the same
+// lines as the window program logs (time prints its line without the log's
+// empty line after it), and returns mivractl's exit status from how the
+// command ended.
 #pragma once
 
 #include "ctl/command_line.h"

@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "ctl/ctl_reporter.h"
 #include "ctl/ctl_run.h"
+#include "ctl/port_choice.h"
 #include "sun/test_time_zone.h"
 #include "tools/sim_process.h"
 
@@ -95,7 +97,8 @@ TEST_F(MivractlController, EachCommandSendsItsFrameAndPrintsTheWindowProgramsLin
         // The slider's ends: 0 is level 15 and 10 is level 0, as in the dialogs.
         {{"dim", "B3", "0"}, "direct: 01 f5 e0 00 20 f5", ""},
         {{"dim", "B3", "10"}, "direct: 01 05 e0 00 20 05", ""},
-        {{"time"}, "request-clock: 04", "CP290 Control Unit time is 00:00 Monday\n\n"},
+        // One line, for scripts; the window program's log keeps an empty line after it.
+        {{"time"}, "request-clock: 04", "CP290 Control Unit time is 00:00 Monday\n"},
         {{"base-house"}, "request-clock: 04", "CP290 Base Housecode = A\n"},
         {{"set-base-house", "--yes", "c"}, "set-base-house: 00 20 00", "Base house code = C\n"},
         {{"base-house"}, "request-clock: 04", "CP290 Base Housecode = C\n"},
@@ -300,14 +303,16 @@ TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
         SCOPED_TRACE(c.simArgs.front() + " " + c.command.front() + " " + c.command.back());
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, c.message);
+        // No reply at all: the first line as scripts read it, then what to check.
+        const bool silent = c.message == "mivractl: No reply from CP290\n";
+        EXPECT_EQ(o.err, c.message + (silent ? NoReplyHint : ""));
     }
     EXPECT_FALSE(fs::exists(Path("none.tmr"))) << "a failed upload writes no file";
 
     const Outcome absent = Ctl({"--port", Path("absent"), "time"});
     EXPECT_EQ(absent.status, 3);
-    EXPECT_EQ(absent.err,
-              "mivractl: cannot open port " + Path("absent") + ": No such file or directory\n");
+    EXPECT_EQ(absent.err, "mivractl: cannot open port " + Path("absent") +
+                              ": No such file or directory\n" + PortMissingHint);
 }
 
 TEST_F(MivractlController, DownloadStopsAtTheFirstEventNotAcknowledged) {
@@ -337,7 +342,7 @@ TEST_F(MivractlController, ReportsOfTheControllersOwnAreNeverTakenForAnAnswer) {
         EXPECT_EQ(time.status, 0) << time.err;
         // The simulated clock starts at 00:00 Monday; the test takes under a minute or two.
         EXPECT_EQ(time.out.rfind("CP290 Control Unit time is 00:0", 0), 0u) << time.out;
-        EXPECT_EQ(time.out.substr(time.out.size() < 9 ? 0 : time.out.size() - 9), " Monday\n\n")
+        EXPECT_EQ(time.out.substr(time.out.size() < 8 ? 0 : time.out.size() - 8), " Monday\n")
             << time.out;
         const Outcome on = Ctl({"--port", sim.path(), round % 2 == 0 ? "on" : "off", "B4"});
         EXPECT_EQ(on.status, 0) << on.err;

@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(words);
     if (!parsed.arguments) {
-        std::fprintf(stderr, "mivractl: %s\n%s\n", PrintableText(parsed.error).c_str(), UsageLine);
+        std::fprintf(stderr, "mivractl: %s\n%s\n%s\n", PrintableText(parsed.error).c_str(),
+                     UsageLine, HelpPointer);
         return ExitUsage;
     }
     // What went to standard output counts only once it was all written.

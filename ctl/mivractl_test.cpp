@@ -62,6 +62,7 @@ class Mivractl : public ::testing::Test {
 
 constexpr const char* Usage =
     "usage: mivractl [--port NAME] [--location LAT,LON] COMMAND [ARGUMENTS]\n";
+constexpr const char* HelpPointerLine = "Run \"mivractl --help\" for every command and option.\n";
 
 TEST_F(Mivractl, HelpAndVersionGoToStandardOutput) {
     const Outcome help = Ctl({"--help"});
@@ -85,6 +86,7 @@ TEST_F(Mivractl, AWrongCommandLineExits2WithWhatWasWrongAndTheUsage) {
         {{"on", "Z9"},
          "mivractl: UNIT must be a house letter and a unit number, A1 .. P16, not \"Z9\"\n"},
         {{"dim", "A1", "12"}, "mivractl: LEVEL must be 0 .. 10, not \"12\"\n"},
+        {{"dim", "A1", "-1"}, "mivractl: LEVEL must be 0 .. 10, not \"-1\"\n"},
         {{"set-base-house", "B"},
          "mivractl: set-base-house needs --yes: the controller clears every timer event when its "
          "base "
@@ -100,7 +102,7 @@ TEST_F(Mivractl, AWrongCommandLineExits2WithWhatWasWrongAndTheUsage) {
         const Outcome o = Ctl(c.args);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, c.message + Usage);
+        EXPECT_EQ(o.err, c.message + Usage + HelpPointerLine);
     }
 }
 
@@ -109,19 +111,22 @@ TEST_F(Mivractl, APortThatCannotBeOpenedExits3NamingItAndTheReason) {
     const Outcome o = Ctl({"--port", missing, "monitor"});
     EXPECT_EQ(o.status, 3);
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "mivractl: cannot open port " + missing + ": No such file or directory\n");
+    // The first line as scripts read it, then what to check; no group to join.
+    EXPECT_EQ(o.err, "mivractl: cannot open port " + missing +
+                         ": No such file or directory\nCheck that the serial adapter is plugged "
+                         "in and that --port names the controller's port (COM1 .. COM4 or a "
+                         "device path).\n");
 }
 
-TEST_F(Mivractl, APortThatMayNotBeUsedGivesTheDialoutHint) {
+TEST_F(Mivractl, ADeviceOfTheUsersOwnGroupGetsNoHintToJoinAGroup) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may open any device file";
     const std::string locked = Path("locked-device");
     Write(locked, "");
     fs::permissions(locked, fs::perms::none);
     const Outcome o = Ctl({"--port", locked, "monitor"});
     EXPECT_EQ(o.status, 3);
-    EXPECT_NE(o.err.find("cannot open port " + locked + ": Permission denied\n"), std::string::npos)
-        << o.err;
-    EXPECT_NE(o.err.find("dialout"), std::string::npos) << o.err;
+    // The file is in the user's own group: joining a group would not let them in.
+    EXPECT_EQ(o.err, "mivractl: cannot open port " + locked + ": Permission denied\n");
 }
 
 TEST_F(Mivractl, ThePortComesFromTheProfileWhichIsNeverWritten) {
@@ -159,6 +164,16 @@ TEST_F(Mivractl, ShowExportAndImportATimerFile) {
     EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "");
     EXPECT_EQ(Read(Path("copy.tmr")), TimerFileBytes());
+}
+
+TEST_F(Mivractl, AFileNamedLikeAnOptionIsReadAfterTheOptionsEnd) {
+    Write(Path("-x.tmr"), TimerFileBytes());
+    const Outcome shown = Ctl({"show", "--", "-x.tmr"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "Event 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n");
+    const Outcome refused = Ctl({"show", "-x.tmr"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.rfind("mivractl: show does not take \"-x.tmr\"\n", 0), 0u) << refused.err;
 }
 
 TEST_F(Mivractl, AnImportErrorNamesTheLineAndWritesNothing) {

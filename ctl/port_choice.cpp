@@ -1,12 +1,39 @@
 #include "ctl/port_choice.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "log/printable_text.h"
 #include "settings/pm_profile.h"
 #include "settings/settings.h"
+
+namespace {
+
+// The groups this process runs with: its own and the supplementary ones.
+std::vector<unsigned> ProcessGroups() {
+    std::vector<unsigned> groups{static_cast<unsigned>(::getegid())};
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return groups;
+    std::vector<gid_t> more(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, more.data());
+    for (int k = 0; k < got; ++k) groups.push_back(static_cast<unsigned>(more[k]));
+    return groups;
+}
+
+std::string GroupName(unsigned gid) {
+    if (const group* entry = ::getgrgid(static_cast<gid_t>(gid)); entry != nullptr)
+        return entry->gr_name;
+    return std::to_string(gid);
+}
+
+}  // namespace
 
 std::string ChoosePortName(const std::optional<std::string>& given,
                            const std::string& profilePath) {
@@ -25,14 +52,29 @@ std::string ChoosePortName(const std::optional<std::string>& given,
     return stored.empty() ? name : stored;
 }
 
+bool GroupWouldLetIn(const std::string& reason, std::optional<unsigned> deviceGroup,
+                     std::span<const unsigned> userGroups) {
+    const bool denied = reason == std::strerror(EACCES) || reason == std::strerror(EPERM);
+    return denied && deviceGroup &&
+           std::find(userGroups.begin(), userGroups.end(), *deviceGroup) == userGroups.end();
+}
+
 std::string PortOpenFailureText(const std::string& portName, const std::string& device,
                                 const std::string& reason) {
     std::string text = "cannot open port " + PrintableText(portName);
     if (device != portName) text += " (" + PrintableText(device) + ")";
     text += ": " + reason + "\n";
-    if (reason == std::strerror(EACCES) || reason == std::strerror(EPERM))
-        text +=
-            "Serial ports belong to the dialout group: add yourself with "
-            "\"sudo adduser $USER dialout\", then log in again.\n";
+    if (reason == std::strerror(ENOENT) || reason == std::strerror(ENXIO) ||
+        reason == std::strerror(ENODEV))
+        return text + PortMissingHint;
+    struct stat status {};
+    std::optional<unsigned> deviceGroup;
+    if (::stat(device.c_str(), &status) == 0) deviceGroup = static_cast<unsigned>(status.st_gid);
+    if (GroupWouldLetIn(reason, deviceGroup, ProcessGroups())) {
+        const std::string group = GroupName(*deviceGroup);
+        text += PrintableText(device) + " belongs to the group " + group +
+                ", which you are not in: add yourself with \"sudo adduser $USER " + group +
+                "\", then log in again.\n";
+    }
     return text;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -52,18 +53,30 @@ TEST_F(PortChoice, TheGivenPortWinsOverTheProfile) {
     EXPECT_EQ(ChoosePortName(std::string("COM3"), ini_), "COM3");
 }
 
-TEST(PortOpenFailure, SaysWhichPortAndWhyAndHowToBeLetIn) {
-    const std::string denied = PortOpenFailureText("COM1", "/dev/ttyS0", std::strerror(EACCES));
-    EXPECT_EQ(
-        denied.rfind(
-            "cannot open port COM1 (/dev/ttyS0): " + std::string(std::strerror(EACCES)) + "\n", 0),
-        0u);
-    EXPECT_NE(denied.find("dialout"), std::string::npos);
-
+TEST(PortOpenFailure, SaysWhichPortAndWhyAndWhatToCheck) {
     const std::string missing =
         PortOpenFailureText("/dev/ttyUSB9", "/dev/ttyUSB9", std::strerror(ENOENT));
-    EXPECT_EQ(missing,
-              "cannot open port /dev/ttyUSB9: " + std::string(std::strerror(ENOENT)) + "\n");
+    EXPECT_EQ(missing, "cannot open port /dev/ttyUSB9: " + std::string(std::strerror(ENOENT)) +
+                           "\n" + PortMissingHint);
+    EXPECT_EQ(missing.find("group"), std::string::npos);
+
+    const std::string busy = PortOpenFailureText("COM1", "/dev/ttyS0", std::strerror(EBUSY));
+    EXPECT_EQ(busy,
+              "cannot open port COM1 (/dev/ttyS0): " + std::string(std::strerror(EBUSY)) + "\n");
+}
+
+// Joining a group is suggested only where it would let the user open the port.
+TEST(PortOpenFailure, TheGroupHintOnlyWhereMembershipWouldHelp) {
+    const unsigned dialout = 20;
+    const std::vector<unsigned> outside = {1000, 27};
+    const std::vector<unsigned> inside = {1000, 20};
+    const std::string denied = std::strerror(EACCES);
+    EXPECT_TRUE(GroupWouldLetIn(denied, dialout, outside));
+    EXPECT_TRUE(GroupWouldLetIn(std::strerror(EPERM), dialout, outside));
+    EXPECT_FALSE(GroupWouldLetIn(denied, dialout, inside)) << "already in the group";
+    EXPECT_FALSE(GroupWouldLetIn(denied, std::nullopt, outside)) << "no device to look at";
+    EXPECT_FALSE(GroupWouldLetIn(std::strerror(ENOENT), dialout, outside)) << "not there";
+    EXPECT_FALSE(GroupWouldLetIn(std::strerror(EBUSY), dialout, outside)) << "held by another";
 }
 
 }  // namespace

@@ -8,22 +8,27 @@
 #include "link/reply_decoding.h"
 #include "link/reply_verdict.h"
 #include "log/format_text.h"
+#include "schedule/events_reply.h"
 #include "settings/settings.h"
 
 namespace {
 
-// Sends the clock request; the reply when it came whole and in range.
-std::optional<std::span<const Byte>> QueryClockReply() {
+// Sends the clock request and reports the text made from a reply that came
+// whole and in range.
+ReplyVerdict ReportClockReply(std::optional<std::string> (*text)(std::span<const Byte>)) {
+    const LineCommand command;
     Cp290Request request;
     request.command = CommandQueryClock;
     const ExchangeResult result = SendCommand(request, KindQueryClock);
-    if (VerdictReported(KindQueryClock, result) != ReplyVerdict::Answered) return std::nullopt;
-    return result.reply;
+    const ReplyVerdict verdict = VerdictReported(KindQueryClock, result);
+    if (verdict != ReplyVerdict::Answered) return verdict;
+    if (const std::optional<std::string> reported = text(result.reply)) ReportText(*reported);
+    return verdict;
 }
 
 }  // namespace
 
-void SetClock() {
+ReplyVerdict SetClock() {
     const LineCommand command;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -33,24 +38,19 @@ void SetClock() {
     request.minute = local.tm_min;
     request.clockDay = WeekdayBits(local.tm_wday);
     // Only the controller's acknowledgement says it took the time.
-    if (VerdictReported(KindSetClock, SendCommand(request, KindSetClock)) != ReplyVerdict::Answered)
-        return;
+    const ReplyVerdict verdict = VerdictReported(KindSetClock, SendCommand(request, KindSetClock));
+    if (verdict != ReplyVerdict::Answered) return verdict;
     ReportText(FormatText("Day = %d, Hour = %d, Minute = %d\n", local.tm_wday, local.tm_hour,
                           local.tm_min));
+    return verdict;
 }
 
-void QueryTime() {
-    const LineCommand command;
-    const auto reply = QueryClockReply();
-    if (!reply) return;
-    if (const std::optional<std::string> text = ClockTimeText(*reply)) ReportText(*text);
+ReplyVerdict QueryTime() {
+    return ReportClockReply(ClockTimeText);
 }
 
-void QueryBaseHouse() {
-    const LineCommand command;
-    const auto reply = QueryClockReply();
-    if (!reply) return;
-    if (const std::optional<std::string> text = BaseHouseText(*reply)) ReportText(*text);
+ReplyVerdict QueryBaseHouse() {
+    return ReportClockReply(BaseHouseText);
 }
 
 void ReportProfile() {
@@ -58,20 +58,24 @@ void ReportProfile() {
                           BaseHouse.c_str(), BaseComm.c_str()));
 }
 
-void QueryEvents() {
-    QueryEventsWithDays(nullptr);
+ReplyVerdict QueryEvents() {
+    return QueryEventsWithDays(nullptr);
 }
 
-void QueryEventsWithDays(EventDayWords dayWords) {
+ReplyVerdict QueryEventsWithDays(EventDayWords dayWords) {
     const LineCommand command;
     Cp290Request request;
     request.command = CommandQueryEvents;
-    const std::span<const Byte> reply = SendCommand(request, KindQueryEvents).reply;
+    const ExchangeResult result = SendCommand(request, KindQueryEvents);
+    const std::span<const Byte> reply = result.reply;
     // Nothing came: the exchange has said so.
-    if (reply.empty()) return;
+    if (reply.empty()) return VerdictOf(KindQueryEvents, result);
     if (!StartsLikeAReply(reply)) {
         ReportText(BadReplyText);
-        return;
+        return ReplyVerdict::Bad;
     }
+    // The events that came are reported; a walk short of the last one ends
+    // with the incomplete reply's line.
     for (const std::string& line : EventsReportLines(reply, dayWords)) ReportText(line);
+    return DecodeEventsReply(reply) ? ReplyVerdict::Answered : ReplyVerdict::Incomplete;
 }

@@ -1,15 +1,16 @@
 // The controller's own state: its clock and base house code, its stored events,
 // and the settings as the program holds them. Each reports through the link
-// reporter.
+// reporter and returns how its exchange ended.
 #pragma once
 
 #include "link/reply_decoding.h"
+#include "link/reply_verdict.h"
 
-void SetClock();        // Settings > Set Clock
-void QueryTime();       // Query > Time
-void QueryEvents();     // Query > Events
-void QueryBaseHouse();  // Query > Base house & comm port > CP290
-void ReportProfile();   // Query > Base house & comm port > Profile
+ReplyVerdict SetClock();        // Settings > Set Clock
+ReplyVerdict QueryTime();       // Query > Time
+ReplyVerdict QueryEvents();     // Query > Events
+ReplyVerdict QueryBaseHouse();  // Query > Base house & comm port > CP290
+void ReportProfile();           // Query > Base house & comm port > Profile
 
 // Query > Events with the days in other words, as mivractl gives them.
-void QueryEventsWithDays(EventDayWords dayWords);
+ReplyVerdict QueryEventsWithDays(EventDayWords dayWords);

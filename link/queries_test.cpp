@@ -79,24 +79,27 @@ TEST_F(QueriesTest, ClockSetThenReadBack) {
 TEST_F(QueriesTest, MissingAndShortRepliesAreNeverDecoded) {
     struct Case {
         std::vector<std::string> args;
-        void (*query)();
+        ReplyVerdict (*query)();
         std::string log;
+        ReplyVerdict ended;  // what the query returns, beside what it logs
     };
+    using V = ReplyVerdict;
     const std::vector<Case> cases = {
-        {{"--silent"}, QueryTime, "No reply from CP290\n"},
-        {{"--silent"}, QueryBaseHouse, "No reply from CP290\n"},
-        {{"--silent"}, QueryEvents, "No reply from CP290\n"},
-        {{"--silent"}, SetClock, "No reply from CP290\n"},
-        {{"--cut", "9"}, QueryTime, "Incomplete reply from CP290\n"},
-        {{"--cut", "10"}, QueryBaseHouse, "Incomplete reply from CP290\n"},
-        {{"--cut", "7"}, QueryEvents, "Incomplete reply from CP290\n"},
+        {{"--silent"}, QueryTime, "No reply from CP290\n", V::NoReply},
+        {{"--silent"}, QueryBaseHouse, "No reply from CP290\n", V::NoReply},
+        {{"--silent"}, QueryEvents, "No reply from CP290\n", V::NoReply},
+        {{"--silent"}, SetClock, "No reply from CP290\n", V::NoReply},
+        {{"--cut", "9"}, QueryTime, "Incomplete reply from CP290\n", V::Incomplete},
+        {{"--cut", "10"}, QueryBaseHouse, "Incomplete reply from CP290\n", V::Incomplete},
+        {{"--cut", "7"}, QueryEvents, "Incomplete reply from CP290\n", V::Incomplete},
         {{"--cut", "9"},
          QueryEvents,
-         "Event 0 not set\nEvent 1 not set\nIncomplete reply from CP290\n"},
+         "Event 0 not set\nEvent 1 not set\nIncomplete reply from CP290\n",
+         V::Incomplete},
         // Line noise has no sync run: nothing of it is read as a time, a house or events.
-        {{"--noise", "12"}, QueryTime, "Bad reply from CP290\n"},
-        {{"--noise", "12"}, QueryBaseHouse, "Bad reply from CP290\n"},
-        {{"--noise", "1100"}, QueryEvents, "Bad reply from CP290\n"},
+        {{"--noise", "12"}, QueryTime, "Bad reply from CP290\n", V::Bad},
+        {{"--noise", "12"}, QueryBaseHouse, "Bad reply from CP290\n", V::Bad},
+        {{"--noise", "1100"}, QueryEvents, "Bad reply from CP290\n", V::Bad},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.log);
@@ -105,7 +108,7 @@ TEST_F(QueriesTest, MissingAndShortRepliesAreNeverDecoded) {
         SimProcess sim(args);
         Connect(sim);
         const std::size_t before = reports.LogText().size();
-        c.query();
+        EXPECT_EQ(c.query(), c.ended);
         EXPECT_EQ(reports.LogText().substr(before), c.log);
         ClosePort();
     }

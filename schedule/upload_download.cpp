@@ -11,18 +11,22 @@
 #include "log/format_text.h"
 #include "schedule/events_reply.h"
 
-std::optional<TimerTableImage> ReadControllerEvents() {
+std::optional<TimerTableImage> ReadControllerEvents(ReplyVerdict* failure) {
+    const auto failed = [failure](ReplyVerdict verdict) -> std::optional<TimerTableImage> {
+        if (failure != nullptr) *failure = verdict;
+        return std::nullopt;
+    };
     const LineCommand command;
     Cp290Request request;
     request.command = CommandQueryEvents;
     const ExchangeResult result = SendCommand(request, KindQueryEvents);
     const std::span<const Byte> reply = result.reply;
     // Nothing came: the exchange has said so.
-    if (reply.empty()) return std::nullopt;
+    if (reply.empty()) return failed(VerdictOf(KindQueryEvents, result));
     // Line noise long enough for the walk would otherwise become the schedule.
     if (!StartsLikeAReply(reply)) {
         ReportText(BadReplyText);
-        return std::nullopt;
+        return failed(ReplyVerdict::Bad);
     }
     const std::optional<TimerTableImage> uploaded = DecodeEventsReply(reply);
     // A read cut off by its bound never gives the schedule, even when all its
@@ -30,27 +34,29 @@ std::optional<TimerTableImage> ReadControllerEvents() {
     const bool cutByBound = result.end == ReplyEnd::Bound && !EventsReplyWhole(reply);
     if (!uploaded || (cutByBound && EventsChecksumHolds(reply))) {
         ReportText(IncompleteReplyText);
-        return std::nullopt;
+        return failed(ReplyVerdict::Incomplete);
     }
     // A report the controller sent of its own inside the reply shifts the walk:
     // the checksum after the events shows it.
     if (!EventsChecksumHolds(reply)) {
         ReportText(BadReplyText);
-        return std::nullopt;
+        return failed(ReplyVerdict::Bad);
     }
     return uploaded;
 }
 
-void UploadTimers() {
+ReplyVerdict UploadTimers() {
     // A reply that is not the controller's whole table leaves the schedule as it was.
-    const std::optional<TimerTableImage> uploaded = ReadControllerEvents();
-    if (!uploaded) return;
+    ReplyVerdict failure = ReplyVerdict::Bad;
+    const std::optional<TimerTableImage> uploaded = ReadControllerEvents(&failure);
+    if (!uploaded) return failure;
     TimerTable = *uploaded;
     ReportText("Timers uploaded from CP290\n");
     EventsChanged = true;
+    return ReplyVerdict::Answered;
 }
 
-void DownloadTimers() {
+ReplyVerdict DownloadTimers() {
     LineCommand command;
     const auto setEvents =
         static_cast<std::size_t>(std::count_if(TimerTable.begin(), TimerTable.end(), IsSetEntry));
@@ -61,11 +67,12 @@ void DownloadTimers() {
         command.Progress(LinkProgress::Unit::Events, sent, setEvents);
         // An event not acknowledged ends the download, its reason reported: the
         // events after it would only wait for a controller that is not there.
-        if (VerdictReported(KindSendFrame, SendCommand(frame, KindSendFrame)) !=
-            ReplyVerdict::Answered)
-            return;
+        const ReplyVerdict verdict =
+            VerdictReported(KindSendFrame, SendCommand(frame, KindSendFrame));
+        if (verdict != ReplyVerdict::Answered) return verdict;
         ++sent;
         ReportText(FormatText("Event  %d  downloaded\n", n));
     }
     ReportText("Timers downloaded to CP290\n");
+    return ReplyVerdict::Answered;
 }

@@ -4,12 +4,14 @@
 
 #include <optional>
 
+#include "link/reply_verdict.h"
 #include "schedule/events_reply.h"
 
-void UploadTimers();    // Timers > Upload from CP290
-void DownloadTimers();  // Timers > Download to CP290
+// Each returns how it ended: Answered only when every exchange was.
+ReplyVerdict UploadTimers();    // Timers > Upload from CP290
+ReplyVerdict DownloadTimers();  // Timers > Download to CP290
 
 // The controller's table as an upload reads it, without touching the
 // TimerTable or reporting success: nothing when the reply was not the whole
-// table, whose failure has been reported.
-std::optional<TimerTableImage> ReadControllerEvents();
+// table, whose failure has been reported and, when asked for, kept in failure.
+std::optional<TimerTableImage> ReadControllerEvents(ReplyVerdict* failure = nullptr);
