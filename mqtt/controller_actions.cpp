@@ -50,9 +50,9 @@ struct Reported {
     }
 };
 
-// How a command ended, from the reply's kind and shape.
-ActionOutcome FromExchange(CommandKind kind, const ExchangeResult& result) {
-    switch (VerdictOf(kind, result)) {
+// How a command ended, as the bridge words it on its result topic.
+ActionOutcome OutcomeOf(ReplyVerdict verdict) {
+    switch (verdict) {
         case ReplyVerdict::Answered:
             return {true, "answered"};
         case ReplyVerdict::NoReply:
@@ -69,6 +69,11 @@ ActionOutcome FromExchange(CommandKind kind, const ExchangeResult& result) {
     return {false, "bad reply"};
 }
 
+// How one exchange ended, from the reply's kind and shape.
+ActionOutcome FromExchange(CommandKind kind, const ExchangeResult& result) {
+    return OutcomeOf(VerdictOf(kind, result));
+}
+
 ActionOutcome Direct(const BridgeCommand& c) {
     Cp290Request request;
     request.command = CommandDirect;
@@ -78,7 +83,6 @@ ActionOutcome Direct(const BridgeCommand& c) {
                        : c.action == CommandAction::Off ? FunctionOff
                                                         : FunctionDim;
     if (c.action == CommandAction::Dim) request.level = LevelByteFromSlider(c.position);
-    const Reported reported;
     return FromExchange(KindDirect, SendCommand(request, KindDirect));
 }
 
@@ -94,7 +98,6 @@ ActionOutcome WholeHouse(const BridgeCommand& c) {
     frame.bytes[19] = 0xFF;  // units 9..16
     frame.bytes[20] = 0xFF;  // units 1..8
     frame.bytes[21] = Checksum(std::span(frame.bytes).subspan(17, 4));
-    const Reported reported;
     const LineCommand command;
     return FromExchange(KindDirect, Exchange(frame.View(), KindDirect));
 }
@@ -108,7 +111,6 @@ ActionOutcome SetClockNow() {
     request.hour = local.tm_hour;
     request.minute = local.tm_min;
     request.clockDay = WeekdayBits(local.tm_wday);
-    const Reported reported;
     const ActionOutcome outcome = FromExchange(KindSetClock, SendCommand(request, KindSetClock));
     if (outcome.answered)
         LogLine(LogLevel::Info, FormatText("clock set: Day = %d, Hour = %d, Minute = %d",
@@ -120,11 +122,10 @@ ActionOutcome SetClockNow() {
 // so that only those the schedule does not set need clearing.
 ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
     const LineCommand command;
-    const Reported reported;
     quiet = true;
-    UploadTimers();
+    const ReplyVerdict read = UploadTimers();
     quiet = false;
-    if (!reported.Outcome().answered) return reported.Outcome();
+    if (read != ReplyVerdict::Answered) return OutcomeOf(read);
     const TimerTableImage held = TimerTable;
     for (int n = 0; n < TimerEventCount; ++n) {
         const auto index = static_cast<std::size_t>(n);
@@ -138,8 +139,7 @@ ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
         if (!cleared.answered) return cleared;
     }
     TimerTable = wanted;
-    DownloadTimers();
-    return reported.Outcome();
+    return OutcomeOf(DownloadTimers());
 }
 
 ActionOutcome Schedule(const BridgeCommand& c) {
@@ -213,6 +213,5 @@ ActionOutcome AskController() {
     if (!EnsurePortOpen()) return {false, "port unavailable"};
     Cp290Request request;
     request.command = CommandQueryClock;
-    const Reported reported;
     return FromExchange(KindQueryClock, SendCommand(request, KindQueryClock));
 }
