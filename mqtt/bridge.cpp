@@ -242,10 +242,12 @@ void Bridge::Execute(const BridgeCommand& command) {
         command.action == CommandAction::SunUpdate
             ? RunSunUpdate({config_.sunSchedule, LocalToday(), config_.location})
             : RunAction(command);
+    // The state goes out before the result, so that whoever waits for the
+    // result finds the state it brought already there.
+    if (outcome.answered) RecordAnswered(command);
     client_.Publish(topics_.Result(command.target), ResultPayload(what, outcome.how), false);
     if (outcome.answered) {
         LogLine(LogLevel::Info, command.target + " " + what + ": answered");
-        RecordAnswered(command);
         SetAvailable(true, outcome.how);
         nextCheck_ = Clock::now() + std::chrono::seconds(config_.pollSeconds);
         return;
