@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "link/test_program_state.h"
 #include "platform/pm_testing.h"
 #include "platform/pm_win.h"
-#include "schedule/test_program_state.h"
 #include "settings/settings.h"
 
 namespace fs = std::filesystem;

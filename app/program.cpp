@@ -9,10 +9,10 @@
 #include "app/window_data.h"
 #include "help/help.h"
 #include "link/exchange.h"
+#include "link/timer_table.h"
 #include "platform/pm.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
-#include "schedule/timer_table.h"
 #include "settings/settings.h"
 
 namespace {

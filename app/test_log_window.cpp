@@ -5,6 +5,7 @@
 #include "link/exchange.h"
 #include "platform/pm.h"
 #include "resources/resources.h"
+#include "schedule/timer_files.h"
 
 MRESULT TestLogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
@@ -40,6 +41,8 @@ TestLogWindow::TestLogWindow() {
                                 0, &client_);
     hwndFrame = frame_;
     hwndClient = client_;
+    // The title file name is the window's, which the core's reset leaves alone.
+    TitleFileName.clear();
     SetLinkReporter(&ReportToTestLog);
 }
 

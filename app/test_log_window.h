@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "link/test_program_state.h"
 #include "platform/pm_types.h"
-#include "schedule/test_program_state.h"
 
 // The test window's procedure: keeps the WindowData and paints the log.
 MRESULT TestLogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

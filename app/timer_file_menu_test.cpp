@@ -14,10 +14,10 @@
 #include "app/test_log_window.h"
 #include "app/window_data.h"
 #include "files/file_size_limit.h"
+#include "link/test_frames.h"
+#include "link/timer_table.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
-#include "schedule/test_frames.h"
-#include "schedule/timer_table.h"
 #include "tools/rerun_as_nobody.h"
 
 namespace fs = std::filesystem;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "link/events_reply.h"
 #include "link/exchange.h"
 #include "link/frames.h"
 #include "link/serial_port.h"
-#include "schedule/events_reply.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
 

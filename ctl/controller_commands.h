@@ -6,7 +6,7 @@
 #pragma once
 
 #include "ctl/command_line.h"
-#include "schedule/events_reply.h"
+#include "link/events_reply.h"
 
 // Opens the chosen port for the core's exchanges; ExitPortUnavailable (with
 // the reason on standard error) when it cannot be opened.

@@ -10,9 +10,9 @@
 #include "files/replace_file.h"
 #include "link/encodings.h"
 #include "link/frames.h"
+#include "link/timer_table.h"
 #include "schedule/timer_file_records.h"
 #include "schedule/timer_files.h"
-#include "schedule/timer_table.h"
 
 namespace {
 

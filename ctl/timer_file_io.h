@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "schedule/events_reply.h"
+#include "link/events_reply.h"
 
 // A timer file is exactly 128 records of 28 bytes.
 inline constexpr long TimerFileBytes = TimerEventCount * TimerFrameSize;

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "schedule/events_reply.h"
+#include "link/events_reply.h"
 #include "sun/location.h"
 #include "sun/sun_time_words.h"
 

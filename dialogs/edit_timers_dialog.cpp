@@ -8,9 +8,9 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/event_fields.h"
+#include "link/timer_table.h"
 #include "platform/pm.h"
 #include "resources/resource_ids.h"
-#include "schedule/timer_table.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/program_dialog_test.h"
+#include "link/test_frames.h"
+#include "link/timer_table.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
-#include "schedule/test_frames.h"
-#include "schedule/timer_table.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "link/event_names.h"
+#include "link/timer_table.h"
 #include "platform/pm_types.h"
-#include "schedule/timer_table.h"
 
 // The lists the day, function and mode spins step through.
 inline constexpr auto DayTexts = NameTexts(DayNames);

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "link/test_program_state.h"
 #include "platform/pm.h"
 #include "resources/resources.h"
-#include "schedule/test_program_state.h"
 
 class ProgramDialogTest : public ::testing::Test {
   protected:

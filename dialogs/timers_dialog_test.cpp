@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "dialogs/simulated_line_test.h"
+#include "link/timer_table.h"
 #include "resources/resource_ids.h"
-#include "schedule/timer_table.h"
 
 namespace {
 

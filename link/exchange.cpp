@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "link/events_reply.h"
 #include "link/frames.h"
 #include "link/line_command.h"
 #include "link/port_open_text.h"
 #include "link/port_turn.h"
 #include "link/reply_shape.h"
 #include "link/report_relay.h"
-#include "schedule/events_reply.h"
 #include "settings/settings.h"
 
 std::array<Byte, ReplyBufferSize> ReplyBuffer{};

@@ -9,7 +9,7 @@
 #include "link/cp290_request.h"
 #include "link/link_reporter.h"
 #include "link/serial_port.h"
-#include "schedule/timer_table.h"
+#include "link/timer_table.h"
 
 inline constexpr std::size_t ReplyBufferSize = 4096;
 

@@ -14,7 +14,7 @@
 #include "link/link_wait.h"
 #include "link/reply_shape.h"
 #include "link/serial_port.h"
-#include "schedule/test_program_state.h"
+#include "link/test_program_state.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
 

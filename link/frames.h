@@ -6,7 +6,7 @@
 #include <span>
 
 #include "link/cp290_request.h"
-#include "schedule/timer_table.h"
+#include "link/timer_table.h"
 
 inline constexpr std::size_t SyncLength = 16;
 inline constexpr std::size_t LongestFrame = 28;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <ctime>
 
+#include "link/events_reply.h"
 #include "link/exchange.h"
 #include "link/line_command.h"
 #include "link/reply_decoding.h"
 #include "link/reply_verdict.h"
 #include "log/format_text.h"
-#include "schedule/events_reply.h"
 #include "settings/settings.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "link/exchange.h"
 #include "link/serial_port.h"
-#include "schedule/test_report_log.h"
+#include "link/test_report_log.h"
 #include "settings/settings.h"
 #include "tools/sim_process.h"
 

@@ -5,9 +5,9 @@
 
 #include "link/encodings.h"
 #include "link/event_names.h"
+#include "link/events_reply.h"
+#include "link/timer_table.h"
 #include "log/format_text.h"
-#include "schedule/events_reply.h"
-#include "schedule/timer_table.h"
 
 namespace {
 

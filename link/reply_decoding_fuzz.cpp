@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fuzz/fuzz_require.h"
+#include "link/events_reply.h"
 #include "link/reply_decoding.h"
-#include "schedule/events_reply.h"
 
 namespace {
 

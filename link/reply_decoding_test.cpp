@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "link/encodings.h"
-#include "schedule/events_reply.h"
+#include "link/events_reply.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "link/encodings.h"
-#include "schedule/events_reply.h"
+#include "link/events_reply.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "link/reply_verdict.h"
 
+#include "link/events_reply.h"
 #include "link/link_reporter.h"
 #include "link/reply_decoding.h"
 #include "link/reply_shape.h"
-#include "schedule/events_reply.h"
 
 ReplyVerdict VerdictOf(CommandKind kind, const ExchangeResult& result) {
     if (result.end == ReplyEnd::NoPort) return ReplyVerdict::NoPort;

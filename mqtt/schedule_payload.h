@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "schedule/events_reply.h"
+#include "link/events_reply.h"
 
 struct SchedulePayload {
     std::optional<TimerTableImage> table;

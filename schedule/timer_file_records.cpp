@@ -1,7 +1,7 @@
 // Moving the TimerTable to and from a timer file's stream, record by record.
 #include "schedule/timer_file_records.h"
 
-#include "schedule/timer_table.h"
+#include "link/timer_table.h"
 
 int LoadTimerTable(std::FILE* file) {
     if (file == nullptr) return 0;

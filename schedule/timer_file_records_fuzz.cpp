@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_require.h"
+#include "link/timer_table.h"
 #include "schedule/timer_file_records.h"
-#include "schedule/timer_table.h"
 
 namespace {
 

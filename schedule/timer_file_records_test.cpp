@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "schedule/test_frames.h"
-#include "schedule/test_program_state.h"
-#include "schedule/timer_table.h"
+#include "link/test_frames.h"
+#include "link/test_program_state.h"
+#include "link/timer_table.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 
 #include "files/replace_file.h"
 #include "link/link_reporter.h"
+#include "link/timer_table.h"
 #include "log/format_text.h"
-#include "schedule/timer_table.h"
 
 std::string TitleFileName;
 

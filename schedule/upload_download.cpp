@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "link/events_reply.h"
 #include "link/exchange.h"
 #include "link/frames.h"
 #include "link/line_command.h"
 #include "link/reply_decoding.h"
 #include "link/reply_verdict.h"
 #include "log/format_text.h"
-#include "schedule/events_reply.h"
 
 std::optional<TimerTableImage> ReadControllerEvents(ReplyVerdict* failure) {
     const auto failed = [failure](ReplyVerdict verdict) -> std::optional<TimerTableImage> {

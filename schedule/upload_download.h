@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "link/events_reply.h"
 #include "link/reply_verdict.h"
-#include "schedule/events_reply.h"
 
 // Each returns how it ended: Answered only when every exchange was.
 ReplyVerdict UploadTimers();    // Timers > Upload from CP290

@@ -8,12 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A may_use=(
-  # The core, bottom up. The link stores timer events in the table and walks
-  # the events reply, and upload and download go through the link: one layer.
+  # The core, bottom up. The link holds the timer table and walks the events
+  # reply that refills it; the schedule's files, upload and download stand on it.
   [files]=""
   [log]=""
   [settings]="files"
-  [link]="files log settings schedule"
+  [link]="files log settings"
   [schedule]="files log settings link"
   # Sun times and which events differ from the controller's, for mivractl and
   # the MQTT bridge.

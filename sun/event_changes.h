@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "schedule/events_reply.h"
+#include "link/events_reply.h"
 
 struct EventChanges {
     std::vector<int> send;   // events to download, in order

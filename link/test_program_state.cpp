@@ -1,4 +1,4 @@
-#include "schedule/test_program_state.h"
+#include "link/test_program_state.h"
 
 #include <stdlib.h>
 
@@ -12,8 +12,7 @@
 #include "link/link_reporter.h"
 #include "link/link_wait.h"
 #include "link/serial_port.h"
-#include "schedule/timer_files.h"
-#include "schedule/timer_table.h"
+#include "link/timer_table.h"
 #include "settings/settings.h"
 
 void ResetProgramState() {
@@ -26,7 +25,6 @@ void ResetProgramState() {
     BaseHouse = DefaultBaseHouse;
     BaseComm = DefaultBaseComm;
     SetReadTimeout(DefaultReadTimeout);
-    TitleFileName.clear();
     SetLinkReporter(nullptr);
     SetLinkWaitHook(nullptr);
     SetStrayReportHook(nullptr);

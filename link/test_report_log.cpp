@@ -1,4 +1,4 @@
-#include "schedule/test_report_log.h"
+#include "link/test_report_log.h"
 
 #include "link/link_reporter.h"
 #include "log/log_lines.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "schedule/timer_table.h"
+#include "link/timer_table.h"
 
 // A set entry: sync run, command 3, the event's address, its bytes and checksum.
 inline TimerFrame SetFrame(int n, const std::array<Byte, 8>& e) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "schedule/test_program_state.h"
+#include "link/test_program_state.h"
 
 class TestReportLog {
   public:

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-// Puts the program-wide state back as start-up leaves it: an empty TimerTable
-// and no unsaved events, a primed ReplyBuffer, the default settings and no
-// open profile, no open port, the default read timeout, no title file name,
-// and neither a link reporter nor a link wait hook.
+// Puts the core's program-wide state back as start-up leaves it: an empty
+// TimerTable and no unsaved events, a primed ReplyBuffer, the default settings
+// and no open profile, no open port, the default read timeout, and neither a
+// link reporter nor a link wait hook. The window's title is TestLogWindow's.
 void ResetProgramState();
 
 // While one lives: a fresh temporary folder is the current one, and the

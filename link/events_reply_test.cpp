@@ -1,10 +1,10 @@
-#include "schedule/events_reply.h"
+#include "link/events_reply.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "schedule/test_frames.h"
+#include "link/test_frames.h"
 
 namespace {
 

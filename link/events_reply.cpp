@@ -1,5 +1,5 @@
 // The walk over the controller's events reply, event by event.
-#include "schedule/events_reply.h"
+#include "link/events_reply.h"
 
 namespace {
 

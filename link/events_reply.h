@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "schedule/timer_table.h"
+#include "link/timer_table.h"
 
 using TimerTableImage = std::array<TimerFrame, TimerEventCount>;
 

@@ -1,4 +1,4 @@
-#include "schedule/timer_table.h"
+#include "link/timer_table.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_require.h"
-#include "schedule/events_reply.h"
+#include "link/events_reply.h"
 
 namespace {
 
