@@ -35,12 +35,9 @@ std::string WriteFullSchedule() {
     const std::string path = "/tmp/mivra-bench-events.tmr";
     std::ofstream out(path, std::ios::binary);
     for (int n = 0; n < TimerEventCount; ++n) {
-        TimerFrame frame{};
-        frame.sync.fill(0xFF);
-        frame.command = CommandSetEvent;
-        frame.event = {ModeNormal, DayEveryday, 7,    static_cast<Byte>(n % 60),
-                       0x80,       0,           0x60, FunctionOn};
-        const TimerFrameBytes bytes = ToBytes(frame);
+        const EventRecord event = {ModeNormal, DayEveryday, 7,    static_cast<Byte>(n % 60),
+                                   0x80,       0,           0x60, FunctionOn};
+        const TimerFrameBytes bytes = ToBytes(SetEventEntry(n, event));
         out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     return path;
@@ -109,7 +106,7 @@ int main() {
     std::size_t frames = 0, answered = 0;
     const auto start = steady_clock::now();
     for (const TimerFrame& frame : TimerTable) {
-        if (frame.command != CommandSetEvent) continue;
+        if (!IsSetEntry(frame)) continue;
         SendCommand(frame, KindSendFrame);
         ++frames;
         answered += ReplyLength == 7 ? 1 : 0;

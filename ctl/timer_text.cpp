@@ -242,10 +242,8 @@ bool ReadLine(LineReader& in, ParsedLine& parsed, const SunTimesFor& sun) {
     }
     if (in.TakeIf("not")) {
         if (!in.Keyword("set") || !in.End()) return false;
-        // As an upload keeps an empty event: the sync run, then the number itself.
-        parsed.frame = TimerFrame{};
-        parsed.frame.sync.fill(0xFF);
-        parsed.frame.addressLow = static_cast<Byte>(parsed.event);
+        // As an upload keeps an empty event.
+        parsed.frame = EmptyEventEntry(parsed.event);
         return true;
     }
     if (in.TakeIf("bytes")) return ReadBytes(in, parsed);

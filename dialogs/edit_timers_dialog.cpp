@@ -28,12 +28,11 @@ void StoreDay(const DayName* day, EventRecord& event) {
     event.mode = static_cast<Byte>((event.mode & ~OneTimeFlags) | day->modeFlag);
 }
 
-// The fields into the entry. A blank house, mode or day leaves the entry's byte
-// as it was, so only what the user chose is changed.
+// The fields into the entry, which becomes a set entry. A blank house, mode or
+// day leaves the entry's byte as it was, so only what the user chose is changed.
 void StoreFields(HWND dialog, TimerFrame& entry, int eventNumber) {
     const EventFields fields = ReadEventFields(dialog);
-    EventRecord& event = entry.event;
-    entry.sync.fill(0xFF);
+    EventRecord event = entry.event;
 
     if (fields.houseLetter) event.house = HouseCode(*fields.houseLetter);
 
@@ -48,11 +47,7 @@ void StoreFields(HWND dialog, TimerFrame& entry, int eventNumber) {
     event.minute = static_cast<Byte>(fields.minute);
     event.levelFunction = static_cast<Byte>(fields.level * 16 + fields.function);
 
-    entry.command = CommandSetEvent;
-    const AddressPair address = EventAddress(eventNumber);
-    entry.addressLow = address.addressLow;
-    entry.addressHigh = address.addressHigh;
-    entry.checksum = EventChecksum(event);
+    entry = SetEventEntry(eventNumber, event);
 }
 
 // Everything after the sync run becomes zero; the sync run stays as it was.

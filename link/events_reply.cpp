@@ -5,36 +5,15 @@ namespace {
 
 constexpr Byte EmptyEventByte = 0xFF;
 
-// How an event the controller reports as empty is kept: the sync run, then
-// zeros with the event number itself in the address's low byte.
-TimerFrame EmptyEntry(int eventNumber) {
-    TimerFrame entry{};
-    entry.sync.fill(0xFF);
-    entry.addressLow = static_cast<Byte>(eventNumber);
-    return entry;
-}
-
-TimerFrame SetEntry(int eventNumber, std::span<const Byte, 8> eventBytes) {
-    TimerFrame entry{};
-    entry.sync.fill(0xFF);
-    entry.command = CommandSetEvent;
-    const AddressPair address = EventAddress(eventNumber);
-    entry.addressLow = address.addressLow;
-    entry.addressHigh = address.addressHigh;
-    entry.event = {eventBytes[0], eventBytes[1], eventBytes[2], eventBytes[3],
-                   eventBytes[4], eventBytes[5], eventBytes[6], eventBytes[7]};
-    entry.checksum = Checksum(eventBytes);
-    return entry;
-}
-
 }  // namespace
 
 std::optional<TimerTableImage> DecodeEventsReply(std::span<const Byte> reply) {
     TimerTableImage table{};
     const EventsWalk walk = WalkEvents(reply, [&table](int n, std::span<const Byte> eventBytes) {
         table[static_cast<std::size_t>(n)] =
-            eventBytes.empty() ? EmptyEntry(n)
-                               : SetEntry(n, eventBytes.first<sizeof(EventRecord)>());
+            eventBytes.empty()
+                ? EmptyEventEntry(n)
+                : SetEventEntry(n, EventFromBytes(eventBytes.first<sizeof(EventRecord)>()));
     });
     if (walk.walked < TimerEventCount) return std::nullopt;
     return table;

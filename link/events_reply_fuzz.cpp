@@ -13,17 +13,6 @@
 #include "fuzz/fuzz_require.h"
 #include "link/events_reply.h"
 
-namespace {
-
-bool IsEmptyEntry(const TimerFrame& entry, int n) {
-    TimerFrame empty{};
-    empty.sync.fill(0xFF);
-    empty.addressLow = static_cast<Byte>(n);
-    return ToBytes(entry) == ToBytes(empty);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const Byte> reply(data, size);
     const std::optional<TimerTableImage> table = DecodeEventsReply(reply);
@@ -38,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int set = 0;
     for (int n = 0; n < TimerEventCount; ++n) {
         const TimerFrame& entry = (*table)[static_cast<std::size_t>(n)];
-        if (IsEmptyEntry(entry, n)) {
+        if (entry == EmptyEventEntry(n)) {
             again.push_back(0xFF);
             continue;
         }
-        Require(entry.command == CommandSetEvent);
+        Require(IsSetEntry(entry));
         const AddressPair address = EventAddress(n);
         Require(entry.addressLow == address.addressLow && entry.addressHigh == address.addressHigh);
         Require(entry.checksum == EventChecksum(entry.event));

@@ -28,25 +28,23 @@ Frame FromTimerFrame(const TimerFrame& timer) {
 }  // namespace
 
 TimerFrame BuildTimerFrame(const Cp290Request& request, CommandKind kind) {
-    TimerFrame timer{};
-    timer.sync.fill(0xFF);
-    timer.command = request.command;
-    const AddressPair address = EventAddress(request.eventNumber);
-    timer.addressLow = address.addressLow;
-    timer.addressHigh = address.addressHigh;
-    timer.event.mode = request.mode;
+    EventRecord event{};
+    event.mode = request.mode;
     if (kind == KindSetEvent) {
         const UnitPair units = UnitBytes(request.unit);
-        timer.event.days = Low(request.days);
-        timer.event.hour = Low(request.hour);
-        timer.event.minute = Low(request.minute);
-        timer.event.unitsLow = units.unitsLow;
-        timer.event.unitsHigh = units.unitsHigh;
-        timer.event.house = HouseCode(request.houseLetter[0]);
-        timer.event.levelFunction = static_cast<Byte>(request.function | request.level);
-        timer.checksum = EventChecksum(timer.event);
+        event.days = Low(request.days);
+        event.hour = Low(request.hour);
+        event.minute = Low(request.minute);
+        event.unitsLow = units.unitsLow;
+        event.unitsHigh = units.unitsHigh;
+        event.house = HouseCode(request.houseLetter[0]);
+        event.levelFunction = static_cast<Byte>(request.function | request.level);
     }
-    // A cleared event carries its mode (0) and zeros, with no checksum.
+    TimerFrame timer = SetEventEntry(request.eventNumber, event);
+    // The command byte is the sender's (3 from every sender), and a cleared
+    // event carries its mode and zeros, with no checksum.
+    timer.command = request.command;
+    if (kind != KindSetEvent) timer.checksum = 0;
     return timer;
 }
 

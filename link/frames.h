@@ -22,9 +22,3 @@ Frame BuildFrame(const Cp290Request& request, CommandKind kind);
 // The timer frame that a set or cleared event becomes (kinds KindSetEvent and
 // KindClearEvent); the same 28 bytes go on the line.
 TimerFrame BuildTimerFrame(const Cp290Request& request, CommandKind kind);
-
-// A set entry of the table, the one kind Download sends: its command byte is 3,
-// whatever its other bytes hold.
-inline bool IsSetEntry(const TimerFrame& frame) {
-    return frame.command == CommandSetEvent;
-}

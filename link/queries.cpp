@@ -7,6 +7,7 @@
 #include "link/exchange.h"
 #include "link/line_command.h"
 #include "link/reply_decoding.h"
+#include "link/reply_shape.h"
 #include "link/reply_verdict.h"
 #include "log/format_text.h"
 #include "settings/settings.h"

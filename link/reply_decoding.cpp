@@ -1,8 +1,6 @@
 // Decoding the controller's replies at their fixed offsets into report texts.
 #include "link/reply_decoding.h"
 
-#include <algorithm>
-
 #include "link/encodings.h"
 #include "link/event_names.h"
 #include "link/events_reply.h"
@@ -10,8 +8,6 @@
 #include "log/format_text.h"
 
 namespace {
-
-constexpr std::size_t ReplySyncBytes = 6;
 
 // The clock reply's day byte holds one weekday bit.
 std::string ClockDayText(Byte day) {
@@ -41,11 +37,6 @@ const char* FunctionText(Byte levelFunction) {
 }
 
 }  // namespace
-
-bool StartsLikeAReply(std::span<const Byte> reply) {
-    const std::span<const Byte> sync = reply.first(std::min(reply.size(), ReplySyncBytes));
-    return std::all_of(sync.begin(), sync.end(), [](Byte b) { return b == 0xFF; });
-}
 
 std::optional<std::string> ClockTimeText(std::span<const Byte> reply) {
     if (reply.size() < ClockReplyEnd) return std::nullopt;

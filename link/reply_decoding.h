@@ -19,12 +19,6 @@ inline constexpr std::size_t ClockReplyEnd = 11;
 inline constexpr const char* IncompleteReplyText = "Incomplete reply from CP290\n";
 inline constexpr const char* BadReplyText = "Bad reply from CP290\n";
 
-// Every reply starts with six 0xFF sync bytes. Bytes that came but do not start
-// so (line noise, a wrong baud rate) are no reply: nothing is decoded from them,
-// least of all a schedule that would replace the one in memory. A reply cut
-// short inside the sync run still starts like one.
-bool StartsLikeAReply(std::span<const Byte> reply);
-
 // "CP290 Control Unit time is HH:MM Day\n\n", or nothing when the reply stopped
 // before the base house code byte.
 std::optional<std::string> ClockTimeText(std::span<const Byte> reply);

@@ -53,17 +53,6 @@ TEST(ReplyDecoding, ClockReplyIsDecodedOnlyWhenItReachedTheHouseByte) {
     }
 }
 
-TEST(ReplyDecoding, OnlyBytesThatStartWithTheSyncRunAreAReply) {
-    const std::vector<Byte> reply = ClockReply(5, 7, DayMonday, HouseCode('A'));
-    EXPECT_TRUE(StartsLikeAReply(reply));
-    EXPECT_TRUE(StartsLikeAReply(std::span<const Byte>(reply).first(3)));  // cut in the sync run
-    EXPECT_TRUE(StartsLikeAReply({}));
-    std::vector<Byte> noisy = reply;
-    noisy[5] = 0xFE;
-    EXPECT_FALSE(StartsLikeAReply(noisy));
-    EXPECT_FALSE(StartsLikeAReply(std::vector<Byte>{0x12}));
-}
-
 // An events reply: 0xFF for an empty event, else its 8 bytes.
 std::vector<Byte> EventsReply(const std::vector<std::vector<Byte>>& events) {
     std::vector<Byte> reply = Preamble();

@@ -10,10 +10,9 @@ namespace {
 constexpr std::size_t SyncBytes = 6;
 constexpr Byte Sync = 0xFF;
 
+// The whole sync run at `at`.
 bool SyncAt(std::span<const Byte> reply, std::size_t at) {
-    if (reply.size() < at + SyncBytes) return false;
-    const std::span<const Byte> sync = reply.subspan(at, SyncBytes);
-    return std::all_of(sync.begin(), sync.end(), [](Byte b) { return b == Sync; });
+    return reply.size() >= at + SyncBytes && StartsLikeAReply(reply.subspan(at));
 }
 
 // Six 0xFF and a status byte that is not one more of them.
@@ -56,6 +55,11 @@ bool IsAnswerAt(CommandKind kind, std::span<const Byte> frame, std::span<const B
 }
 
 }  // namespace
+
+bool StartsLikeAReply(std::span<const Byte> reply) {
+    const std::span<const Byte> sync = reply.first(std::min(reply.size(), SyncBytes));
+    return std::all_of(sync.begin(), sync.end(), [](Byte b) { return b == Sync; });
+}
 
 bool IsUnitReport(std::span<const Byte> bytes) {
     if (bytes.size() < UnitReportLength || !HeaderAt(bytes, 0)) return false;

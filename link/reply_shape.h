@@ -34,6 +34,12 @@ std::size_t LongestWholeReply(CommandKind kind);
 // The kinds whose whole reply is the acknowledgement alone.
 bool AnswersWithAcknowledgement(CommandKind kind);
 
+// Every reply starts with six 0xFF sync bytes. Bytes that came but do not start
+// so (line noise, a wrong baud rate) are no reply: nothing is decoded from them,
+// least of all a schedule that would replace the one in memory. A reply cut
+// short inside the sync run still starts like one.
+bool StartsLikeAReply(std::span<const Byte> reply);
+
 // Twelve bytes that are one of the controller's unit reports: the sync run, a
 // status byte, four bytes and their sum.
 bool IsUnitReport(std::span<const Byte> bytes);

@@ -59,6 +59,17 @@ Taken TakeStrays(CommandKind kind, const Frame& frame, Bytes reply) {
     return t;
 }
 
+TEST(ReplyShape, OnlyBytesThatStartWithTheSyncRunAreAReply) {
+    const std::vector<Byte> reply = ClockReply(5, 7);
+    EXPECT_TRUE(StartsLikeAReply(reply));
+    EXPECT_TRUE(StartsLikeAReply(std::span<const Byte>(reply).first(3)));  // cut in the sync run
+    EXPECT_TRUE(StartsLikeAReply({}));
+    std::vector<Byte> noisy = reply;
+    noisy[5] = 0xFE;
+    EXPECT_FALSE(StartsLikeAReply(noisy));
+    EXPECT_FALSE(StartsLikeAReply(std::vector<Byte>{0x12}));
+}
+
 TEST(ReplyShape, OnlyAWholeAcknowledgementStandingAloneIsWhole) {
     const Frame none;
     const struct {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 #include "link/encodings.h"
@@ -45,7 +46,21 @@ using TimerFrameBytes = std::array<Byte, TimerFrameSize>;
 TimerFrameBytes ToBytes(const TimerFrame& frame);
 TimerFrame FrameFromBytes(const TimerFrameBytes& bytes);
 std::array<Byte, 8> ToBytes(const EventRecord& record);
+EventRecord EventFromBytes(std::span<const Byte, 8> bytes);
 Byte EventChecksum(const EventRecord& record);
+
+// The set entry of event `eventNumber` (0..127): the sync run, command 3, the
+// event's address, its bytes and their checksum; the frame that downloads it.
+TimerFrame SetEventEntry(int eventNumber, const EventRecord& event);
+// How an event the controller reports as empty is kept: the sync run, then
+// zeros with the event number itself in the address's low byte.
+TimerFrame EmptyEventEntry(int eventNumber);
+
+// A set entry of the table, the one kind Download sends: its command byte is 3,
+// whatever its other bytes hold.
+inline bool IsSetEntry(const TimerFrame& frame) {
+    return frame.command == CommandSetEvent;
+}
 
 // Indexed by event number; all zero at start.
 extern std::array<TimerFrame, TimerEventCount> TimerTable;

@@ -8,6 +8,7 @@
 #include "link/frames.h"
 #include "link/line_command.h"
 #include "link/reply_decoding.h"
+#include "link/reply_shape.h"
 #include "link/reply_verdict.h"
 #include "log/format_text.h"
 

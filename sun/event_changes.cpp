@@ -12,25 +12,12 @@
 
 namespace {
 
-// The frame the Timers dialog's Set builds for these event bytes at event n:
-// what the controller's copy of the event amounts to.
-TimerFrame StoredFrame(int event, const EventRecord& record) {
-    TimerFrame frame{};
-    frame.sync.fill(0xFF);
-    frame.command = CommandSetEvent;
-    const auto [low, high] = EventAddress(event);
-    frame.addressLow = low;
-    frame.addressHigh = high;
-    frame.event = record;
-    frame.checksum = EventChecksum(record);
-    return frame;
-}
-
 bool HeldAsWanted(int event, const TimerFrame& held, const TimerFrame& wanted) {
     // A cleared event is stored as mode 0, which the controller reports empty.
     if (wanted.event.mode == ModeCleared) return !IsSetEntry(held);
+    // Otherwise the controller's copy of the event amounts to its set entry.
     return IsSetEntry(held) && held.event == wanted.event &&
-           wanted == StoredFrame(event, wanted.event);
+           wanted == SetEventEntry(event, wanted.event);
 }
 
 // Whether an event's frame was answered whole; a reply that came only in part,
