@@ -76,13 +76,9 @@ std::vector<UnitReport> UnitReportReader::Feed(std::span<const Byte> bytes,
             }
         }
         ++start;
-        ++skipped_;
     }
     // What is left may still be the start of a report, unless it cannot be.
-    while (start < pending_.size() && pending_[start] != Sync) {
-        ++start;
-        ++skipped_;
-    }
+    while (start < pending_.size() && pending_[start] != Sync) ++start;
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start));
     return reports;
 }

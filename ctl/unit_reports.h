@@ -7,7 +7,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,12 +37,9 @@ class UnitReportReader {
                                  std::chrono::system_clock::time_point when);
     // Whether the bytes fed so far end with the start of a report.
     bool MidReport() const { return !pending_.empty(); }
-    // How many bytes were passed over as belonging to no report.
-    std::size_t SkippedBytes() const { return skipped_; }
 
   private:
     std::vector<Byte> pending_;
-    std::size_t skipped_ = 0;
 };
 
 // "2026-12-16 17:05:09 House code A Unit 3 On", in the local time.

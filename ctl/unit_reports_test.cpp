@@ -112,7 +112,6 @@ TEST_F(UnitReports, ReaderFindsReportsHoweverTheReadsCutThem) {
                                                    "2026-12-16 17:05:09 House code B Unit 2 Off",
                                                    "2026-12-16 17:05:09 House code A Unit 1 On"}))
             << "reads of " << piece;
-        EXPECT_EQ(reader.SkippedBytes(), 3u + 1u + broken.size() + 2u) << "reads of " << piece;
     }
 }
 

@@ -69,13 +69,6 @@ constexpr Byte HouseCode(char letter) {
     return HouseCodeTable[static_cast<unsigned>(letter - 'A') & 0x0F];
 }
 
-// Whether a code byte names "not set" or one of the sixteen houses.
-constexpr bool IsHouseByte(Byte code) {
-    for (Byte entry : ReverseHouseTable)
-        if (entry == code) return true;
-    return false;
-}
-
 // '@' for 0xFF, 'A'..'P' for the sixteen codes; fallback for any other byte.
 constexpr char HouseLetter(Byte code, char fallback) {
     for (unsigned k = 0; k < ReverseHouseTable.size(); ++k)

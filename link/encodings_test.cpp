@@ -22,8 +22,6 @@ TEST(Encodings, HouseCodesBothWays) {
     EXPECT_EQ(HouseLetter(0xFF, '?'), '@');
     EXPECT_EQ(HouseLetter(0x20, '?'), 'C');  // a space byte reads as C
     EXPECT_EQ(HouseLetter(0x61, '?'), '?');  // no house: the caller's letter stays
-    EXPECT_FALSE(IsHouseByte(0x61));
-    EXPECT_TRUE(IsHouseByte(0xFF));
 }
 
 TEST(Encodings, UnitBytes) {

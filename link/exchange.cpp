@@ -99,9 +99,6 @@ ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind) 
 void SetReadTimeout(milliseconds timeout) {
     readTimeout = timeout;
 }
-milliseconds ReadTimeout() {
-    return readTimeout;
-}
 
 milliseconds LineTime(std::size_t bytes) {
     return milliseconds{static_cast<milliseconds::rep>((bytes * 1000 + 59) / 60)};

@@ -24,7 +24,6 @@ extern std::size_t ReplyLength;
 // program always uses one second; tests and tools may shorten it.
 inline constexpr std::chrono::milliseconds DefaultReadTimeout{1000};
 void SetReadTimeout(std::chrono::milliseconds timeout);
-std::chrono::milliseconds ReadTimeout();
 
 // However long bytes keep coming, no read outlasts twice the line time of the
 // frame and of the longest whole reply of its kind, plus this: a controller
