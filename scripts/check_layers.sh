@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Every file includes only its own folder and the folders below it. The table
-# says which folder may use which; the core (files, log, settings, link,
-# schedule) uses no window folder, so the command-line program stands on it
-# without Qt. Tests, fuzz targets and their fixtures may also use the
-# simulator (tools) and the fuzz helpers (fuzz).
+# Every file includes only its own folder and the folders below it, with no
+# exception: no two folders include each other. The table says which folder
+# may use which; the core (files, log, settings, link, schedule) uses no window
+# folder, so the command-line program stands on it without Qt. Tests, fuzz
+# targets and their fixtures may also use the simulator (tools) and the fuzz
+# helpers (fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
