@@ -13,6 +13,7 @@
 #include "log/format_text.h"
 #include "platform/pm.h"
 #include "resources/resource_ids.h"
+#include "schedule/timer_table.h"
 #include "schedule/upload_download.h"
 #include "settings/settings.h"
 
@@ -33,7 +34,7 @@ MRESULT Create(HWND client) {
     TitleFileName = data->timerFileName;
     UpdateTitle(WinQueryWindow(client, QW_PARENT));
     // Quietly: a port that cannot be opened is said by the first command that needs it.
-    OpenPort();
+    OpenPort(BaseComm);
     return 0;
 }
 
@@ -95,10 +96,10 @@ MRESULT Command(HWND client, USHORT command) {
             ReportProfile();
             break;
         case IDM_UPLOAD:
-            UploadTimers();
+            UploadTimers(TimerTable, EventsChanged);
             break;
         case IDM_DOWNLOAD:
-            DownloadTimers();
+            DownloadTimers(TimerTable);
             break;
         case IDM_EDITTIMERS:
             RunDialog(client, EditTimersDialog, DLG_EDITTIMERS);

@@ -6,7 +6,6 @@
 
 #include "link/serial_port.h"
 #include "schedule/test_report_log.h"
-#include "settings/settings.h"
 #include "tools/sim_process.h"
 
 namespace {
@@ -15,7 +14,7 @@ TEST(PortReportTest, APortThatCannotBeOpenedIsNamedWithTheReason) {
     TestReportLog reports;
     cp290sim::SimProcess sim({"--no-pacing"});
     const struct {
-        std::string setting;
+        std::string name;
         bool opens;
         std::string line;
     } cases[] = {
@@ -27,9 +26,8 @@ TEST(PortReportTest, APortThatCannotBeOpenedIsNamedWithTheReason) {
     };
     std::string expected;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.setting);
-        BaseComm = c.setting;
-        OpenPortAndReport();
+        SCOPED_TRACE(c.name);
+        OpenPortAndReport(c.name);
         EXPECT_EQ(PortHandle.IsOpen(), c.opens);
         expected += c.line;
         EXPECT_EQ(reports.LogText(), expected);

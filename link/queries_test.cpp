@@ -45,8 +45,7 @@ class QueriesTest : public ::testing::Test {
   protected:
     void SetUp() override { SetReadTimeout(150ms); }
     void Connect(const SimProcess& sim) {
-        BaseComm = sim.path();
-        OpenPort();
+        OpenPort(sim.path());
         ASSERT_TRUE(PortHandle.IsOpen());
     }
     TestReportLog reports;

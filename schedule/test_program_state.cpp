@@ -12,12 +12,11 @@
 #include "link/link_reporter.h"
 #include "link/link_wait.h"
 #include "link/serial_port.h"
-#include "schedule/timer_files.h"
 #include "schedule/timer_table.h"
 #include "settings/settings.h"
 
 void ResetProgramState() {
-    ClosePort();
+    PortHandle.Forget();
     TimerTable.fill(TimerFrame{});
     EventsChanged = false;
     PrimeReplyBuffer();
@@ -26,7 +25,6 @@ void ResetProgramState() {
     BaseHouse = DefaultBaseHouse;
     BaseComm = DefaultBaseComm;
     SetReadTimeout(DefaultReadTimeout);
-    TitleFileName.clear();
     SetLinkReporter(nullptr);
     SetLinkWaitHook(nullptr);
     SetStrayReportHook(nullptr);
