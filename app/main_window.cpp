@@ -93,7 +93,7 @@ MRESULT Command(HWND client, USHORT command) {
             QueryBaseHouse();
             break;
         case IDM_QUERYPROFILE:
-            ReportProfile();
+            ReportProfile(BaseHouse, BaseComm);
             break;
         case IDM_UPLOAD:
             UploadTimers(TimerTable, EventsChanged);
