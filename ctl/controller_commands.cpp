@@ -129,8 +129,8 @@ int RunQuery(const CtlArguments& a) {
 
 int RunUpload(const CtlArguments& a) {
     TimerTableImage table{};
-    bool uploaded = false;
-    if (const int status = StatusOf(UploadTimers(table, uploaded)); status != ExitDone)
+    bool unsaved = false;  // the file below is the only copy kept
+    if (const int status = StatusOf(UploadTimers(table, unsaved)); status != ExitDone)
         return status;
     // A controller that lost its memory, or a line that only ever sends 0xFF,
     // reports no event at all: that must not wipe what may be the user's only

@@ -23,6 +23,8 @@ TEST(PortReportTest, APortThatCannotBeOpenedIsNamedWithTheReason) {
         {"/dev/no-such-cp290", false,
          "Cannot open /dev/no-such-cp290: No such file or directory\n"},
         {"/dev/null", false, "Cannot open /dev/null: Not a serial device\n"},
+        // A name typed into the profile may hold anything; the log line shows it printable.
+        {"/dev/\x1B[2Jnone", false, "Cannot open /dev/\\x1B[2Jnone: No such file or directory\n"},
     };
     std::string expected;
     for (const auto& c : cases) {

@@ -123,8 +123,8 @@ ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
     const LineCommand command;
     quiet = true;
     TimerTableImage held{};
-    bool uploaded = false;
-    const ReplyVerdict read = UploadTimers(held, uploaded);
+    bool unsaved = false;  // the bridge keeps no table to save
+    const ReplyVerdict read = UploadTimers(held, unsaved);
     quiet = false;
     if (read != ReplyVerdict::Answered) return OutcomeOf(read);
     for (int n = 0; n < TimerEventCount; ++n) {
