@@ -14,7 +14,7 @@ ReplyVerdict UploadTimers(TimerTableImage& table, bool& eventsChanged);
 // Timers > Download to CP290: every set entry of `table`, in event order.
 ReplyVerdict DownloadTimers(const TimerTableImage& table);
 
-// The controller's table as an upload reads it, without touching any table
-// or reporting success: nothing when the reply was not the whole
-// table, whose failure has been reported and, when asked for, kept in failure.
+// The controller's table as an upload reads it, without touching any table or
+// reporting success: nothing when the reply was not the whole table, whose
+// failure has been reported and, when asked for, kept in failure.
 std::optional<TimerTableImage> ReadControllerEvents(ReplyVerdict* failure = nullptr);
