@@ -10,6 +10,7 @@
 #include "help/help.h"
 #include "link/queries.h"
 #include "link/serial_port.h"
+#include "link/timer_table.h"
 #include "log/format_text.h"
 #include "platform/pm.h"
 #include "resources/resource_ids.h"
@@ -33,7 +34,7 @@ MRESULT Create(HWND client) {
     TitleFileName = data->timerFileName;
     UpdateTitle(WinQueryWindow(client, QW_PARENT));
     // Quietly: a port that cannot be opened is said by the first command that needs it.
-    OpenPort();
+    OpenPort(BaseComm);
     return 0;
 }
 
@@ -92,13 +93,13 @@ MRESULT Command(HWND client, USHORT command) {
             QueryBaseHouse();
             break;
         case IDM_QUERYPROFILE:
-            ReportProfile();
+            ReportProfile(BaseHouse, BaseComm);
             break;
         case IDM_UPLOAD:
-            UploadTimers();
+            UploadTimers(TimerTable, EventsChanged);
             break;
         case IDM_DOWNLOAD:
-            DownloadTimers();
+            DownloadTimers(TimerTable);
             break;
         case IDM_EDITTIMERS:
             RunDialog(client, EditTimersDialog, DLG_EDITTIMERS);

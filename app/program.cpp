@@ -56,6 +56,8 @@ void RunMessageLoop() {
 }
 
 void StartUp() {
+    // A run starts with no desktop session's word on quitting.
+    QuitAgreedForSession = false;
     WinSetProgramModule(&MivraResources());
     hab = WinInitialize(0);
     hmq = WinCreateMsgQueue(hab, 0);

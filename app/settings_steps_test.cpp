@@ -85,7 +85,7 @@ TEST_F(SettingsStepsTest, BaseHouseWithoutAReplyKeepsTheOldLetter) {
     options.logFile = true;
     sim = std::make_unique<cp290sim::SimProcess>(options);
     BaseComm = sim->path();
-    OpenPort();
+    OpenPort(BaseComm);
     ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
 
     BaseHouse = "C";

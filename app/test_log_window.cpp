@@ -33,6 +33,8 @@ void ReportToTestLog(std::string_view text) {
 }  // namespace
 
 TestLogWindow::TestLogWindow() {
+    // The folder has put the core's state back; the window program's own goes with it.
+    TitleFileName.clear();
     hab = WinInitialize(0);
     WinSetProgramModule(&MivraResources());
     WinRegisterClass(hab, "MivraTestLog", TestLogProc, CS_SIZEREDRAW, sizeof(void*));
@@ -51,6 +53,7 @@ TestLogWindow::~TestLogWindow() {
     WinDestroyWindow(frame_);
     hwndFrame = nullptr;
     hwndClient = nullptr;
+    TitleFileName.clear();
 }
 
 std::string TestLogWindow::LogText() const {

@@ -1,5 +1,6 @@
 #include "app/timer_file_menu.h"
 
+#include "link/timer_table.h"
 #include "platform/pm_win.h"
 #include "schedule/timer_files.h"
 
@@ -17,7 +18,7 @@ void InitTimerFile(WindowData& data) {
     // A schedule saved here before is the table at start, as after File > Open,
     // so a Save right away writes it back rather than an empty table over it.
     if (OpenCurrentTimerFile(data.timerFile, data.timerFileName))
-        LoadTimerTable(data.timerFile.get());
+        LoadTimerTable(data.timerFile.get(), TimerTable);
 }
 
 void CloseTimerFile(WindowData& data) {
@@ -45,7 +46,7 @@ void OpenTimerFile(HWND client) {
         data->timerFileName = *path;
         // A new name is created empty and the table stays as it is.
         if (OpenCurrentTimerFile(data->timerFile, data->timerFileName)) {
-            LoadTimerTable(data->timerFile.get());
+            LoadTimerTable(data->timerFile.get(), TimerTable);
         }
     }
     ShowTimerFileInTitle(client, *data);
@@ -54,7 +55,7 @@ void OpenTimerFile(HWND client) {
 void SaveTimerFile(HWND client) {
     WindowData* data = WindowDataOf(client);
     if (data == nullptr) return;
-    SaveTableToCurrentFile(data->timerFile, data->timerFileName);
+    SaveTableToCurrentFile(data->timerFile, data->timerFileName, TimerTable, EventsChanged);
 }
 
 void SaveTimerFileAs(HWND client) {
@@ -66,5 +67,5 @@ void SaveTimerFileAs(HWND client) {
     data->timerFileName = *path;  // the name chosen, as it was typed
     OpenCurrentTimerFile(data->timerFile, data->timerFileName);
     ShowTimerFileInTitle(client, *data);
-    SaveTableToCurrentFile(data->timerFile, data->timerFileName);
+    SaveTableToCurrentFile(data->timerFile, data->timerFileName, TimerTable, EventsChanged);
 }

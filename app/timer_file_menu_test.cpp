@@ -374,7 +374,7 @@ TEST_F(TimerFilesTest, ALinkedCurrentFileStaysCurrentAndEachSaveReachesItsFile) 
         EXPECT_EQ(Title(), "Mivra - " + link.string());
         // The current stream is the file now under the name, not the one replaced.
         TimerTable.fill(TimerFrame{});
-        EXPECT_EQ(LoadTimerTable(data_->timerFile.get()), TimerEventCount);
+        EXPECT_EQ(LoadTimerTable(data_->timerFile.get(), TimerTable), TimerEventCount);
         EXPECT_EQ(TimerTable[127], Filled(fill));
     }
     EXPECT_EQ(window_.LogText(), "");

@@ -3,6 +3,8 @@
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
 
+std::string TitleFileName;
+
 WindowData* WindowDataOf(HWND client) {
     return static_cast<WindowData*>(WinQueryWindowPtr(client, QWL_USER));
 }

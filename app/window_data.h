@@ -22,5 +22,8 @@ WindowData* WindowDataOf(HWND client);
 // The frame's vertical scroll bar, whose position is the log line at the top.
 HWND ScrollBarOf(HWND client);
 
+// The timer file name that the title bar shows.
+extern std::string TitleFileName;
+
 // Sets the frame's title: the program title, " - " and TitleFileName.
 void UpdateTitle(HWND frame);

@@ -13,7 +13,6 @@
 #include "link/exchange.h"
 #include "link/frames.h"
 #include "link/serial_port.h"
-#include "settings/settings.h"
 #include "tools/sim_process.h"
 
 using namespace std::chrono;
@@ -51,8 +50,7 @@ int main() {
     options.args = {"--events", schedule, "--clock-set"};
     options.logFile = true;  // keep the frame log out of the table
     cp290sim::SimProcess sim(options);
-    BaseComm = sim.path();
-    OpenPort();
+    OpenPort(sim.path());
     if (!PortHandle.IsOpen()) {
         std::fprintf(stderr, "cannot open %s\n", sim.path().c_str());
         return 1;

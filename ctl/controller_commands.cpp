@@ -73,12 +73,13 @@ int RunTime() {
 
 int OpenControllerPort(const CtlArguments& a) {
     UseCtlReporter();
-    BaseComm = ChoosePortName(a.port, std::string(ProfileFileName));
-    const std::string device = DeviceForPortName(BaseComm);
-    OpenPort();
+    const std::string portName = ChoosePortName(a.port, std::string(ProfileFileName));
+    OpenPort(portName);
     if (PortHandle.IsOpen()) return ExitDone;
-    std::fputs(("mivractl: " + PortOpenFailureText(BaseComm, device, PortHandle.Error())).c_str(),
-               stderr);
+    std::fputs(
+        ("mivractl: " + PortOpenFailureText(portName, PortHandle.Device(), PortHandle.Error()))
+            .c_str(),
+        stderr);
     return ExitPortUnavailable;
 }
 
@@ -127,11 +128,14 @@ int RunQuery(const CtlArguments& a) {
 }
 
 int RunUpload(const CtlArguments& a) {
-    if (const int status = StatusOf(UploadTimers()); status != ExitDone) return status;
+    TimerTableImage table{};
+    bool unsaved = false;  // the file below is the only copy kept
+    if (const int status = StatusOf(UploadTimers(table, unsaved)); status != ExitDone)
+        return status;
     // A controller that lost its memory, or a line that only ever sends 0xFF,
     // reports no event at all: that must not wipe what may be the user's only
     // copy of the schedule.
-    if (!a.force && std::none_of(TimerTable.begin(), TimerTable.end(), IsSetEntry)) {
+    if (!a.force && std::none_of(table.begin(), table.end(), IsSetEntry)) {
         const int kept = SetEventsInFile(a.file);
         if (kept != 0) {
             const std::string held =
@@ -141,7 +145,7 @@ int RunUpload(const CtlArguments& a) {
                         a.file + " kept (upload --force replaces it)");
         }
     }
-    if (const std::string error = ReplaceTimerFile(a.file, TimerTable); !error.empty())
+    if (const std::string error = ReplaceTimerFile(a.file, table); !error.empty())
         return Fail(error);
     return ExitDone;
 }
@@ -158,8 +162,7 @@ int RunDownload(const CtlArguments& a, const TimerTableImage& wanted) {
         ReportText("Timers downloaded to CP290\n");
         return ExitDone;
     }
-    TimerTable = wanted;
-    return StatusOf(DownloadTimers());
+    return StatusOf(DownloadTimers(wanted));
 }
 
 int RunSunUpdate(const CtlArguments& a) {

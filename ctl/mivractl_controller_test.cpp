@@ -311,7 +311,7 @@ TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
 
     const Outcome absent = Ctl({"--port", Path("absent"), "time"});
     EXPECT_EQ(absent.status, 3);
-    EXPECT_EQ(absent.err, "mivractl: cannot open port " + Path("absent") +
+    EXPECT_EQ(absent.err, "mivractl: Cannot open " + Path("absent") +
                               ": No such file or directory\n" + PortMissingHint);
 }
 

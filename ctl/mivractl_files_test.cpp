@@ -311,7 +311,7 @@ TEST_F(MivractlFiles, MessagesShowWhatWasWrittenWithControlBytesEscaped) {
         {{"show", "\x1B[2Jgone\n.tmr"},
          "mivractl: cannot read \\x1B[2Jgone\\x0A.tmr: No such file or directory\n"},
         {{"--port", "/dev/\x1B[2Jnone", "time"},
-         "mivractl: cannot open port /dev/\\x1B[2Jnone: No such file or directory\n"},
+         "mivractl: Cannot open /dev/\\x1B[2Jnone: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

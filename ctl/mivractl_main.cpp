@@ -70,7 +70,7 @@ int Monitor(const CtlArguments& a) {
     const std::string name = ChoosePortName(a.port, std::string(ProfileFileName));
     SerialPort port;
     const std::string device = DeviceForPortName(name);
-    if (!port.Open(device)) {
+    if (!port.Open(device, name)) {
         std::fputs(("mivractl: " + PortOpenFailureText(name, device, port.Error())).c_str(),
                    stderr);
         return ExitPortUnavailable;

@@ -112,7 +112,7 @@ TEST_F(Mivractl, APortThatCannotBeOpenedExits3NamingItAndTheReason) {
     EXPECT_EQ(o.status, 3);
     EXPECT_EQ(o.out, "");
     // The first line as scripts read it, then what to check; no group to join.
-    EXPECT_EQ(o.err, "mivractl: cannot open port " + missing +
+    EXPECT_EQ(o.err, "mivractl: Cannot open " + missing +
                          ": No such file or directory\nCheck that the serial adapter is plugged "
                          "in and that --port names the controller's port (COM1 .. COM4 or a "
                          "device path).\n");
@@ -126,7 +126,7 @@ TEST_F(Mivractl, ADeviceOfTheUsersOwnGroupGetsNoHintToJoinAGroup) {
     const Outcome o = Ctl({"--port", locked, "monitor"});
     EXPECT_EQ(o.status, 3);
     // The file is in the user's own group: joining a group would not let them in.
-    EXPECT_EQ(o.err, "mivractl: cannot open port " + locked + ": Permission denied\n");
+    EXPECT_EQ(o.err, "mivractl: Cannot open " + locked + ": Permission denied\n");
 }
 
 TEST_F(Mivractl, ThePortComesFromTheProfileWhichIsNeverWritten) {
@@ -134,7 +134,7 @@ TEST_F(Mivractl, ThePortComesFromTheProfileWhichIsNeverWritten) {
     Write(Path("mivra.ini"), profile);
     const Outcome o = Ctl({"monitor"});
     EXPECT_EQ(o.status, 3);
-    EXPECT_NE(o.err.find("cannot open port " + Path("absent") + ":"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Cannot open " + Path("absent") + ":"), std::string::npos) << o.err;
     EXPECT_EQ(Read(Path("mivra.ini")), profile);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"mivra.ini"});
 }

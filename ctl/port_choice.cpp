@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "link/port_open_text.h"
 #include "log/printable_text.h"
 #include "settings/pm_profile.h"
 #include "settings/settings.h"
@@ -45,9 +46,8 @@ std::string ChoosePortName(const std::optional<std::string>& given,
     if (!std::filesystem::is_regular_file(profilePath, error)) return name;
     HINI profile = PrfOpenProfile(nullptr, profilePath);
     if (profile == nullptr) return name;
-    std::string stored;
-    PrfQueryProfileString(profile, ProfileApplication, KeyBaseComm, DefaultBaseComm, stored,
-                          static_cast<ULONG>(BaseCommRoom + 1));
+    std::string stored(DefaultBaseComm);
+    ReadBaseComm(profile, stored);
     PrfCloseProfile(profile);
     return stored.empty() ? name : stored;
 }
@@ -61,9 +61,7 @@ bool GroupWouldLetIn(const std::string& reason, std::optional<unsigned> deviceGr
 
 std::string PortOpenFailureText(const std::string& portName, const std::string& device,
                                 const std::string& reason) {
-    std::string text = "cannot open port " + PrintableText(portName);
-    if (device != portName) text += " (" + PrintableText(device) + ")";
-    text += ": " + reason + "\n";
+    std::string text = CannotOpenText(portName, device, reason);
     if (reason == std::strerror(ENOENT) || reason == std::strerror(ENXIO) ||
         reason == std::strerror(ENODEV))
         return text + PortMissingHint;

@@ -21,8 +21,8 @@ inline constexpr const char* PortMissingHint =
 bool GroupWouldLetIn(const std::string& reason, std::optional<unsigned> deviceGroup,
                      std::span<const unsigned> userGroups);
 
-// "cannot open port COM1 (/dev/ttyS0): Permission denied", then for a port
-// that is not there what to check, and for one whose group the user is not in
-// how to be let in.
+// The window program's line, "Cannot open COM1 (/dev/ttyS0): Permission
+// denied", then for a port that is not there what to check, and for one whose
+// group the user is not in how to be let in.
 std::string PortOpenFailureText(const std::string& portName, const std::string& device,
                                 const std::string& reason);

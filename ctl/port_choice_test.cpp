@@ -56,13 +56,12 @@ TEST_F(PortChoice, TheGivenPortWinsOverTheProfile) {
 TEST(PortOpenFailure, SaysWhichPortAndWhyAndWhatToCheck) {
     const std::string missing =
         PortOpenFailureText("/dev/ttyUSB9", "/dev/ttyUSB9", std::strerror(ENOENT));
-    EXPECT_EQ(missing, "cannot open port /dev/ttyUSB9: " + std::string(std::strerror(ENOENT)) +
-                           "\n" + PortMissingHint);
+    EXPECT_EQ(missing, "Cannot open /dev/ttyUSB9: " + std::string(std::strerror(ENOENT)) + "\n" +
+                           PortMissingHint);
     EXPECT_EQ(missing.find("group"), std::string::npos);
 
     const std::string busy = PortOpenFailureText("COM1", "/dev/ttyS0", std::strerror(EBUSY));
-    EXPECT_EQ(busy,
-              "cannot open port COM1 (/dev/ttyS0): " + std::string(std::strerror(EBUSY)) + "\n");
+    EXPECT_EQ(busy, "Cannot open COM1 (/dev/ttyS0): " + std::string(std::strerror(EBUSY)) + "\n");
 }
 
 // Joining a group is suggested only where it would let the user open the port.

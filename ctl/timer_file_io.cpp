@@ -64,8 +64,5 @@ int SetEventsInFile(const std::string& path) {
 }
 
 std::string ReplaceTimerFile(const std::string& path, const TimerTableImage& table) {
-    return ReplaceFileWhole(path, [&table](std::FILE* out) {
-        TimerTable = table;
-        return WriteTimerTable(out);
-    });
+    return ReplaceFileWhole(path, [&table](std::FILE* out) { return WriteTimerTable(out, table); });
 }

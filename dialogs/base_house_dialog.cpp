@@ -15,12 +15,10 @@
 
 namespace {
 
-// The dialog's own request, kept for the life of the program.
-Cp290Request request;
-
 // The setting takes the letter only once the controller answered, so the two
 // never disagree; the dialog's result says whether it did.
 void ChooseBaseHouse(HWND dialog) {
+    Cp290Request request;
     const std::string letter = QuerySpinText(dialog, IDC_HOUSE, 2);
     request.houseLetter = {letter[0], '\0'};
     request.command = CommandSetBaseHouse;

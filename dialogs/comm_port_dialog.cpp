@@ -61,5 +61,5 @@ void SetCommPort(HWND client) {
         PrfWriteProfileString(ProfileHandle, ProfileApplication, KeyBaseComm, BaseComm);
     }
     // After Cancel the same port opens again, so the controller stays reachable.
-    OpenPortAndReport();
+    OpenPortAndReport(BaseComm);
 }

@@ -10,10 +10,6 @@
 
 namespace {
 
-// The dialog's own request, kept for the life of the program; every press
-// rewrites all the fields a direct command reads.
-Cp290Request request;
-
 constexpr std::array<ScaleText, 6> Scale = {
     {{0, "0"}, {2, "2"}, {4, "4"}, {6, "6"}, {8, "8"}, {10, "10"}}};
 
@@ -23,7 +19,8 @@ void Open(HWND dialog) {
     SetSpinLimits(dialog, IDC_UNIT, 16, 1);
 }
 
-void ReadHouseAndUnit(HWND dialog) {
+// Each press fills a request of its own with every field a direct command reads.
+void ReadHouseAndUnit(HWND dialog, Cp290Request& request) {
     const std::string letter = QuerySpinText(dialog, IDC_HOUSE, 2);
     request.houseLetter = {letter[0], '\0'};
     request.unit = QuerySpinNumber(dialog, IDC_UNIT);
@@ -31,7 +28,8 @@ void ReadHouseAndUnit(HWND dialog) {
 
 // On and Off switch without a level, whatever the slider shows.
 void Switch(HWND dialog, Byte function) {
-    ReadHouseAndUnit(dialog);
+    Cp290Request request;
+    ReadHouseAndUnit(dialog, request);
     request.command = CommandDirect;
     request.level = 0;
     request.function = function;
@@ -39,7 +37,8 @@ void Switch(HWND dialog, Byte function) {
 }
 
 void Dim(HWND dialog) {
-    ReadHouseAndUnit(dialog);
+    Cp290Request request;
+    ReadHouseAndUnit(dialog, request);
     request.level = LevelByteFromSlider(QuerySliderPosition(dialog, IDC_SLIDER));
     request.command = CommandDirect;
     request.function = FunctionDim;

@@ -75,7 +75,7 @@ TEST_F(SettingsDialogsTest, OnlyAWholeAcknowledgementStoresTheLetter) {
         options.logFile = true;
         sim = std::make_unique<cp290sim::SimProcess>(options);
         BaseComm = sim->path();
-        OpenPort();
+        OpenPort(BaseComm);
         ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
         BaseHouse = "C";
         const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE);

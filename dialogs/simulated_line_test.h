@@ -41,7 +41,7 @@ class SimulatedLineTest : public ProgramDialogTest {
         sim = std::make_unique<cp290sim::SimProcess>(options);
         SetReadTimeout(100ms);
         BaseComm = sim->path();
-        OpenPort();
+        OpenPort(BaseComm);
         ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
     }
 

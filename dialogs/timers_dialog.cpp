@@ -2,22 +2,22 @@
 
 #include "dialogs/event_fields.h"
 #include "link/exchange.h"
+#include "link/timer_table.h"
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
 
 namespace {
 
-// The dialog's own request, kept for the life of the program. Set rewrites
-// every field a timer event reads; Clear only the event number and the mode.
-Cp290Request request;
-
 void Open(HWND dialog) {
     SetUpEventFields(dialog, EventFieldLists::Plain);
 }
 
+// Each press fills a request of its own: Set writes every field a timer event
+// reads, Clear the event number and the mode, which is all a cleared event reads.
 // The day step comes after the mode step: Today and Tomorrow add their flag
 // to the mode just read.
 void Set(HWND dialog) {
+    Cp290Request request;
     const EventFields fields = ReadEventFields(dialog);
     if (fields.houseLetter) request.houseLetter = {*fields.houseLetter, '\0'};
     request.eventNumber = EventNumberField(dialog);
@@ -36,15 +36,16 @@ void Set(HWND dialog) {
     // On and Off events carry the slider's level as well.
     request.level = static_cast<Byte>(fields.level << 4);
     request.command = CommandSetEvent;
-    SendCommand(request, KindSetEvent);
+    SendCommand(request, KindSetEvent, &TimerTable);
     WinDismissDlg(dialog, 1);
 }
 
 void Clear(HWND dialog) {
+    Cp290Request request;
     request.eventNumber = EventNumberField(dialog);
     request.mode = ModeCleared;
     request.command = CommandSetEvent;
-    SendCommand(request, KindClearEvent);
+    SendCommand(request, KindClearEvent, &TimerTable);
     WinDismissDlg(dialog, 1);
 }
 

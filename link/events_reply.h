@@ -9,8 +9,6 @@
 
 #include "link/timer_table.h"
 
-using TimerTableImage = std::array<TimerFrame, TimerEventCount>;
-
 // Where the first event starts in the reply.
 inline constexpr std::size_t EventsReplyStart = 7;
 

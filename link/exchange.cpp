@@ -69,15 +69,17 @@ ReplyEnd EndOf(LineEnd end) {
     return end == LineEnd::HangUp ? ReplyEnd::HangUp : ReplyEnd::Error;
 }
 
-// Opens the port again after a hang-up or a failed open; says so when it cannot.
+// Opens the port again, by the name it was last opened by, after a hang-up or
+// a failed open; says so when it cannot.
 bool PortReady() {
     // A device that went away while we were idle is opened anew before a frame
     // is written to it: the same name now leads to the controller come back.
     if (PortHandle.IsOpen() && PortHandle.HungUp()) ClosePort();
     if (PortHandle.IsOpen()) return true;
-    OpenPort();
+    // A port never opened is the one the setting names by default.
+    OpenPort(PortHandle.Name().empty() ? DefaultBaseComm : std::string_view(PortHandle.Name()));
     if (PortHandle.IsOpen()) return true;
-    ReportText(CannotOpenText(BaseComm, PortHandle));
+    ReportText(CannotOpenText(PortHandle));
     return false;
 }
 
@@ -172,21 +174,21 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
     }
 }
 
-ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind) {
+ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind, TimerTableImage* table) {
     const LineCommand command;
     const Cp290Request local = request;
     const Frame frame = BuildFrame(local, kind);
     if (frame.length == 0) return {};
     const int event = local.eventNumber;
-    const bool inTable = event >= 0 && event < TimerEventCount;
+    const bool inTable = table != nullptr && event >= 0 && event < TimerEventCount;
     // The table follows what was programmed, answered or not.
     if (kind == KindSetEvent && inTable)
-        TimerTable[static_cast<std::size_t>(event)] = BuildTimerFrame(local, kind);
+        (*table)[static_cast<std::size_t>(event)] = BuildTimerFrame(local, kind);
     const ExchangeResult result = ExchangeAndReport(frame.View(), kind);
     // The stored copy of a cleared event keeps its sync bytes, so a later
     // download sends a frame the controller accepts.
     if (kind == KindClearEvent && inTable)
-        TimerTable[static_cast<std::size_t>(event)] = BuildTimerFrame(local, kind);
+        (*table)[static_cast<std::size_t>(event)] = BuildTimerFrame(local, kind);
     return result;
 }
 

@@ -71,11 +71,13 @@ struct ExchangeResult {
 // as they let other programs in between.
 ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind);
 
-// Builds the frame of the kind, stores the timer-event kinds in the TimerTable
-// and exchanges it, first opening the port by the BaseComm setting if it is not
-// open or has hung up since (a controller unplugged and back, a network link
-// started again). A kind not known sends nothing.
-ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind);
+// Builds the frame of the kind, stores the timer-event kinds in `table` when
+// one is given (the window program's TimerTable follows what was programmed)
+// and exchanges it, first opening the port again by the name it was last
+// opened by if it is not open or has hung up since (a controller unplugged and
+// back, a network link started again). A kind not known sends nothing.
+ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind,
+                           TimerTableImage* table = nullptr);
 // KindSendFrame: sends a stored timer frame byte for byte.
 ExchangeResult SendCommand(const TimerFrame& frame, CommandKind kind);
 

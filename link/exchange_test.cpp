@@ -15,7 +15,6 @@
 #include "link/reply_shape.h"
 #include "link/serial_port.h"
 #include "link/test_program_state.h"
-#include "settings/settings.h"
 #include "tools/sim_process.h"
 
 using cp290sim::SimProcess;
@@ -39,8 +38,7 @@ class ExchangeTest : public ::testing::Test {
     }
     void TearDown() override { ResetProgramState(); }
     static void OpenOn(const SimProcess& sim) {
-        BaseComm = sim.path();
-        OpenPort();
+        OpenPort(sim.path());
         ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
     }
     static std::vector<Byte> Reply() {
@@ -197,8 +195,7 @@ TEST_F(ExchangeTest, ControllerStartedAgainIsAnsweredAtTheNextCommand) {
     const std::string link = folder + "/cp290";
     const std::vector<std::string> args = {"--no-pacing", "--link", link};
     std::optional<SimProcess> sim(std::in_place, args);
-    BaseComm = link;
-    OpenPort();
+    OpenPort(link);
     ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
     EXPECT_EQ(SendCommand(Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::Whole);
 
@@ -259,27 +256,31 @@ TEST_F(ExchangeTest, WaitHookHearsTheReadAndOneDonePerCommand) {
 }
 
 TEST_F(ExchangeTest, TimerKindsAreStoredAnsweredOrNot) {
-    ClosePort();  // nothing connected at all
-    BaseComm = "/dev/no-such-cp290";
+    OpenPort("/dev/no-such-cp290");  // nothing connected at all
+    ASSERT_FALSE(PortHandle.IsOpen());
+    TimerTableImage table{};
     Cp290Request set;
     set.command = 3, set.eventNumber = 37, set.mode = ModeNormal, set.days = DayMonday,
     set.hour = 18, set.minute = 30, set.unit = 3, set.houseLetter = {'B', 0},
     set.function = FunctionOn, set.level = 0;
-    EXPECT_EQ(SendCommand(set, KindSetEvent).end, ReplyEnd::NoPort);
-    EXPECT_EQ(TimerTable[37], BuildTimerFrame(set, KindSetEvent));
-    EXPECT_EQ(TimerTable[37].command, 3);
+    EXPECT_EQ(SendCommand(set, KindSetEvent, &table).end, ReplyEnd::NoPort);
+    EXPECT_EQ(table[37], BuildTimerFrame(set, KindSetEvent));
+    EXPECT_EQ(table[37].command, 3);
 
     Cp290Request clear;
     clear.command = 3, clear.eventNumber = 37, clear.mode = 0;
-    SendCommand(clear, KindClearEvent);
-    const TimerFrameBytes bytes = ToBytes(TimerTable[37]);
+    SendCommand(clear, KindClearEvent, &table);
+    const TimerFrameBytes bytes = ToBytes(table[37]);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], 0xFF) << "sync byte " << i;
     EXPECT_EQ(bytes[16], 3);
     EXPECT_EQ(bytes[17], 0x28);
     EXPECT_EQ(bytes[18], 0x01);
     for (int i = 19; i < 28; ++i) EXPECT_EQ(bytes[i], 0) << i;
     EXPECT_FALSE(EventsChanged);
-    // Each command tried the port again and said why it could not.
+    // The table given is the one that follows; the program-wide one is not touched.
+    EXPECT_EQ(TimerTable, TimerTableImage{});
+    // Each command tried the port again, by the name it was opened by, and said
+    // why it could not.
     const std::string text = "Cannot open /dev/no-such-cp290: No such file or directory\n";
     EXPECT_EQ(reported, std::vector<std::string>({text, text}));
 }

@@ -1,4 +1,4 @@
-// The log line that says why the port cannot be opened.
+// The line that says why the port cannot be opened, the same in every program.
 #pragma once
 
 #include <string>
@@ -6,6 +6,10 @@
 
 #include "link/serial_port.h"
 
-// "Cannot open COM1 (/dev/ttyS0): Permission denied\n", after a failed Open of
-// `port` for the port name; a name that is already a device path is named once.
-std::string CannotOpenText(std::string_view portName, const SerialPort& port);
+// "Cannot open COM1 (/dev/ttyS0): Permission denied\n": the port's name, its
+// device when the name is not already the device path, and the reason. Both
+// names are shown printable, as a person may have typed anything into them.
+std::string CannotOpenText(std::string_view portName, std::string_view device,
+                           std::string_view reason);
+// The same after a failed Open of `port`, by the name it was opened by.
+std::string CannotOpenText(const SerialPort& port);

@@ -2,9 +2,9 @@
 
 #include "link/link_reporter.h"
 #include "link/port_open_text.h"
-#include "settings/settings.h"
+#include "link/serial_port.h"
 
-void OpenPortAndReport() {
-    OpenPort();
-    if (!PortHandle.IsOpen()) ReportText(CannotOpenText(BaseComm, PortHandle));
+void OpenPortAndReport(std::string_view portName) {
+    OpenPort(portName);
+    if (!PortHandle.IsOpen()) ReportText(CannotOpenText(PortHandle));
 }

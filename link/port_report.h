@@ -2,7 +2,9 @@
 // that a missing device or a missing permission does not go unnoticed.
 #pragma once
 
+#include <string_view>
+
 // OpenPort, then, if the port could not be opened, one line through the link
 // reporter naming the port and the reason:
 // "Cannot open COM1 (/dev/ttyS0): Permission denied\n".
-void OpenPortAndReport();
+void OpenPortAndReport(std::string_view portName);

@@ -6,7 +6,6 @@
 
 #include "link/serial_port.h"
 #include "link/test_report_log.h"
-#include "settings/settings.h"
 #include "tools/sim_process.h"
 
 namespace {
@@ -15,7 +14,7 @@ TEST(PortReportTest, APortThatCannotBeOpenedIsNamedWithTheReason) {
     TestReportLog reports;
     cp290sim::SimProcess sim({"--no-pacing"});
     const struct {
-        std::string setting;
+        std::string name;
         bool opens;
         std::string line;
     } cases[] = {
@@ -24,12 +23,13 @@ TEST(PortReportTest, APortThatCannotBeOpenedIsNamedWithTheReason) {
         {"/dev/no-such-cp290", false,
          "Cannot open /dev/no-such-cp290: No such file or directory\n"},
         {"/dev/null", false, "Cannot open /dev/null: Not a serial device\n"},
+        // A name typed into the profile may hold anything; the log line shows it printable.
+        {"/dev/\x1B[2Jnone", false, "Cannot open /dev/\\x1B[2Jnone: No such file or directory\n"},
     };
     std::string expected;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.setting);
-        BaseComm = c.setting;
-        OpenPortAndReport();
+        SCOPED_TRACE(c.name);
+        OpenPortAndReport(c.name);
         EXPECT_EQ(PortHandle.IsOpen(), c.opens);
         expected += c.line;
         EXPECT_EQ(reports.LogText(), expected);

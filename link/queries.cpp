@@ -10,7 +10,6 @@
 #include "link/reply_shape.h"
 #include "link/reply_verdict.h"
 #include "log/format_text.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -54,9 +53,9 @@ ReplyVerdict QueryBaseHouse() {
     return ReportClockReply(BaseHouseText);
 }
 
-void ReportProfile() {
+void ReportProfile(std::string_view baseHouse, std::string_view baseComm) {
     ReportText(FormatText("Profile Base House Code = %s Base Communications Port = %s\n",
-                          BaseHouse.c_str(), BaseComm.c_str()));
+                          std::string(baseHouse).c_str(), std::string(baseComm).c_str()));
 }
 
 ReplyVerdict QueryEvents() {

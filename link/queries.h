@@ -3,6 +3,8 @@
 // reporter and returns how its exchange ended.
 #pragma once
 
+#include <string_view>
+
 #include "link/reply_decoding.h"
 #include "link/reply_verdict.h"
 
@@ -10,7 +12,8 @@ ReplyVerdict SetClock();        // Settings > Set Clock
 ReplyVerdict QueryTime();       // Query > Time
 ReplyVerdict QueryEvents();     // Query > Events
 ReplyVerdict QueryBaseHouse();  // Query > Base house & comm port > CP290
-void ReportProfile();           // Query > Base house & comm port > Profile
+// Query > Base house & comm port > Profile: the two settings as the program holds them.
+void ReportProfile(std::string_view baseHouse, std::string_view baseComm);
 
 // Query > Events with the days in other words, as mivractl gives them.
 ReplyVerdict QueryEventsWithDays(EventDayWords dayWords);

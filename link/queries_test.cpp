@@ -11,7 +11,6 @@
 #include "link/exchange.h"
 #include "link/serial_port.h"
 #include "link/test_report_log.h"
-#include "settings/settings.h"
 #include "tools/sim_process.h"
 
 using cp290sim::SimProcess;
@@ -45,8 +44,7 @@ class QueriesTest : public ::testing::Test {
   protected:
     void SetUp() override { SetReadTimeout(150ms); }
     void Connect(const SimProcess& sim) {
-        BaseComm = sim.path();
-        OpenPort();
+        OpenPort(sim.path());
         ASSERT_TRUE(PortHandle.IsOpen());
     }
     TestReportLog reports;
@@ -138,9 +136,7 @@ TEST_F(QueriesTest, EventsReportEveryEventInOrder) {
 }
 
 TEST_F(QueriesTest, ProfileReportNeedsNoController) {
-    BaseHouse = "P";
-    BaseComm = "/dev/serial/by-id/usb-cp290";
-    ReportProfile();
+    ReportProfile("P", "/dev/serial/by-id/usb-cp290");
     EXPECT_EQ(
         reports.LogText(),
         "Profile Base House Code = P Base Communications Port = /dev/serial/by-id/usb-cp290\n");

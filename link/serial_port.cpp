@@ -12,8 +12,6 @@
 #include <cstring>
 #include <thread>
 
-#include "settings/settings.h"
-
 SerialPort PortHandle;
 
 namespace {
@@ -85,9 +83,10 @@ std::string DeviceForPortName(std::string_view portName) {
     return "/dev/" + std::string(portName);
 }
 
-bool SerialPort::Open(const std::string& device) {
+bool SerialPort::Open(const std::string& device, std::string_view name) {
     Close();
     device_ = device;
+    name_ = name.empty() ? device : std::string(name);
     error_.clear();
     // Non-blocking so that opening never waits for a carrier; reads and writes poll.
     fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -137,6 +136,13 @@ void SerialPort::Close() {
     if (TryLock()) tcflush(fd_, TCOFLUSH);
     ::close(fd_);  // lets go of every lock this program held on the device
     fd_ = -1;
+}
+
+void SerialPort::Forget() {
+    Close();
+    device_.clear();
+    name_.clear();
+    error_.clear();
 }
 
 bool SerialPort::HungUp() const {
@@ -241,8 +247,10 @@ LineResult SerialPort::ReadSome(std::span<Byte> into, std::chrono::milliseconds 
     return result;
 }
 
-void OpenPort() {
-    PortHandle.Open(DeviceForPortName(BaseComm));
+void OpenPort(std::string_view portName) {
+    // A copy: the name may be PortHandle's own, which opening replaces.
+    const std::string name(portName);
+    PortHandle.Open(DeviceForPortName(name), name);
 }
 
 void ClosePort() {

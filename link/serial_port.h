@@ -34,14 +34,20 @@ class SerialPort {
     // Opens and configures the device; false (with the reason kept) when it cannot be opened.
     // Other programs may have the line open for their own exchanges: the settings
     // are written only when they differ, and then only with the port's lock held.
-    bool Open(const std::string& device);
+    // `name` is what the user chose ("COM1"), kept to open the port by again.
+    bool Open(const std::string& device, std::string_view name = {});
     // Our own output still pending is discarded, not drained, so a line without
     // CTS never holds us up; nothing is discarded while another program's
     // exchange holds the lock, and input is left for whoever reads it.
     void Close();
+    // Closes the port and forgets its name and device, as if never opened.
+    void Forget();
     bool IsOpen() const { return fd_ >= 0; }
 
     const std::string& Device() const { return device_; }
+    // The name the port was last opened by, kept after a failed open and after
+    // a close; the device itself when it was opened by its path alone.
+    const std::string& Name() const { return name_; }
     // Why the last Open failed ("Permission denied"), empty after a success.
     const std::string& Error() const { return error_; }
 
@@ -82,6 +88,7 @@ class SerialPort {
 
     int fd_ = -1;
     std::string device_;
+    std::string name_;
     std::string error_;
 };
 
@@ -89,8 +96,9 @@ class SerialPort {
 // path used as it stands; anything else is taken as a name under /dev.
 std::string DeviceForPortName(std::string_view portName);
 
-// The one open port, named by the BaseComm setting.
+// The one port the exchanges use.
 extern SerialPort PortHandle;
-// Opens the port that BaseComm names; the outcome is kept in PortHandle.
-void OpenPort();
+// Opens the port of that name (COM1 .. COM4 or a device path) as PortHandle;
+// the outcome, and the name for opening it again, are kept there.
+void OpenPort(std::string_view portName);
 void ClosePort();

@@ -16,7 +16,7 @@
 #include "settings/settings.h"
 
 void ResetProgramState() {
-    ClosePort();
+    PortHandle.Forget();
     TimerTable.fill(TimerFrame{});
     EventsChanged = false;
     PrimeReplyBuffer();

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <string>
 
-// Puts the core's program-wide state back as start-up leaves it: an empty
-// TimerTable and no unsaved events, a primed ReplyBuffer, the default settings
-// and no open profile, no open port, the default read timeout, and neither a
-// link reporter nor a link wait hook. The window's title is TestLogWindow's.
+// Puts the program-wide state of the core back as start-up leaves it: an
+// empty TimerTable and no unsaved events, a primed ReplyBuffer, the default
+// settings and no open profile, no port open or named, the default read
+// timeout, and neither a link reporter, a link wait hook nor a stray report hook.
+// The window program's own state (the title's file name) is reset by its test
+// window (app/test_log_window.h).
 void ResetProgramState();
 
 // While one lives: a fresh temporary folder is the current one, and the

@@ -42,6 +42,8 @@ static_assert(sizeof(TimerFrame) == TimerFrameSize,
 static_assert(std::is_trivially_copyable_v<TimerFrame>);
 
 using TimerFrameBytes = std::array<Byte, TimerFrameSize>;
+// A whole table of timer events, indexed by event number.
+using TimerTableImage = std::array<TimerFrame, TimerEventCount>;
 
 TimerFrameBytes ToBytes(const TimerFrame& frame);
 TimerFrame FrameFromBytes(const TimerFrameBytes& bytes);

@@ -10,6 +10,7 @@
 #include "mqtt/daemon_log.h"
 #include "mqtt/daily_time.h"
 #include "mqtt/ha_discovery.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -59,7 +60,11 @@ std::string ResultPayload(const std::string& command, const std::string& outcome
 }  // namespace
 
 Bridge::Bridge(BridgeConfig config, MqttClient& client)
-    : config_(std::move(config)), client_(client), topics_(config_), queue_(QueueRoom) {
+    : config_(std::move(config)),
+      portName_(config_.port.value_or(std::string(DefaultBaseComm))),
+      client_(client),
+      topics_(config_),
+      queue_(QueueRoom) {
     for (const DiscoveryMessage& m : DiscoveryMessages(config_, topics_))
         wantedConfigs_.insert(m.component + "/" + m.object);
     serving = this;
@@ -240,8 +245,8 @@ void Bridge::Execute(const BridgeCommand& command) {
     if (command.action == CommandAction::Dim) what += " " + std::to_string(command.position);
     const ActionOutcome outcome =
         command.action == CommandAction::SunUpdate
-            ? RunSunUpdate({config_.sunSchedule, LocalToday(), config_.location})
-            : RunAction(command);
+            ? RunSunUpdate({config_.sunSchedule, LocalToday(), config_.location}, portName_)
+            : RunAction(command, portName_);
     // The state goes out before the result, so that whoever waits for the
     // result finds the state it brought already there.
     if (outcome.answered) RecordAnswered(command);
@@ -350,7 +355,7 @@ void Bridge::ListenForReports() {
 }
 
 void Bridge::CheckController() {
-    const ActionOutcome outcome = AskController();
+    const ActionOutcome outcome = AskController(portName_);
     // Another program's long exchange says nothing about the controller.
     if (outcome.how != "port busy") SetAvailable(outcome.answered, outcome.how);
     const auto poll = std::chrono::seconds(config_.pollSeconds);

@@ -58,6 +58,9 @@ class Bridge {
     const UnitConfig* FindUnit(char house, int unit) const;
 
     BridgeConfig config_;
+    // The controller's port: the one the configuration names (mivra-mqtt's start
+    // fills in the profile's or the default), else COM1.
+    std::string portName_;
     MqttClient& client_;
     BridgeTopics topics_;
     CommandQueue queue_;

@@ -14,7 +14,6 @@
 #include "mqtt/daemon_log.h"
 #include "mqtt/schedule_payload.h"
 #include "schedule/upload_download.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -123,10 +122,11 @@ ActionOutcome SetClockNow() {
 ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
     const LineCommand command;
     quiet = true;
-    const ReplyVerdict read = UploadTimers();
+    TimerTableImage held{};
+    bool unsaved = false;  // the bridge keeps no table to save
+    const ReplyVerdict read = UploadTimers(held, unsaved);
     quiet = false;
     if (read != ReplyVerdict::Answered) return OutcomeOf(read);
-    const TimerTableImage held = TimerTable;
     for (int n = 0; n < TimerEventCount; ++n) {
         const auto index = static_cast<std::size_t>(n);
         if (!IsSetEntry(held[index]) || IsSetEntry(wanted[index])) continue;
@@ -138,8 +138,7 @@ ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
             FromExchange(KindClearEvent, SendCommand(request, KindClearEvent));
         if (!cleared.answered) return cleared;
     }
-    TimerTable = wanted;
-    return OutcomeOf(DownloadTimers());
+    return OutcomeOf(DownloadTimers(wanted));
 }
 
 ActionOutcome Schedule(const BridgeCommand& c) {
@@ -156,22 +155,22 @@ void UseBridgeReporter() {
     SetLinkReporter(Report);
 }
 
-bool EnsurePortOpen() {
+bool EnsurePortOpen(const std::string& portName) {
     static bool saidClosed = false;
     if (PortHandle.IsOpen()) return true;
-    OpenPort();
+    OpenPort(portName);
     if (PortHandle.IsOpen()) {
-        if (saidClosed) LogLine(LogLevel::Info, "port " + BaseComm + " open again");
+        if (saidClosed) LogLine(LogLevel::Info, "port " + portName + " open again");
         saidClosed = false;
         return true;
     }
-    if (!saidClosed) LogLine(LogLevel::Warning, CannotOpenText(BaseComm, PortHandle));
+    if (!saidClosed) LogLine(LogLevel::Warning, CannotOpenText(PortHandle));
     saidClosed = true;
     return false;
 }
 
-ActionOutcome RunAction(const BridgeCommand& c) {
-    if (!EnsurePortOpen()) return {false, "port unavailable"};
+ActionOutcome RunAction(const BridgeCommand& c, const std::string& portName) {
+    if (!EnsurePortOpen(portName)) return {false, "port unavailable"};
     switch (c.action) {
         case CommandAction::On:
         case CommandAction::Off:
@@ -191,8 +190,8 @@ ActionOutcome RunAction(const BridgeCommand& c) {
     return {false, "unknown command"};
 }
 
-ActionOutcome RunSunUpdate(const SunUpdateRequest& request) {
-    if (!EnsurePortOpen()) return {false, "port unavailable"};
+ActionOutcome RunSunUpdate(const SunUpdateRequest& request, const std::string& portName) {
+    if (!EnsurePortOpen(portName)) return {false, "port unavailable"};
     const Reported reported;
     // What it sent and why is worth the log without --verbose.
     SetLinkReporter([](std::string_view text) {
@@ -209,8 +208,8 @@ ActionOutcome RunSunUpdate(const SunUpdateRequest& request) {
     return failed.answered ? ActionOutcome{false, "failed"} : failed;
 }
 
-ActionOutcome AskController() {
-    if (!EnsurePortOpen()) return {false, "port unavailable"};
+ActionOutcome AskController(const std::string& portName) {
+    if (!EnsurePortOpen(portName)) return {false, "port unavailable"};
     Cp290Request request;
     request.command = CommandQueryClock;
     return FromExchange(KindQueryClock, SendCommand(request, KindQueryClock));

@@ -18,17 +18,19 @@ struct ActionOutcome {
 // for the outcome of the command that runs.
 void UseBridgeReporter();
 
-// Opens the port that BaseComm names when it is not open; false (said once in
-// the log until it opens again) when it cannot be opened.
-bool EnsurePortOpen();
+// Each takes the name of the controller's port (COM1 .. COM4 or a device path).
+
+// Opens the port by that name when it is not open; false (said once in the log
+// until it opens again) when it cannot be opened.
+bool EnsurePortOpen(const std::string& portName);
 
 // Runs one command, from its first frame to its last reply.
-ActionOutcome RunAction(const BridgeCommand& command);
+ActionOutcome RunAction(const BridgeCommand& command, const std::string& portName);
 
 // Sends the sun times of `request`'s text schedule that the controller does
 // not hold yet; a schedule that cannot be read or computed is refused before
 // the controller is asked.
-ActionOutcome RunSunUpdate(const SunUpdateRequest& request);
+ActionOutcome RunSunUpdate(const SunUpdateRequest& request, const std::string& portName);
 
 // The cheap question whether the controller answers: its clock.
-ActionOutcome AskController();
+ActionOutcome AskController(const std::string& portName);

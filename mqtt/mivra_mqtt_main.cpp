@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
     CatchStopSignals();
     UseBridgeReporter();
     PrimeReplyBuffer();
-    BaseComm = ChoosePortName(config.port, std::string(ProfileFileName));
-    LogLine(LogLevel::Info, "mivra-mqtt " + std::string(MIVRA_VERSION) + ": port " + BaseComm +
+    // The bridge opens the port by this name when a command first needs it.
+    config.port = ChoosePortName(config.port, std::string(ProfileFileName));
+    LogLine(LogLevel::Info, "mivra-mqtt " + std::string(MIVRA_VERSION) + ": port " + *config.port +
                                 ", broker " + mqtt.host + ":" + std::to_string(mqtt.port) + ", " +
                                 std::to_string(config.units.size()) +
                                 (config.units.size() == 1 ? " unit" : " units") +

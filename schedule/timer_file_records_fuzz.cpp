@@ -15,37 +15,38 @@
 namespace {
 
 // A table no file record could come from by chance: each entry a different fill.
-void FillTableWithMarks() {
-    for (std::size_t n = 0; n < TimerTable.size(); ++n) {
+void FillWithMarks(TimerTableImage& table) {
+    for (std::size_t n = 0; n < table.size(); ++n) {
         TimerFrameBytes marks;
         marks.fill(static_cast<Byte>(n ^ 0xA5));
-        TimerTable[n] = FrameFromBytes(marks);
+        table[n] = FrameFromBytes(marks);
     }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FillTableWithMarks();
-    const std::array<TimerFrame, TimerEventCount> before = TimerTable;
+    TimerTableImage table;
+    FillWithMarks(table);
+    const TimerTableImage before = table;
 
     // A stream over a copy of the input; an empty input is an empty file.
     std::vector<char> content(data, data + size);
     std::FILE* file =
         size == 0 ? std::fopen("/dev/null", "rb") : fmemopen(content.data(), size, "rb");
     Require(file != nullptr);
-    const int loaded = LoadTimerTable(file);
+    const int loaded = LoadTimerTable(file, table);
     Require(std::ftell(file) == 0);
     std::fclose(file);
 
     const std::size_t records = std::min<std::size_t>(size / TimerFrameSize, TimerEventCount);
     Require(loaded == static_cast<int>(records));
-    for (std::size_t n = 0; n < TimerTable.size(); ++n) {
+    for (std::size_t n = 0; n < table.size(); ++n) {
         if (n >= records) {
-            Require(TimerTable[n] == before[n]);
+            Require(table[n] == before[n]);
             continue;
         }
-        const TimerFrameBytes bytes = ToBytes(TimerTable[n]);
+        const TimerFrameBytes bytes = ToBytes(table[n]);
         Require(std::equal(bytes.begin(), bytes.end(), data + n * TimerFrameSize));
     }
 
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char> written(static_cast<std::size_t>(TimerEventCount) * TimerFrameSize + 1);
     std::FILE* out = fmemopen(written.data(), written.size(), "w+b");
     Require(out != nullptr);
-    Require(WriteTimerTable(out));
+    Require(WriteTimerTable(out, table));
     std::fclose(out);
     Require(std::equal(written.begin(),
                        written.begin() + static_cast<std::ptrdiff_t>(records * TimerFrameSize),

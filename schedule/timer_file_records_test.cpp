@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "link/test_frames.h"
-#include "link/test_program_state.h"
 #include "link/timer_table.h"
 
 namespace fs = std::filesystem;
@@ -43,8 +42,8 @@ std::vector<Byte> ReadAll(std::FILE* file) {
 
 class TimerFileRecords : public ::testing::Test {
   protected:
-    void SetUp() override { TimerTable.fill(Filled(0xAA)); }
-    void TearDown() override { ResetProgramState(); }
+    void SetUp() override { table.fill(Filled(0xAA)); }
+    TimerTableImage table{};
 };
 
 struct LoadCase {
@@ -66,31 +65,31 @@ TEST_F(TimerFileRecords, LoadsWholeRecordsOnly) {
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TimerTable.fill(Filled(0xAA));
+        table.fill(Filled(0xAA));
         std::FILE* file = TempStreamWith(Records(c.records, c.extraBytes));
         ASSERT_NE(file, nullptr);
-        EXPECT_EQ(LoadTimerTable(file), c.replaced);
+        EXPECT_EQ(LoadTimerTable(file, table), c.replaced);
         EXPECT_EQ(std::ftell(file), 0L);
         for (int n = 0; n < TimerEventCount; ++n) {
             const Byte expected = n < c.replaced ? Byte(n + 1) : Byte{0xAA};
-            ASSERT_EQ(TimerTable[static_cast<std::size_t>(n)], Filled(expected)) << "entry " << n;
+            ASSERT_EQ(table[static_cast<std::size_t>(n)], Filled(expected)) << "entry " << n;
         }
         std::fclose(file);
     }
 }
 
 TEST_F(TimerFileRecords, LoadFromNoStreamChangesNothing) {
-    EXPECT_EQ(LoadTimerTable(nullptr), 0);
-    EXPECT_EQ(TimerTable[0], Filled(0xAA));
+    EXPECT_EQ(LoadTimerTable(nullptr, table), 0);
+    EXPECT_EQ(table[0], Filled(0xAA));
 }
 
 TEST_F(TimerFileRecords, WritesTheTableImageAndRewinds) {
-    TimerTable.fill(TimerFrame{});  // as right after start
-    TimerTable[5] = Filled(0x35);
-    TimerTable[127] = Filled(0x7F);
+    table.fill(TimerFrame{});  // as right after start
+    table[5] = Filled(0x35);
+    table[127] = Filled(0x7F);
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(WriteTimerTable(file));
+    EXPECT_TRUE(WriteTimerTable(file, table));
     EXPECT_EQ(std::ftell(file), 0L);
     const std::vector<Byte> bytes = ReadAll(file);
     ASSERT_EQ(bytes.size(), TableBytes);
@@ -105,7 +104,7 @@ TEST_F(TimerFileRecords, WritesTheTableImageAndRewinds) {
 TEST_F(TimerFileRecords, WritingIntoALongerFileKeepsItsTail) {
     std::FILE* file = TempStreamWith(Records(200));
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(WriteTimerTable(file));
+    EXPECT_TRUE(WriteTimerTable(file, table));
     const std::vector<Byte> bytes = ReadAll(file);
     ASSERT_EQ(bytes.size(), 200u * TimerFrameSize);
     EXPECT_EQ(bytes[TableBytes - 1], 0xAA);
@@ -114,12 +113,12 @@ TEST_F(TimerFileRecords, WritingIntoALongerFileKeepsItsTail) {
 }
 
 TEST_F(TimerFileRecords, WriteFailuresAreTold) {
-    EXPECT_FALSE(WriteTimerTable(nullptr));
+    EXPECT_FALSE(WriteTimerTable(nullptr, table));
 
     // A full disk: the records fit the stream's buffer, the flush fails.
     std::FILE* full = std::fopen("/dev/full", "r+b");
     ASSERT_NE(full, nullptr);
-    EXPECT_FALSE(WriteTimerTable(full));
+    EXPECT_FALSE(WriteTimerTable(full, table));
     std::fclose(full);
 
     // A stream opened for reading only takes no record.
@@ -127,21 +126,21 @@ TEST_F(TimerFileRecords, WriteFailuresAreTold) {
     std::ofstream(path, std::ios::binary) << std::string(TableBytes, '\0');
     std::FILE* readOnly = std::fopen(path.c_str(), "rb");
     ASSERT_NE(readOnly, nullptr);
-    EXPECT_FALSE(WriteTimerTable(readOnly));
+    EXPECT_FALSE(WriteTimerTable(readOnly, table));
     std::fclose(readOnly);
     fs::remove(path);
 }
 
 TEST_F(TimerFileRecords, TableSurvivesWriteAndLoad) {
     for (int n = 0; n < TimerEventCount; ++n)
-        TimerTable[static_cast<std::size_t>(n)] = Filled(static_cast<Byte>(n * 3));
-    const auto saved = TimerTable;
+        table[static_cast<std::size_t>(n)] = Filled(static_cast<Byte>(n * 3));
+    const auto saved = table;
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(WriteTimerTable(file));
-    TimerTable.fill(TimerFrame{});
-    EXPECT_EQ(LoadTimerTable(file), TimerEventCount);
-    EXPECT_EQ(TimerTable, saved);
+    ASSERT_TRUE(WriteTimerTable(file, table));
+    table.fill(TimerFrame{});
+    EXPECT_EQ(LoadTimerTable(file, table), TimerEventCount);
+    EXPECT_EQ(table, saved);
     std::fclose(file);
 }
 

@@ -7,8 +7,6 @@
 #include "link/timer_table.h"
 #include "log/format_text.h"
 
-std::string TitleFileName;
-
 bool OpenCurrentTimerFile(FileStream& file, const std::string& name) {
     file.reset(std::fopen(name.c_str(), "r+b"));
     if (file) return true;
@@ -21,13 +19,16 @@ bool OpenCurrentTimerFile(FileStream& file, const std::string& name) {
     return false;
 }
 
-void SaveTableToCurrentFile(FileStream& file, const std::string& name) {
-    const bool saved = file && ReplaceFileWhole(name, WriteTimerTable).empty();
+void SaveTableToCurrentFile(FileStream& file, const std::string& name, const TimerTableImage& table,
+                            bool& eventsChanged) {
+    const bool saved = file && ReplaceFileWhole(name, [&table](std::FILE* out) {
+                                   return WriteTimerTable(out, table);
+                               }).empty();
     if (!saved) {
         ReportText(FormatText("Timers not saved to %s\n", name.c_str()));
         return;
     }
-    EventsChanged = false;
+    eventsChanged = false;
     // The stream still holds the file that was replaced; the current file is
     // the one now under the name.
     OpenCurrentTimerFile(file, name);

@@ -1,6 +1,6 @@
-// Timer files (*.tmr): the TimerTable's image, 128 records of 28 bytes, no
+// Timer files (*.tmr): a timer table's image, 128 records of 28 bytes, no
 // header. One file is current at a time; its stream and name are kept by the
-// program that shows it, and its name shows in the title bar.
+// program that shows it.
 #pragma once
 
 #include <cstdio>
@@ -17,9 +17,6 @@ struct FileCloser {
 // An open C stream that closes itself.
 using FileStream = std::unique_ptr<std::FILE, FileCloser>;
 
-// The timer file name that the title bar shows.
-extern std::string TitleFileName;
-
 // An existing file is opened for reading and updating, or for reading alone
 // when it may not be written (a later save then says it failed); only a name
 // that does not exist yet is created. An existing file is never emptied here.
@@ -28,6 +25,8 @@ bool OpenCurrentTimerFile(FileStream& file, const std::string& name);
 
 // The table goes into a new file that takes the current one's place only once
 // every record is on the disk, so a failure part way leaves the schedule saved
-// before. The table counts as saved only then; otherwise EventsChanged stays,
-// so quitting still asks, and "Timers not saved to <name>" is reported.
-void SaveTableToCurrentFile(FileStream& file, const std::string& name);
+// before. The table counts as saved only then, and `eventsChanged` is cleared;
+// otherwise it stays, so quitting still asks, and "Timers not saved to <name>"
+// is reported.
+void SaveTableToCurrentFile(FileStream& file, const std::string& name, const TimerTableImage& table,
+                            bool& eventsChanged);

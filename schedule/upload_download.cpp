@@ -46,24 +46,24 @@ std::optional<TimerTableImage> ReadControllerEvents(ReplyVerdict* failure) {
     return uploaded;
 }
 
-ReplyVerdict UploadTimers() {
+ReplyVerdict UploadTimers(TimerTableImage& table, bool& eventsChanged) {
     // A reply that is not the controller's whole table leaves the schedule as it was.
     ReplyVerdict failure = ReplyVerdict::Bad;
     const std::optional<TimerTableImage> uploaded = ReadControllerEvents(&failure);
     if (!uploaded) return failure;
-    TimerTable = *uploaded;
+    table = *uploaded;
     ReportText("Timers uploaded from CP290\n");
-    EventsChanged = true;
+    eventsChanged = true;
     return ReplyVerdict::Answered;
 }
 
-ReplyVerdict DownloadTimers() {
+ReplyVerdict DownloadTimers(const TimerTableImage& table) {
     LineCommand command;
     const auto setEvents =
-        static_cast<std::size_t>(std::count_if(TimerTable.begin(), TimerTable.end(), IsSetEntry));
+        static_cast<std::size_t>(std::count_if(table.begin(), table.end(), IsSetEntry));
     std::size_t sent = 0;
     for (int n = 0; n < TimerEventCount; ++n) {
-        const TimerFrame frame = TimerTable[static_cast<std::size_t>(n)];
+        const TimerFrame frame = table[static_cast<std::size_t>(n)];
         if (!IsSetEntry(frame)) continue;
         command.Progress(LinkProgress::Unit::Events, sent, setEvents);
         // An event not acknowledged ends the download, its reason reported: the

@@ -16,7 +16,6 @@
 #include "link/test_report_log.h"
 #include "schedule/timer_file_records.h"
 #include "schedule/timer_files.h"
-#include "settings/settings.h"
 #include "tools/sim_process.h"
 
 using cp290sim::SimProcess;
@@ -58,8 +57,7 @@ class UploadDownloadTest : public ::testing::Test {
     void SetUp() override { SetReadTimeout(150ms); }
 
     static void Connect(const SimProcess& sim) {
-        BaseComm = sim.path();
-        OpenPort();
+        OpenPort(sim.path());
         ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
     }
 
@@ -87,6 +85,9 @@ class UploadDownloadTest : public ::testing::Test {
     }
 
     TestReportLog log_;
+    // The table and the flag the commands work on.
+    TimerTableImage table{};
+    bool eventsChanged = false;
 };
 
 TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
@@ -108,11 +109,14 @@ TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
         SimProcess sim(SimWith({"--events", EventsFile(c.events)}));
         Connect(sim);
         const std::string before = log_.LogText();
-        TimerTable.fill(Filled(0xAA));
-        EventsChanged = false;
-        UploadTimers();
-        EXPECT_EQ(TimerTable, UploadOf(c.events));
-        EXPECT_TRUE(EventsChanged);
+        table.fill(Filled(0xAA));
+        eventsChanged = false;
+        UploadTimers(table, eventsChanged);
+        EXPECT_EQ(table, UploadOf(c.events));
+        EXPECT_TRUE(eventsChanged);
+        // The program-wide table and flag are the window program's, not touched here.
+        EXPECT_EQ(TimerTable, TimerTableImage{});
+        EXPECT_FALSE(EventsChanged);
         EXPECT_EQ(log_.LogText().substr(before.size()), "Timers uploaded from CP290\n");
         ClosePort();
     }
@@ -143,13 +147,13 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
         SimProcess sim(SimWith(args));
         Connect(sim);
         const std::string before = log_.LogText();
-        TimerTable.fill(Filled(0xAA));
+        table.fill(Filled(0xAA));
         for (bool changed : {false, true}) {
-            EventsChanged = changed;
-            UploadTimers();
-            EXPECT_EQ(TimerTable[0], Filled(0xAA));
-            EXPECT_EQ(TimerTable[127], Filled(0xAA));
-            EXPECT_EQ(EventsChanged, changed);
+            eventsChanged = changed;
+            UploadTimers(table, eventsChanged);
+            EXPECT_EQ(table[0], Filled(0xAA));
+            EXPECT_EQ(table[127], Filled(0xAA));
+            EXPECT_EQ(eventsChanged, changed);
         }
         EXPECT_EQ(log_.LogText().substr(before.size()), std::string(c.log) + c.log);
         ClosePort();
@@ -160,8 +164,8 @@ TEST_F(UploadDownloadTest, UploadWithTheChecksumCutOffIsComplete) {
     SimProcess sim(
         SimWith({"--events", EventsFile(Schedule), "--cut", std::to_string(ScheduleWalkEnd)}));
     Connect(sim);
-    UploadTimers();
-    EXPECT_EQ(TimerTable, UploadOf(Schedule));
+    UploadTimers(table, eventsChanged);
+    EXPECT_EQ(table, UploadOf(Schedule));
     EXPECT_EQ(log_.LogText(), "Timers uploaded from CP290\n");
 }
 
@@ -173,19 +177,19 @@ TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
     SimProcess sim(options);
     Connect(sim);
     SetReadTimeout(DefaultReadTimeout);
-    TimerTable.fill(Filled(0xAA));
+    table.fill(Filled(0xAA));
     const auto start = std::chrono::steady_clock::now();
-    UploadTimers();
+    UploadTimers(table, eventsChanged);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LE(took, ReplyBound(17, KindQueryEvents) + 500ms);
     const std::string log = log_.LogText();
     if (log == "Timers uploaded from CP290\n") {
-        EXPECT_EQ(TimerTable, UploadOf(Schedule));
+        EXPECT_EQ(table, UploadOf(Schedule));
     } else {
         EXPECT_TRUE(log == "Bad reply from CP290\n" || log == "Incomplete reply from CP290\n")
             << log;
-        EXPECT_EQ(TimerTable[0], Filled(0xAA));
-        EXPECT_EQ(TimerTable[127], Filled(0xAA));
+        EXPECT_EQ(table[0], Filled(0xAA));
+        EXPECT_EQ(table[127], Filled(0xAA));
     }
 }
 
@@ -201,17 +205,17 @@ TEST_F(UploadDownloadTest, UploadFromASlowControllerIsReadToTheEnd) {
     SimProcess sim(options);
     Connect(sim);
     SetReadTimeout(DefaultReadTimeout);
-    UploadTimers();
+    UploadTimers(table, eventsChanged);
     EXPECT_EQ(log_.LogText(), "Timers uploaded from CP290\n");
-    EXPECT_EQ(TimerTable, UploadOf(full));
+    EXPECT_EQ(table, UploadOf(full));
 }
 
 TEST_F(UploadDownloadTest, DownloadOfAnEmptyTableSendsNothing) {
     SimProcess sim(SimWith({"--events", EventsFile(Schedule)}));
     Connect(sim);
     for (int n : {0, 5, 127})
-        TimerTable[static_cast<std::size_t>(n)] = EmptyFrame(n);  // empty after an upload
-    DownloadTimers();
+        table[static_cast<std::size_t>(n)] = EmptyFrame(n);  // empty after an upload
+    DownloadTimers(table);
     EXPECT_EQ(log_.LogText(), "Timers downloaded to CP290\n");
     EXPECT_EQ(sim.state().events, Schedule);  // nothing sent, nothing cleared
 }
@@ -220,8 +224,8 @@ TEST_F(UploadDownloadTest, DownloadOfAnEmptyTableSendsNothing) {
 // entries, the rest keep what they held. A download then sends the set
 // entries, whatever the file was, and nothing else.
 TEST_F(UploadDownloadTest, DownloadAfterOpeningAFileOfAnySizeSendsOnlyTheSetEntries) {
-    TimerTable[2] = SetFrame(2, Schedule.at(2));
-    TimerTable[127] = SetFrame(127, Schedule.at(127));
+    table[2] = SetFrame(2, Schedule.at(2));
+    table[127] = SetFrame(127, Schedule.at(127));
     // 127 whole records and one byte: event 5 set, events 6 and 7 of other bytes.
     std::string bytes(TimerEventCount * TimerFrameSize - 1, '\0');
     const TimerFrameBytes set = ToBytes(SetFrame(5, Schedule.at(0)));
@@ -236,11 +240,11 @@ TEST_F(UploadDownloadTest, DownloadAfterOpeningAFileOfAnySizeSendsOnlyTheSetEntr
     std::fclose(file);
     FileStream opened;
     ASSERT_TRUE(OpenCurrentTimerFile(opened, path.string()));
-    EXPECT_EQ(LoadTimerTable(opened.get()), TimerEventCount - 1);
+    EXPECT_EQ(LoadTimerTable(opened.get(), table), TimerEventCount - 1);
 
     SimProcess sim(SimWith({}));
     Connect(sim);
-    DownloadTimers();
+    DownloadTimers(table);
     EXPECT_EQ(log_.LogText(),
               "Event  5  downloaded\nEvent  127  downloaded\nTimers downloaded to CP290\n");
     EXPECT_EQ(sim.state().events, (Events{{5, Schedule.at(0)}, {127, Schedule.at(127)}}));
@@ -249,7 +253,7 @@ TEST_F(UploadDownloadTest, DownloadAfterOpeningAFileOfAnySizeSendsOnlyTheSetEntr
 TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);
-    UploadTimers();
+    UploadTimers(table, eventsChanged);
     ClosePort();
 
     SimProcess to(SimWith({}));
@@ -258,7 +262,7 @@ TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
     static std::vector<LinkProgress> heard;
     heard.clear();
     SetLinkWaitHook([](const LinkProgress& p) { heard.push_back(p); });
-    DownloadTimers();
+    DownloadTimers(table);
     SetLinkWaitHook(nullptr);
     // How far the download is: the events sent out of the five set, then Done once.
     ASSERT_FALSE(heard.empty());
@@ -279,10 +283,10 @@ TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
 }
 
 TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
-    TimerTable = UploadOf(Schedule);
+    table = UploadOf(Schedule);
     SimProcess sim(SimWith({"--silent-after", "2"}));
     Connect(sim);
-    DownloadTimers();
+    DownloadTimers(table);
     EXPECT_EQ(log_.LogText(), "Event  0  downloaded\nEvent  2  downloaded\nNo reply from CP290\n");
     // The third frame went unanswered; the two after it were never sent.
     const std::string simLog = sim.logText();
@@ -299,25 +303,26 @@ TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
 TEST_F(UploadDownloadTest, ScheduleSurvivesControllerTableFileTableController) {
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);
-    UploadTimers();
+    UploadTimers(table, eventsChanged);
     ClosePort();
+    EXPECT_TRUE(eventsChanged);
 
     const std::string saved = (log_.folder() / "schedule.tmr").string();
     FileStream file;
     OpenCurrentTimerFile(file, saved);
-    SaveTableToCurrentFile(file, saved);
-    EXPECT_FALSE(EventsChanged);
+    SaveTableToCurrentFile(file, saved, table, eventsChanged);
+    EXPECT_FALSE(eventsChanged);
     EXPECT_EQ(fs::file_size(saved), static_cast<std::uintmax_t>(TimerEventCount * TimerFrameSize));
 
-    TimerTable.fill(TimerFrame{});
+    table.fill(TimerFrame{});
     file.reset();
     ASSERT_TRUE(OpenCurrentTimerFile(file, saved));
-    LoadTimerTable(file.get());
-    EXPECT_EQ(TimerTable, UploadOf(Schedule));
+    LoadTimerTable(file.get(), table);
+    EXPECT_EQ(table, UploadOf(Schedule));
 
     SimProcess to(SimWith({}));
     Connect(to);
-    DownloadTimers();
+    DownloadTimers(table);
     EXPECT_EQ(to.state().events, from.state().events);
     EXPECT_EQ(to.state().events, Schedule);
 }

@@ -5,12 +5,12 @@
 
 namespace {
 
-void LoadSetting(std::string_view key, std::string& setting, std::size_t room) {
+void LoadSetting(HINI profile, std::string_view key, std::string& setting, std::size_t room) {
     ULONG size = 0;
-    PrfQueryProfileSize(ProfileHandle, ProfileApplication, key, &size);
+    PrfQueryProfileSize(profile, ProfileApplication, key, &size);
     if (size == 0) return;  // absent: the default stays
     const std::string fallback = setting;
-    PrfQueryProfileString(ProfileHandle, ProfileApplication, key, fallback, setting,
+    PrfQueryProfileString(profile, ProfileApplication, key, fallback, setting,
                           static_cast<ULONG>(room + 1));
 }
 
@@ -26,8 +26,12 @@ bool OpenSettingsProfile() {
 }
 
 void ReadSettings() {
-    LoadSetting(KeyBaseHouse, BaseHouse, BaseHouseRoom);
-    LoadSetting(KeyBaseComm, BaseComm, BaseCommRoom);
+    LoadSetting(ProfileHandle, KeyBaseHouse, BaseHouse, BaseHouseRoom);
+    ReadBaseComm(ProfileHandle, BaseComm);
+}
+
+void ReadBaseComm(HINI profile, std::string& baseComm) {
+    LoadSetting(profile, KeyBaseComm, baseComm, BaseCommRoom);
 }
 
 void CloseSettings() {

@@ -33,4 +33,7 @@ bool OpenSettingsProfile();
 // Fills both settings from the open profile; a key it lacks, or no profile,
 // leaves the setting as it was.
 void ReadSettings();
+// The port name the profile holds, read as ReadSettings reads it: a profile
+// without the key, or no profile, leaves `baseComm` as it was.
+void ReadBaseComm(HINI profile, std::string& baseComm);
 void CloseSettings();
