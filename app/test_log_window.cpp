@@ -43,8 +43,6 @@ TestLogWindow::TestLogWindow() {
                                 0, &client_);
     hwndFrame = frame_;
     hwndClient = client_;
-    // The title file name is the window's, which the core's reset leaves alone.
-    TitleFileName.clear();
     SetLinkReporter(&ReportToTestLog);
 }
 
