@@ -8,7 +8,7 @@
 // Puts the program-wide state back as start-up leaves it: an empty TimerTable
 // and no unsaved events, a primed ReplyBuffer, the default settings and no
 // open profile, no open port, the default read timeout, no title file name,
-// and neither a link reporter nor a link wait hook.
+// neither a link reporter nor a link wait hook, and no command on the line.
 void ResetProgramState();
 
 // While one lives: a fresh temporary folder is the current one, and the
