@@ -77,7 +77,7 @@ bool PortReady() {
     if (PortHandle.IsOpen()) return true;
     OpenPort();
     if (PortHandle.IsOpen()) return true;
-    ReportText(CannotOpenText(BaseComm, PortHandle));
+    ReportText(CannotOpenText(BaseComm, PortHandle), ReportKind::PortNotOpened);
     return false;
 }
 
@@ -88,9 +88,9 @@ ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind) 
     }
     const ExchangeResult result = Exchange(frame, kind);
     if (result.end == ReplyEnd::Busy)
-        ReportText("Port busy\n");
+        ReportText("Port busy\n", ReportKind::Failure);
     else if (result.reply.empty())
-        ReportText("No reply from CP290\n");
+        ReportText("No reply from CP290\n", ReportKind::Failure);
     return result;
 }
 

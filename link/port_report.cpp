@@ -6,5 +6,6 @@
 
 void OpenPortAndReport() {
     OpenPort();
-    if (!PortHandle.IsOpen()) ReportText(CannotOpenText(BaseComm, PortHandle));
+    if (!PortHandle.IsOpen())
+        ReportText(CannotOpenText(BaseComm, PortHandle), ReportKind::PortNotOpened);
 }

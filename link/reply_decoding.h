@@ -33,8 +33,8 @@ std::optional<std::string> ClockTimeText(std::span<const Byte> reply);
 std::optional<std::string> BaseHouseText(std::span<const Byte> reply);
 // Words for an event's days other than the report's own single day names.
 using EventDayWords = std::string (*)(Byte mode, Byte days);
-// One line per event the reply brought whole, in order; when the reply ends
-// before the 128th event, the events that arrived and then IncompleteReplyText.
+// One line per event the reply brought whole, in order: 128 lines for a whole
+// reply, fewer when it ended early (DecodeEventsReply then gives no table).
 // Only bytes in the span are read, so the fill after a short reply is never data.
 // The days are the report's words unless `dayWords` is given.
 std::vector<std::string> EventsReportLines(std::span<const Byte> reply,
