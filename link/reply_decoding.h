@@ -12,8 +12,10 @@
 
 #include "link/cp290_request.h"
 
-// Where the clock reply's minute, hour and day bits start and how far the reply
-// must reach for the base house code byte to have arrived.
+// The clock reply: six 0xFF, the status byte, the minute (byte 7), the hour
+// (8), the day bits (9) and the base house code (10), then the sum of those
+// four. Its texts are made once the reply has reached past the base house code
+// byte: its first ClockReplyEnd bytes.
 inline constexpr std::size_t ClockReplyEnd = 11;
 
 inline constexpr const char* IncompleteReplyText = "Incomplete reply from CP290\n";
