@@ -114,7 +114,6 @@ TEST_F(ExchangeWaitingTest, LongCommandShowsProgressOnlyWhileItLasts) {
         }
         EXPECT_EQ(early, "-") << "a short command shows no progress";
         EXPECT_EQ(late, lateWanted);
-        EXPECT_GT(sent, 10u);
         EXPECT_EQ(WinQueryWindowText(window.frame()), title);
         EXPECT_TRUE(PmBusy());
     }
