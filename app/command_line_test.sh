@@ -2,7 +2,7 @@
 # mivra --help and --version print and end with status 0 before any window or
 # file exists; any other argument is named in an error with status 2.
 # Usage: command_line_test.sh MIVRA VERSION
-set -uo pipefail
+set -euo pipefail
 mivra=$1
 version=$2
 work=$(mktemp -d /tmp/mivra-cmdline-XXXXXX)
@@ -24,8 +24,8 @@ cases=(
 )
 for c in "${cases[@]}"; do
   IFS='~' read -r args want_status want_out want_err <<<"$c"
-  timeout 20 "$mivra" $args >out.txt 2>err.txt
-  status=$?
+  status=0
+  timeout 20 "$mivra" "$args" >out.txt 2>err.txt || status=$?
   [ "$status" = "$want_status" ] || fail "$args: status $status, not $want_status"
   [ "$(head -n1 out.txt)" = "$want_out" ] || fail "$args: stdout starts \"$(head -n1 out.txt)\""
   [ "$(cat err.txt)" = "$want_err" ] || fail "$args: stderr \"$(cat err.txt)\""
@@ -37,8 +37,8 @@ done
 grep -q -- "--version" <("$mivra" --help) || fail "--help does not list --version"
 
 # An answer that cannot be written is a failure, said on stderr.
-timeout 20 "$mivra" --version >/dev/full 2>err.txt
-status=$?
+status=0
+timeout 20 "$mivra" --version >/dev/full 2>err.txt || status=$?
 [ "$status" = 1 ] || fail "--version to a full disk: status $status, not 1"
 grep -q "^mivra: cannot write the answer: " err.txt || fail "--version to a full disk said \"$(cat err.txt)\""
 rm -f err.txt

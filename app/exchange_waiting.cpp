@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 
 #include "app/activity_log.h"
 #include "app/window_data.h"
@@ -11,18 +10,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Short exchanges (a clock query, a direct command) end before a progress line
+// Short commands (a clock query, a direct command) end before a progress line
 // would be read; it would only make the window jump.
 constexpr std::chrono::milliseconds ProgressDelay{1000};
-// The link calls at least every 20 ms while the line is busy; a longer pause
-// means a new command, while the exchanges of one download follow each other
-// closely and count as one, whether or not each says it is over.
-constexpr std::chrono::milliseconds CommandGap{250};
-
-Clock::time_point commandStart;
-std::optional<Clock::time_point> lastWait;
 
 ULONG ToUlong(std::size_t n) {
     return static_cast<ULONG>(std::min<std::size_t>(n, 0xFFFFFFFFu));
@@ -51,10 +41,9 @@ void WaitWithWindows(const LinkProgress& progress) {
         PmEndBusy();
         return;
     }
-    const Clock::time_point now = Clock::now();
-    if (!lastWait || now - *lastWait > CommandGap) commandStart = now;
-    lastWait = now;
-    if (now - commandStart >= ProgressDelay && hwndFrame != nullptr)
+    // The link says how long the command the user gave has lasted, and when it
+    // ends: the exchanges of a download are one command.
+    if (progress.lasted >= ProgressDelay && hwndFrame != nullptr)
         PmShowProgress(hwndFrame, ProgressText(progress), ToUlong(progress.done),
                        ToUlong(progress.whole));
     PmWaitBusy();

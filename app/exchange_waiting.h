@@ -10,8 +10,8 @@
 void WatchExchanges();
 void StopWatchingExchanges();
 
-// The hook: serves painting while the line is busy, shows progress once an
-// exchange has lasted a while, and ends it all when the command is over.
+// The hook: serves painting while the line is busy, shows progress once the
+// command has lasted a while, and ends it all when the command is over.
 void WaitWithWindows(const LinkProgress& progress);
 
 // What the main window's progress line says: "Event 12 of 128",

@@ -12,8 +12,10 @@
 #include "app/test_log_window.h"
 #include "app/window_data.h"
 #include "link/exchange.h"
+#include "link/line_command.h"
 #include "link/queries.h"
 #include "link/serial_port.h"
+#include "log/format_text.h"
 #include "platform/pm.h"
 #include "platform/pm_busy.h"
 #include "platform/pm_testing.h"
@@ -88,43 +90,44 @@ TEST_F(ExchangeWaitingTest, LogIsPaintedWhileAReadRuns) {
     EXPECT_FALSE(PmBusy()) << "the command said it was over";
 }
 
-// A download: one exchange after another, each saying it is over, that shows
-// the events out of the whole once it has lasted a second.
+// A download as the link runs it: one command of many exchanges, each waiting
+// on its reply, that shows the events sent out of the whole once it has lasted
+// a second, and ends once, after its last exchange.
 TEST_F(ExchangeWaitingTest, LongCommandShowsProgressOnlyWhileItLasts) {
     WatchExchanges();
     const std::string title = WinQueryWindowText(window.frame());
-    LinkProgress waiting;
-    waiting.unit = LinkProgress::Unit::Events;
-    waiting.whole = 128;
-    LinkProgress over = waiting;
-    over.stage = LinkProgress::Stage::Done;
+    LinkProgress reply;  // each exchange's own: the bytes of its acknowledgement
+    reply.whole = 7;
     std::string early, late, lateWanted;
-    const auto start = std::chrono::steady_clock::now();
-    for (int call = 1; std::chrono::steady_clock::now() - start < 1300ms; ++call) {
-        LinkWaiting(waiting);
-        if (call == 1) early = PmProgressText(window.frame()) + "-";
-        late = PmProgressText(window.frame());
-        lateWanted = ProgressText(waiting);
-        std::this_thread::sleep_for(20ms);
-        if (call % 5 == 0) {
-            LinkWaiting(over);
-            waiting.done += 1;
+    {
+        LineCommand download;
+        std::size_t sent = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int wait = 1; std::chrono::steady_clock::now() - start < 1300ms; ++wait) {
+            download.Progress(LinkProgress::Unit::Events, sent, 128);
+            LineBusy(reply);
+            if (wait == 1) early = PmProgressText(window.frame()) + "-";
+            late = PmProgressText(window.frame());
+            lateWanted = FormatText("Event %zu of 128", sent);
+            std::this_thread::sleep_for(20ms);
+            if (wait % 5 == 0) ++sent;  // an event's exchange is over, the next starts
         }
+        EXPECT_EQ(early, "-") << "a short command shows no progress";
+        EXPECT_EQ(late, lateWanted);
+        EXPECT_EQ(WinQueryWindowText(window.frame()), title);
+        EXPECT_TRUE(PmBusy());
     }
-    EXPECT_EQ(early, "-") << "a short exchange shows no progress";
-    EXPECT_EQ(late, lateWanted);
-    EXPECT_NE(late, "");
-    EXPECT_EQ(WinQueryWindowText(window.frame()), title);
-
-    LinkWaiting(over);
+    EXPECT_FALSE(PmBusy()) << "the download said it was over";
     EXPECT_EQ(PmProgressText(window.frame()), "");
     EXPECT_EQ(WinQueryWindowText(window.frame()), title);
     EXPECT_EQ(window.LogText(), "") << "progress never goes into the log";
 
-    std::this_thread::sleep_for(300ms);  // the user starts another command
-    LinkWaiting(waiting);
-    EXPECT_EQ(PmProgressText(window.frame()), "") << "a new command starts counting again";
-    LinkWaiting(over);
+    // The user starts another command at once: it counts from its own start.
+    {
+        LineCommand query;
+        LineBusy(reply);
+        EXPECT_EQ(PmProgressText(window.frame()), "") << "a new command starts counting again";
+    }
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ constexpr ULONG MainFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZ
                                  FCF_MINBUTTON | FCF_MAXBUTTON | FCF_VERTSCROLL |
                                  FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON | FCF_ACCELTABLE;
 
-void ReportToLog(std::string_view text) {
+// A failure is a line of the activity log like any other report.
+void ReportToLog(ReportKind, std::string_view text) {
     AppendLog(hwndClient, text);
 }
 

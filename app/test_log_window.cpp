@@ -26,7 +26,8 @@ MRESULT TestLogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 namespace {
 
-void ReportToTestLog(std::string_view text) {
+// Every kind of report is a line of the log, as in the program.
+void ReportToTestLog(ReportKind, std::string_view text) {
     AppendLog(hwndClient, text);
 }
 

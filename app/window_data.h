@@ -9,11 +9,17 @@
 #include "schedule/timer_files.h"
 
 struct WindowData {
-    LONG linesPerPage = 0;       // whole rows that fit; set by every paint
-    LogLines log;                // the activity log, "mivra.log", and where its rows start
-    FileStream timerFile;        // the current timer file, or none
-    std::string timerFileName;   // "untitled.tmr" at start
-    LONG lineCount = 0;          // texts appended that ended with a newline
+    LONG linesPerPage = 0;      // whole rows that fit; set by every paint
+    LogLines log;               // the activity log, "mivra.log", and where its rows start
+    FileStream timerFile;       // the current timer file, or none
+    std::string timerFileName;  // "untitled.tmr" at start
+    // The scroll bar's last position: the texts appended that ended with a
+    // newline, and the line at the top when the log file failed. The program
+    // has always sized its scroll range by texts, not by the rows the view
+    // draws (LogRowCount), so the rows can be more: the clock's report, which
+    // ends in an empty line, is one text and two rows, and a line longer than
+    // a row fills several.
+    LONG lineCount = 0;
     bool newLinesBelow = false;  // the status line says new lines lie below the view
 };
 

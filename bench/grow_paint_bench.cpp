@@ -21,7 +21,7 @@
 #include "app/exchange_waiting.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
-#include "link/link_wait.h"
+#include "link/line_command.h"
 #include "log/format_text.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
@@ -132,14 +132,15 @@ int main() {
     // The command: a read that waits in slices of 20 ms, as the link's does.
     WatchExchanges();
     std::thread desktop(PlayDesktop);
-    LinkProgress progress;
-    while (!desktopDone) {
-        LinkWaiting(progress);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        progress.done += 1;
-    }
-    progress.stage = LinkProgress::Stage::Done;
-    LinkWaiting(progress);
+    {
+        const LineCommand command;
+        LinkProgress progress;
+        while (!desktopDone) {
+            LineBusy(progress);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            progress.done += 1;
+        }
+    }  // over: the hook hears it once
     desktop.join();
     StopWatchingExchanges();
 

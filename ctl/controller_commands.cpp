@@ -32,7 +32,8 @@ int Fail(const std::string& what) {
     return ExitNotAnswered;
 }
 
-// The exit status for how a command ended; its reason has been reported.
+// The exit status for how a command ended; its reason has been reported, and
+// when nothing came at all, what to check follows it.
 int StatusOf(ReplyVerdict verdict) {
     switch (verdict) {
         case ReplyVerdict::Answered:
@@ -40,6 +41,8 @@ int StatusOf(ReplyVerdict verdict) {
         case ReplyVerdict::NoPort:
             return ExitPortUnavailable;
         case ReplyVerdict::NoReply:
+            std::fputs(NoReplyHint, stderr);
+            return ExitNotAnswered;
         case ReplyVerdict::Incomplete:
         case ReplyVerdict::Bad:
         case ReplyVerdict::Busy:
@@ -158,7 +161,8 @@ int RunDownload(const CtlArguments& a, const TimerTableImage& wanted) {
         ReplyVerdict failure = ReplyVerdict::Bad;
         const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
         if (!held) return StatusOf(failure);
-        if (!SendEventChanges(CompareEvents(*held, wanted, true), wanted)) return ExitNotAnswered;
+        const ReplyVerdict sent = SendEventChanges(CompareEvents(*held, wanted, true), wanted);
+        if (sent != ReplyVerdict::Answered) return StatusOf(sent);
         ReportText("Timers downloaded to CP290\n");
         return ExitDone;
     }
@@ -170,5 +174,5 @@ int RunSunUpdate(const CtlArguments& a) {
     const SunUpdateOutcome outcome =
         UpdateSunEvents({a.textFile, sun.date, sun.location, sun.noLocation});
     if (!outcome.error.empty()) return Fail(outcome.error);
-    return outcome.done ? ExitDone : ExitNotAnswered;
+    return StatusOf(outcome.verdict);
 }

@@ -1,8 +1,15 @@
-// The mivractl commands that talk to the controller. Each runs the core's
-// procedure for the command, so it sends the same frames and prints the same
-// lines as the window program logs (time prints its line without the log's
-// empty line after it), and returns mivractl's exit status from how the
-// command ended.
+// The mivractl commands that talk to the controller, on the same core as the
+// window program. set-clock, base-house, upload and download run the core
+// procedures of its menu commands (Set Clock, Query > CP290, Upload, Download),
+// so they send the same frames and print the lines it logs; upload then writes
+// the table to its file, and events runs Query > Events' procedure with the
+// days named as show names them. time, on, off, dim and set-base-house build
+// here the frame that Query > Time, the Direct Actions dialog and Set Base
+// House Code send, and print what those log (time its line alone, without the
+// empty line after it). download --replace sends only the events the
+// controller does not hold as the file has them and clears those the file does
+// not set; sun-update sends only the sun events whose time changed. Each
+// returns mivractl's exit status from how the command ended, never from a text.
 #pragma once
 
 #include "ctl/command_line.h"

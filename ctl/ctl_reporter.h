@@ -1,10 +1,9 @@
-// Where mivractl sends the texts the core reports: the lines the window program
-// would log go to standard output, the texts that say the controller did not
-// answer as expected go to standard error. The exit status comes from each
-// command's outcome, never from these texts.
+// Where mivractl sends the texts the core reports, by the kind each is reported
+// as: the lines the window program would log go to standard output, the
+// failures (the controller did not answer as expected, the port could not be
+// used) to standard error. The exit status comes from each command's outcome,
+// never from these texts.
 #pragma once
-
-#include <string_view>
 
 // What to check when the controller did not answer at all, on the line after
 // "No reply from CP290".
@@ -14,7 +13,3 @@ inline constexpr const char* NoReplyHint =
 
 // Points the link reporter at mivractl's own output.
 void UseCtlReporter();
-
-// Whether a reported text says the controller did not answer as expected, so
-// that it goes to standard error.
-bool IsFailureText(std::string_view text);

@@ -1,9 +1,9 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # A controller on another machine: the simulated controller's line served on
 # the network by ser2net (on the loopback address here), reached through a
 # local pseudo-terminal that socat makes, and driven by mivractl through it.
 # Usage: remote_controller_test.sh MIVRACTL CP290_SIM
-set -u
+set -euo pipefail
 ctl=$1
 sim=$2
 for tool in ser2net socat; do
@@ -12,10 +12,11 @@ for tool in ser2net socat; do
 done
 
 dir=$(mktemp -d)
-pids=""
+pids=()
 cleanup() {
-  for pid in $pids; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -23,15 +24,16 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # Waits up to five seconds for a path to appear.
 await() {
-  i=0
+  local i=0
   while [ ! -e "$1" ]; do
-    i=$((i + 1)); [ $i -gt 50 ] && return 1
+    i=$((i + 1))
+    if [ "$i" -gt 50 ]; then return 1; fi
     sleep 0.1
   done
 }
 
 "$sim" --link "$dir/unit" --log "$dir/sim.log" >/dev/null 2>&1 &
-pids="$pids $!"
+pids+=("$!")
 await "$dir/unit" || fail "cp290-sim did not start"
 device=$(readlink -f "$dir/unit")
 
@@ -48,20 +50,22 @@ YAML
   s2n=$!
   sleep 0.5
   if kill -0 "$s2n" 2>/dev/null && socat -u /dev/null "tcp:127.0.0.1:$port" 2>/dev/null; then
-    pids="$pids $s2n"; started=yes; break
+    pids+=("$s2n"); started=yes; break
   fi
-  kill "$s2n" 2>/dev/null
+  kill "$s2n" 2>/dev/null || true
+  wait "$s2n" 2>/dev/null || true
 done
 [ -n "$started" ] || fail "ser2net did not listen: $(cat "$dir/ser2net.out")"
 
 # As the README's user service runs it: socat started again a second after
 # it ends (Restart=always, RestartSec=1), so a restart of ser2net, which ends
-# socat's connection, brings the local link back by itself.
+# socat's connection, brings the local link back by itself. Its address names
+# the link in quotes, so that a folder with spaces or commas stays one name.
 ( while :; do
-    socat "pty,link=$dir/cp290,raw,echo=0" "tcp:127.0.0.1:$port" 2>>"$dir/socat.out"
+    socat "pty,link=\"$dir/cp290\",raw,echo=0" "tcp:127.0.0.1:$port" 2>>"$dir/socat.out" || true
     sleep 1
   done ) &
-pids="$pids $!"
+pids+=("$!")
 await "$dir/cp290" || fail "socat made no pty: $(cat "$dir/socat.out")"
 
 cd "$dir" || fail "no folder"
@@ -82,10 +86,10 @@ out=$("$ctl" --port "$dir/cp290" download --replace week.tmr) || fail "download 
 # ser2net started again (as an upgrade or a reboot of that machine does):
 # the link comes back, and the next commands are answered.
 kill "$s2n"
-wait "$s2n" 2>/dev/null
+wait "$s2n" 2>/dev/null || true  # ended by the signal
 ser2net -n -c "$dir/ser2net.yaml" -P "$dir/ser2net.pid" >>"$dir/ser2net.out" 2>&1 &
 s2n=$!
-pids="$pids $s2n"
+pids+=("$s2n")
 answered=""
 i=0
 while [ $i -lt 100 ]; do

@@ -24,20 +24,21 @@ std::string ClockText(const TimerFrame& frame) {
 SunUpdateOutcome UpdateSunEvents(const SunUpdateRequest& request) {
     std::string text;
     if (std::string error = ReadTextFile(request.textFile, text); !error.empty())
-        return {false, error};
+        return {.error = error};
     const TimerTextImport schedule =
         ImportTimerText(text, SunTimesFor{request.location, request.noLocation, request.date});
-    if (!schedule.table) return {false, request.textFile + ": " + ErrorText(schedule.error)};
+    if (!schedule.table) return {.error = request.textFile + ": " + ErrorText(schedule.error)};
     if (schedule.sunWords.empty()) {
         ReportText(request.textFile + " has no sun times: nothing to send\n");
-        return {true, {}};
+        return {};
     }
     std::vector<int> sunEvents;
     for (const auto& [event, words] : schedule.sunWords) sunEvents.push_back(event);
     // One command on the line, from the look at the table to the last event sent.
     const LineCommand command;
-    const std::optional<TimerTableImage> held = ReadControllerEvents();
-    if (!held) return {false, {}};
+    ReplyVerdict failure = ReplyVerdict::Bad;
+    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
+    if (!held) return {.verdict = failure};
     const TimerTableImage& wanted = *schedule.table;
     const EventChanges changes = CompareEvents(*held, wanted, false, sunEvents);
     const auto detail = [&](int event) {
@@ -45,5 +46,5 @@ SunUpdateOutcome UpdateSunEvents(const SunUpdateRequest& request) {
                ClockText(wanted[static_cast<std::size_t>(event)]) + " on " +
                LocalDateText(request.date);
     };
-    return {SendEventChanges(changes, wanted, detail), {}};
+    return {.verdict = SendEventChanges(changes, wanted, detail)};
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "link/reply_verdict.h"
 #include "sun/location.h"
 #include "sun/sun_times.h"
 
@@ -19,14 +20,16 @@ struct SunUpdateRequest {
 };
 
 struct SunUpdateOutcome {
-    // True when every changed event was sent and answered. The lines go to
-    // the link reporter: "Event 4 downloaded: dusk+00:30 is 17:34 on
-    // 2026-12-17", then "3 events already as the file has them".
-    bool done = false;
-    // Why nothing was sent before the controller was asked (the file cannot be
-    // read, a line is wrong, no location, no sun time on that date); empty
-    // when the controller did not answer, which has been reported.
-    std::string error;
+    // Why the update was refused before the controller was asked (the file
+    // cannot be read, a line is wrong, no location, no sun time on that date);
+    // empty when it was not.
+    std::string error{};
+    // Unless refused, how the controller answered: Answered when every changed
+    // event was sent and answered (or none needed sending), else how the first
+    // exchange that was not ended, its failure reported. The lines go to the
+    // link reporter: "Event 4 downloaded: dusk+00:30 is 17:34 on 2026-12-17",
+    // then "3 events already as the file has them".
+    ReplyVerdict verdict = ReplyVerdict::Answered;
 };
 
 SunUpdateOutcome UpdateSunEvents(const SunUpdateRequest& request);

@@ -1,4 +1,5 @@
-// The Direct Actions dialog (template 3100): On, Off and Dim sent at once.
+// Actions > Direct: the Direct Actions dialog (template 3100), On, Off and Dim
+// sent at once.
 #pragma once
 
 #include "platform/pm_types.h"

@@ -1,4 +1,5 @@
-// The Edit Timers dialog (template 5300): browse, change and empty TimerTable entries.
+// Timers > Edit: the Edit Timers dialog (template 5300), browses, changes and
+// empties TimerTable entries.
 #pragma once
 
 #include "platform/pm_types.h"

@@ -1,4 +1,5 @@
-// The Timers dialog (template 3200): program or clear one timer event in the controller.
+// Actions > Events: the Timers dialog (template 3200), programs or clears one
+// timer event in the controller.
 #pragma once
 
 #include "platform/pm_types.h"

@@ -79,7 +79,7 @@ bool PortReady() {
     // A port never opened is the one the setting names by default.
     OpenPort(PortHandle.Name().empty() ? DefaultBaseComm : std::string_view(PortHandle.Name()));
     if (PortHandle.IsOpen()) return true;
-    ReportText(CannotOpenText(PortHandle));
+    ReportText(CannotOpenText(PortHandle), ReportKind::PortNotOpened);
     return false;
 }
 
@@ -90,9 +90,9 @@ ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind) 
     }
     const ExchangeResult result = Exchange(frame, kind);
     if (result.end == ReplyEnd::Busy)
-        ReportText("Port busy\n");
+        ReportText("Port busy\n", ReportKind::Failure);
     else if (result.reply.empty())
-        ReportText("No reply from CP290\n");
+        ReportText("No reply from CP290\n", ReportKind::Failure);
     return result;
 }
 

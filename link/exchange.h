@@ -40,10 +40,10 @@ std::chrono::milliseconds ReplyBound(std::size_t frameBytes, CommandKind kind);
 using StrayReportHook = void (*)(std::span<const Byte> report);
 void SetStrayReportHook(StrayReportHook hook);
 
-// SendCommand reports "No reply from CP290\n" when an exchange brought no byte
-// at all, "Port busy\n" when another program kept the port past PortBusyWait,
-// and the "Cannot open ..." line when the port cannot be opened, through the
-// link reporter.
+// SendCommand reports, through the link reporter, "No reply from CP290\n" when
+// an exchange brought no byte at all and "Port busy\n" when another program
+// kept the port past PortBusyWait, both as failures, and the "Cannot open ..."
+// line as the port not opened.
 
 // How the read of a reply ended.
 enum class ReplyEnd {

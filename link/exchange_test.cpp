@@ -23,8 +23,10 @@ using namespace std::chrono_literals;
 namespace {
 
 std::vector<std::string> reported;
-void Record(std::string_view text) {
+std::vector<ReportKind> reportedKinds;
+void Record(ReportKind kind, std::string_view text) {
     reported.emplace_back(text);
+    reportedKinds.push_back(kind);
 }
 
 // Each test talks to its own simulated controller on a pseudo-terminal.
@@ -34,6 +36,7 @@ class ExchangeTest : public ::testing::Test {
         ResetProgramState();
         SetReadTimeout(150ms);
         reported.clear();
+        reportedKinds.clear();
         SetLinkReporter(&Record);
     }
     void TearDown() override { ResetProgramState(); }
@@ -115,6 +118,7 @@ TEST_F(ExchangeTest, RepliesOfAnotherShapeEndBySilence) {
         SimProcess sim(args);
         OpenOn(sim);
         reported.clear();
+        reportedKinds.clear();
         Cp290Request request =
             Query(c.kind == KindQueryEvents ? CommandQueryEvents : CommandQueryClock);
         const ExchangeResult result = SendCommand(request, c.kind);
@@ -124,6 +128,9 @@ TEST_F(ExchangeTest, RepliesOfAnotherShapeEndBySilence) {
         // Only a reply of no bytes at all is reported by the link itself.
         EXPECT_EQ(reported, c.length == 0 ? std::vector<std::string>{"No reply from CP290\n"}
                                           : std::vector<std::string>{})
+            << c.what;
+        EXPECT_EQ(reportedKinds, c.length == 0 ? std::vector<ReportKind>{ReportKind::Failure}
+                                               : std::vector<ReportKind>{})
             << c.what;
     }
 }
@@ -204,6 +211,7 @@ TEST_F(ExchangeTest, ControllerStartedAgainIsAnsweredAtTheNextCommand) {
     EXPECT_EQ(SendCommand(Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::NoPort);
     const std::string cannotOpen = "Cannot open " + link + ": No such file or directory\n";
     EXPECT_EQ(reported, std::vector<std::string>({cannotOpen}));
+    EXPECT_EQ(reportedKinds, std::vector<ReportKind>({ReportKind::PortNotOpened}));
 
     sim.emplace(args);  // started again on a new pseudo-terminal behind the same link
     const ExchangeResult again = SendCommand(Query(CommandQueryClock), KindQueryClock);
@@ -283,6 +291,7 @@ TEST_F(ExchangeTest, TimerKindsAreStoredAnsweredOrNot) {
     // why it could not.
     const std::string text = "Cannot open /dev/no-such-cp290: No such file or directory\n";
     EXPECT_EQ(reported, std::vector<std::string>({text, text}));
+    EXPECT_EQ(reportedKinds, std::vector<ReportKind>(2, ReportKind::PortNotOpened));
 }
 
 TEST_F(ExchangeTest, SentFrameGoesOutByteForByte) {

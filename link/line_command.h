@@ -1,7 +1,9 @@
 // One command that uses the line, from its first frame to its last report line:
-// a single SendCommand, an upload, a download or a query. The wait hook
-// (link_wait.h) hears Stage::Done once, when the outermost such command ends,
-// so a handler's log lines are written before the window takes input again.
+// a single SendCommand, an upload, a download or a query. Commands nest; the
+// outermost one is the command the user gave. It alone says where the command
+// ends: the wait hook (link_wait.h) hears how long it has lasted at every wait,
+// and Stage::Done once, when it ends, so a handler's log lines are written
+// before the window takes input again.
 #pragma once
 
 #include <cstddef>
@@ -30,3 +32,7 @@ std::size_t CountExchange();
 // The link, while it writes, reads or waits: hands the hook the outermost
 // command's own progress when it set one, else the exchange's.
 void LineBusy(const LinkProgress& exchangeProgress);
+
+// No command on the line and none counted, as at start-up (for tests, between
+// commands).
+void ResetLineCommands();

@@ -10,6 +10,6 @@ void SetLinkReporter(LinkReporter r) {
     reporter = r;
 }
 
-void ReportText(std::string_view text) {
-    if (reporter != nullptr) reporter(text);
+void ReportText(std::string_view text, ReportKind kind) {
+    if (reporter != nullptr) reporter(kind, text);
 }

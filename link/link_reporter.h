@@ -1,12 +1,20 @@
 // The one way the link, the queries, upload and download and the timer files
-// report: each text goes to the sink set here. The window program points it at
-// its activity log, the command-line program at its own output; with no sink
-// set, reports are dropped.
+// report: each text goes to the sink set here, with the kind of report it is.
+// The window program points it at its activity log, which takes every kind
+// alike; the command-line program and the MQTT bridge send a failure elsewhere
+// than a line. With no sink set, reports are dropped.
 #pragma once
 
 #include <string_view>
 
-using LinkReporter = void (*)(std::string_view text);
+enum class ReportKind {
+    Line,          // what a command did or the controller answered
+    Failure,       // why the controller's answer did not count: none came, it
+                   // came cut short or was not one, or the port was busy
+    PortNotOpened  // why the port cannot be opened, with the system's reason
+};
+
+using LinkReporter = void (*)(ReportKind kind, std::string_view text);
 void SetLinkReporter(LinkReporter reporter);
 // Hands one report text to the sink; a text ending in a newline is a line.
-void ReportText(std::string_view text);
+void ReportText(std::string_view text, ReportKind kind = ReportKind::Line);

@@ -4,6 +4,7 @@
 // that used the line is over. Without a hook, waiting costs nothing.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 struct LinkProgress {
@@ -15,6 +16,9 @@ struct LinkProgress {
     Unit unit = Unit::Bytes;
     std::size_t done = 0;
     std::size_t whole = 0;
+    // How long the command that uses the line has been at it, from its first
+    // frame (line_command.h); 0 outside any command.
+    std::chrono::steady_clock::duration lasted{};
 };
 
 using LinkWaitHook = void (*)(const LinkProgress& progress);

@@ -6,5 +6,5 @@
 
 void OpenPortAndReport(std::string_view portName) {
     OpenPort(portName);
-    if (!PortHandle.IsOpen()) ReportText(CannotOpenText(PortHandle));
+    if (!PortHandle.IsOpen()) ReportText(CannotOpenText(PortHandle), ReportKind::PortNotOpened);
 }

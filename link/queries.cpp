@@ -71,11 +71,13 @@ ReplyVerdict QueryEventsWithDays(EventDayWords dayWords) {
     // Nothing came: the exchange has said so.
     if (reply.empty()) return VerdictOf(KindQueryEvents, result);
     if (!StartsLikeAReply(reply)) {
-        ReportText(BadReplyText);
+        ReportText(BadReplyText, ReportKind::Failure);
         return ReplyVerdict::Bad;
     }
     // The events that came are reported; a walk short of the last one ends
     // with the incomplete reply's line.
     for (const std::string& line : EventsReportLines(reply, dayWords)) ReportText(line);
-    return DecodeEventsReply(reply) ? ReplyVerdict::Answered : ReplyVerdict::Incomplete;
+    if (DecodeEventsReply(reply)) return ReplyVerdict::Answered;
+    ReportText(IncompleteReplyText, ReportKind::Failure);
+    return ReplyVerdict::Incomplete;
 }

@@ -67,6 +67,6 @@ std::vector<std::string> EventsReportLines(std::span<const Byte> reply, EventDay
             minute, ModeText(mode), FunctionText(levelFunction), levelFunction >> 4, letter,
             UnitFromBytes(r[4], r[5])));
     };
-    if (WalkEvents(reply, report).walked < TimerEventCount) lines.push_back(IncompleteReplyText);
+    WalkEvents(reply, report);
     return lines;
 }

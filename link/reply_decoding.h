@@ -12,8 +12,10 @@
 
 #include "link/cp290_request.h"
 
-// Where the clock reply's minute, hour and day bits start and how far the reply
-// must reach for the base house code byte to have arrived.
+// The clock reply: six 0xFF, the status byte, the minute (byte 7), the hour
+// (8), the day bits (9) and the base house code (10), then the sum of those
+// four. Its texts are made once the reply has reached past the base house code
+// byte: its first ClockReplyEnd bytes.
 inline constexpr std::size_t ClockReplyEnd = 11;
 
 inline constexpr const char* IncompleteReplyText = "Incomplete reply from CP290\n";
@@ -27,8 +29,8 @@ std::optional<std::string> ClockTimeText(std::span<const Byte> reply);
 std::optional<std::string> BaseHouseText(std::span<const Byte> reply);
 // Words for an event's days other than the report's own single day names.
 using EventDayWords = std::string (*)(Byte mode, Byte days);
-// One line per event the reply brought whole, in order; when the reply ends
-// before the 128th event, the events that arrived and then IncompleteReplyText.
+// One line per event the reply brought whole, in order: 128 lines for a whole
+// reply, fewer when it ended early (DecodeEventsReply then gives no table).
 // Only bytes in the span are read, so the fill after a short reply is never data.
 // The days are the report's words unless `dayWords` is given.
 std::vector<std::string> EventsReportLines(std::span<const Byte> reply,

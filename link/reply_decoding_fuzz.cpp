@@ -37,15 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::vector<std::string> lines = EventsReportLines(reply);
-    Require(!lines.empty() && lines.size() <= static_cast<std::size_t>(TimerEventCount) + 1);
+    Require(lines.size() <= static_cast<std::size_t>(TimerEventCount));
     for (std::size_t n = 0; n < lines.size(); ++n) {
         Require(EndsWithOneNewline(lines[n]));
-        if (n < static_cast<std::size_t>(TimerEventCount) && lines[n] != IncompleteReplyText)
-            Require(lines[n].rfind("Event " + std::to_string(n) + " ", 0) == 0);
+        Require(lines[n].rfind("Event " + std::to_string(n) + " ", 0) == 0);
     }
-    const bool whole = lines.back() != IncompleteReplyText;
-    const std::size_t eventLines = lines.size() - (whole ? 0 : 1);
-    Require(whole == (eventLines == static_cast<std::size_t>(TimerEventCount)));
+    const bool whole = lines.size() == static_cast<std::size_t>(TimerEventCount);
     Require(whole == DecodeEventsReply(reply).has_value());
     return 0;
 }

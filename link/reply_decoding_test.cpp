@@ -85,8 +85,9 @@ TEST(ReplyDecoding, EventsReportAgreesWithTheUploadOnWhatIsWhole) {
     for (const Case& c : cases) {
         const std::span<const Byte> reply(whole.data(), c.keep);
         const std::vector<std::string> lines = EventsReportLines(reply);
-        ASSERT_EQ(lines.size(), c.eventLines + (c.incomplete ? 1 : 0)) << c.keep;
-        EXPECT_EQ(lines.back() == IncompleteReplyText, c.incomplete) << c.keep;
+        ASSERT_EQ(lines.size(), c.eventLines) << c.keep;
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            EXPECT_TRUE(lines[n].starts_with("Event " + std::to_string(n) + " ")) << c.keep;
         EXPECT_EQ(DecodeEventsReply(reply).has_value(), !c.incomplete) << c.keep;
     }
 

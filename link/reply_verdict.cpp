@@ -23,7 +23,7 @@ ReplyVerdict VerdictOf(CommandKind kind, const ExchangeResult& result) {
 
 ReplyVerdict VerdictReported(CommandKind kind, const ExchangeResult& result) {
     const ReplyVerdict verdict = VerdictOf(kind, result);
-    if (verdict == ReplyVerdict::Incomplete) ReportText(IncompleteReplyText);
-    if (verdict == ReplyVerdict::Bad) ReportText(BadReplyText);
+    if (verdict == ReplyVerdict::Incomplete) ReportText(IncompleteReplyText, ReportKind::Failure);
+    if (verdict == ReplyVerdict::Bad) ReportText(BadReplyText, ReportKind::Failure);
     return verdict;
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "link/exchange.h"
+#include "link/line_command.h"
 #include "link/link_reporter.h"
 #include "link/link_wait.h"
 #include "link/serial_port.h"
@@ -28,6 +29,7 @@ void ResetProgramState() {
     SetLinkReporter(nullptr);
     SetLinkWaitHook(nullptr);
     SetStrayReportHook(nullptr);
+    ResetLineCommands();
 }
 
 FreshProgramFolder::FreshProgramFolder() {

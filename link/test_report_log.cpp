@@ -10,7 +10,8 @@ constexpr const char* TestLogName = "mivra.log";
 // The reports of the fixture that lives now; one at a time.
 LogLines* testLog = nullptr;
 
-void ReportToTestLog(std::string_view text) {
+// Every kind of report is a line of the log, as in the window program.
+void ReportToTestLog(ReportKind, std::string_view text) {
     if (testLog != nullptr) AddLogText(*testLog, text);
 }
 

@@ -1,9 +1,9 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Installs the build tree into a fresh prefix and checks what mivra-mqtt
 # brings: the program, its manual page (read by man), the systemd service and
 # the example config, which the installed program reads without an error.
 # Usage: check_install.sh BUILD_DIR PREFIX BINDIR MANDIR SYSCONFDIR
-set -u
+set -euo pipefail
 build=$1 prefix=$2 bindir=$3 mandir=$4 sysconfdir=$5
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "install failed"; exit 1; }
@@ -16,8 +16,12 @@ out=$("$prefix/$bindir/mivra-mqtt" --config "$prefix/$sysconfdir/mivra/mivra-mqt
 grep -q '^ExecStart=.*/mivra-mqtt --config .*/mivra/mivra-mqtt.ini$' \
   "$prefix/lib/systemd/system/mivra-mqtt.service" || { echo "the service starts no mivra-mqtt"; exit 1; }
 command -v man >/dev/null 2>&1 || { echo "man is not installed"; exit 77; }
-out=$(MANWIDTH=80 man -l "$prefix/$mandir/man1/mivra-mqtt.1" 2>&1 >/dev/null)
+out=$(MANWIDTH=80 man -l "$prefix/$mandir/man1/mivra-mqtt.1" 2>&1 >/dev/null) ||
+  { echo "man -l mivra-mqtt.1 failed: $out"; exit 1; }
 [ -z "$out" ] || { echo "man -l mivra-mqtt.1: $out"; exit 1; }
-MANWIDTH=80 man -l "$prefix/$mandir/man1/mivra-mqtt.1" 2>/dev/null | grep -q "^NAME" ||
-  { echo "man -l mivra-mqtt.1 shows no NAME section"; exit 1; }
+# Read whole before it is searched: a search that stops at its first match
+# would cut man off, and the pipe would fail.
+shown=$(MANWIDTH=80 man -l "$prefix/$mandir/man1/mivra-mqtt.1" 2>/dev/null) ||
+  { echo "man -l mivra-mqtt.1 failed"; exit 1; }
+grep -q "^NAME" <<<"$shown" || { echo "man -l mivra-mqtt.1 shows no NAME section"; exit 1; }
 rm -rf "$prefix"

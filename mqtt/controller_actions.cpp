@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "ctl/ctl_reporter.h"
 #include "link/exchange.h"
 #include "link/frames.h"
 #include "link/line_command.h"
@@ -17,37 +16,27 @@
 
 namespace {
 
-// The first failure the core reported during the command that runs.
-std::string reportedFailure;
-bool quiet = false;
-
-void Report(std::string_view text) {
-    if (IsFailureText(text)) {
-        if (reportedFailure.empty()) reportedFailure = std::string(text);
-        // The port that cannot be opened is said by EnsurePortOpen, once.
-        if (text.substr(0, 12) != "Cannot open ") LogLine(LogLevel::Warning, text);
-        return;
+// The core's failures are warnings, said as they happen; its lines, at the
+// level `lines` gives them.
+template <LogLevel lines>
+void Report(ReportKind kind, std::string_view text) {
+    switch (kind) {
+        case ReportKind::Line:
+            LogLine(lines, text);
+            return;
+        case ReportKind::Failure:
+            LogLine(LogLevel::Warning, text);
+            return;
+        case ReportKind::PortNotOpened:
+            return;  // said by EnsurePortOpen, once until the port opens again
     }
-    if (!quiet) LogLine(LogLevel::Debug, text);
 }
 
-std::string OutcomeWord(std::string_view failure) {
-    if (failure == "No reply from CP290\n") return "no reply";
-    if (failure == IncompleteReplyText) return "incomplete reply";
-    if (failure == BadReplyText) return "bad reply";
-    if (failure == "Port busy\n") return "port busy";
-    if (failure.substr(0, 12) == "Cannot open ") return "port unavailable";
-    return "failed";
+// While the controller's table is read before a schedule's download: its lines
+// ("Event 3 ...", "Timers uploaded from CP290") are left out, failures said.
+void ReportNoLines(ReportKind kind, std::string_view text) {
+    if (kind != ReportKind::Line) Report<LogLevel::Debug>(kind, text);
 }
-
-// A command starts with no failure reported.
-struct Reported {
-    Reported() { reportedFailure.clear(); }
-    ActionOutcome Outcome() const {
-        if (reportedFailure.empty()) return {true, "answered"};
-        return {false, OutcomeWord(reportedFailure)};
-    }
-};
 
 // How a command ended, as the bridge words it on its result topic.
 ActionOutcome OutcomeOf(ReplyVerdict verdict) {
@@ -121,11 +110,11 @@ ActionOutcome SetClockNow() {
 // so that only those the schedule does not set need clearing.
 ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
     const LineCommand command;
-    quiet = true;
+    SetLinkReporter(ReportNoLines);
     TimerTableImage held{};
     bool unsaved = false;  // the bridge keeps no table to save
     const ReplyVerdict read = UploadTimers(held, unsaved);
-    quiet = false;
+    UseBridgeReporter();
     if (read != ReplyVerdict::Answered) return OutcomeOf(read);
     for (int n = 0; n < TimerEventCount; ++n) {
         const auto index = static_cast<std::size_t>(n);
@@ -152,7 +141,7 @@ ActionOutcome Schedule(const BridgeCommand& c) {
 }  // namespace
 
 void UseBridgeReporter() {
-    SetLinkReporter(Report);
+    SetLinkReporter(Report<LogLevel::Debug>);
 }
 
 bool EnsurePortOpen(const std::string& portName) {
@@ -192,20 +181,12 @@ ActionOutcome RunAction(const BridgeCommand& c, const std::string& portName) {
 
 ActionOutcome RunSunUpdate(const SunUpdateRequest& request, const std::string& portName) {
     if (!EnsurePortOpen(portName)) return {false, "port unavailable"};
-    const Reported reported;
     // What it sent and why is worth the log without --verbose.
-    SetLinkReporter([](std::string_view text) {
-        if (IsFailureText(text)) return Report(text);
-        std::string_view line = text;
-        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-        LogLine(LogLevel::Info, line);
-    });
+    SetLinkReporter(Report<LogLevel::Info>);
     const SunUpdateOutcome outcome = UpdateSunEvents(request);
     UseBridgeReporter();
     if (!outcome.error.empty()) return {false, "refused: " + outcome.error};
-    if (outcome.done) return {true, "answered"};
-    const ActionOutcome failed = reported.Outcome();
-    return failed.answered ? ActionOutcome{false, "failed"} : failed;
+    return OutcomeOf(outcome.verdict);
 }
 
 ActionOutcome AskController(const std::string& portName) {

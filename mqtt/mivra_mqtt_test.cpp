@@ -443,6 +443,19 @@ TEST_F(BridgeEndToEnd, TheSunUpdateSendsTodaysTimeOfTheSchedule) {
         30s))
         << BridgeLog();
     EXPECT_EQ(sim_->state().events.at(4)[3], wanted.event.minute);
+
+    // A controller that stopped answering: the result says how the update
+    // ended, and the log has the warning that says why.
+    write("Event 4 Everyday sunset-02:00 Normal On House code A Unit 3\n");
+    sim_.reset();
+    StartSim({"--silent", "--no-pacing"});
+    const std::size_t before = listener.On("mivra/sun/result").size();
+    listener.Publish("mivra/sun/update", "PRESS");
+    ASSERT_TRUE(WaitUntil([&] { return listener.On("mivra/sun/result").size() > before; }, 30s))
+        << BridgeLog();
+    EXPECT_EQ(listener.Last("mivra/sun/result"), R"({"command":"SUN UPDATE","outcome":"no reply"})")
+        << BridgeLog();
+    EXPECT_NE(BridgeLog().find("warning: No reply from CP290"), std::string::npos) << BridgeLog();
 }
 
 // Without a location a sun schedule is refused before anything starts, and

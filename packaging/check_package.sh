@@ -4,7 +4,7 @@
 # the menu entry and the software centre's description on what it installs,
 # the version the installed mivractl shows, and lintian with no errors.
 # Usage: check_package.sh BUILD_DIR WORK_DIR VERSION
-set -u
+set -euo pipefail
 build=$1 work=$2 version=$3
 
 for tool in cpack dpkg-deb dpkg-shlibdeps file gzip desktop-file-validate appstreamcli lintian; do
@@ -81,15 +81,19 @@ grep -q '<launchable type="desktop-id">mivra.desktop</launchable>' \
 
 # The example config is a conffile, kept across upgrades as the admin edited
 # it; the service runs unprivileged on the serial ports' group, restarts on
-# failure, and is not enabled: the package has no scripts that would.
-dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles 2>/dev/null | grep -qx /etc/mivra/mivra-mqtt.ini ||
+# failure, and is not enabled: the package has no scripts that would. The
+# control part is read whole before it is searched: a search that stops at
+# its first match would cut the reading off, and the pipe would fail.
+control=$work/control
+dpkg-deb -e "$deb" "$control" || fail "dpkg-deb cannot unpack the control part"
+grep -qx /etc/mivra/mivra-mqtt.ini "$control/conffiles" 2>/dev/null ||
   fail "/etc/mivra/mivra-mqtt.ini is not a conffile"
 unit="$root/usr/lib/systemd/system/mivra-mqtt.service"
 for line in DynamicUser=yes SupplementaryGroups=dialout Restart=on-failure WantedBy=multi-user.target; do
   grep -qx "$line" "$unit" || fail "mivra-mqtt.service lacks $line"
 done
 for script in preinst postinst prerm postrm; do
-  if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx "./$script"; then
+  if [ -e "$control/$script" ]; then
     fail "the package has a $script, and would start or enable something"
   fi
 done
@@ -105,19 +109,26 @@ grep -q '<project_license>MIT</project_license>' \
 # entry is this version.
 shown=$("$root/usr/bin/mivractl" --version 2>&1) || fail "mivractl --version: $shown"
 [ "$shown" = "mivractl $version" ] || fail "mivractl --version shows '$shown', the package is $version"
-top=$(gzip -dc "$root/usr/share/doc/mivra/changelog.gz" | head -n1)
+# The first line of a compressed text, read whole so that no pipe is cut.
+first_line() {
+  local text
+  text=$(gzip -dc "$1") || return 1
+  printf '%s\n' "${text%%$'\n'*}"
+}
+top=$(first_line "$root/usr/share/doc/mivra/changelog.gz") || fail "cannot read the changelog"
 [[ "$top" == "mivra ($version) "* ]] || fail "the changelog's newest entry is '$top', the package is $version"
 for page in mivra mivractl cp290-sim mivra-mqtt; do
-  gzip -dc "$root/usr/share/man/man1/$page.1.gz" | head -n1 | grep -q "\"mivra $version\"" ||
+  [[ "$(first_line "$root/usr/share/man/man1/$page.1.gz")" == *"\"mivra $version\""* ]] ||
     fail "the manual page $page.1 does not name version $version"
 done
 
-# lintian: no errors. Its warnings are printed for the record; the README's
-# Installing section names the ones that are left on purpose.
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1
-rc=$?
+# lintian: no errors, or the check fails. Whatever else it says is printed for
+# the record; the README's Installing section says the package passes without
+# errors or warnings, so a warning here is one to mend.
+rc=0
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || rc=$?
 cat "$work/lintian.log"
 [ "$rc" -eq 0 ] || fail "lintian found errors (exit $rc)"
 
-rm -rf "$root" "$work/_CPack_Packages"
+rm -rf "$root" "$control" "$work/_CPack_Packages"
 echo "package $(basename "$deb") made and checked"

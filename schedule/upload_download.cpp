@@ -26,7 +26,7 @@ std::optional<TimerTableImage> ReadControllerEvents(ReplyVerdict* failure) {
     if (reply.empty()) return failed(VerdictOf(KindQueryEvents, result));
     // Line noise long enough for the walk would otherwise become the schedule.
     if (!StartsLikeAReply(reply)) {
-        ReportText(BadReplyText);
+        ReportText(BadReplyText, ReportKind::Failure);
         return failed(ReplyVerdict::Bad);
     }
     const std::optional<TimerTableImage> uploaded = DecodeEventsReply(reply);
@@ -34,13 +34,13 @@ std::optional<TimerTableImage> ReadControllerEvents(ReplyVerdict* failure) {
     // events had come: their checksum had not.
     const bool cutByBound = result.end == ReplyEnd::Bound && !EventsReplyWhole(reply);
     if (!uploaded || (cutByBound && EventsChecksumHolds(reply))) {
-        ReportText(IncompleteReplyText);
+        ReportText(IncompleteReplyText, ReportKind::Failure);
         return failed(ReplyVerdict::Incomplete);
     }
     // A report the controller sent of its own inside the reply shifts the walk:
     // the checksum after the events shows it.
     if (!EventsChecksumHolds(reply)) {
-        ReportText(BadReplyText);
+        ReportText(BadReplyText, ReportKind::Failure);
         return failed(ReplyVerdict::Bad);
     }
     return uploaded;

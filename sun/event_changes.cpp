@@ -20,13 +20,6 @@ bool HeldAsWanted(int event, const TimerFrame& held, const TimerFrame& wanted) {
            wanted == SetEventEntry(event, wanted.event);
 }
 
-// Whether an event's frame was answered whole; a reply that came only in part,
-// or was no reply at all, is reported and ends the sending (nothing came: the
-// exchange has reported it).
-bool Answered(CommandKind kind, const ExchangeResult& result) {
-    return VerdictReported(kind, result) == ReplyVerdict::Answered;
-}
-
 }  // namespace
 
 EventChanges CompareEvents(const TimerTableImage& held, const TimerTableImage& wanted,
@@ -52,8 +45,8 @@ EventChanges CompareEvents(const TimerTableImage& held, const TimerTableImage& w
     return changes;
 }
 
-bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted,
-                      const std::function<std::string(int event)>& detail) {
+ReplyVerdict SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted,
+                              const std::function<std::string(int event)>& detail) {
     LineCommand command;
     const std::size_t whole = changes.send.size() + changes.clear.size();
     std::size_t done = 0;
@@ -64,10 +57,11 @@ bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted
         const bool sendNext =
             clear == changes.clear.end() || (send != changes.send.end() && *send < *clear);
         const int n = sendNext ? *send++ : *clear++;
+        // A frame not answered whole ends the sending, its reason reported.
         if (sendNext) {
-            if (!Answered(KindSendFrame,
-                          SendCommand(wanted[static_cast<std::size_t>(n)], KindSendFrame)))
-                return false;
+            const ReplyVerdict verdict = VerdictReported(
+                KindSendFrame, SendCommand(wanted[static_cast<std::size_t>(n)], KindSendFrame));
+            if (verdict != ReplyVerdict::Answered) return verdict;
             ReportText(FormatText("Event %d downloaded", n) + (detail ? ": " + detail(n) : "") +
                        "\n");
         } else {
@@ -75,12 +69,14 @@ bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted
             request.command = CommandSetEvent;
             request.mode = ModeCleared;
             request.eventNumber = n;
-            if (!Answered(KindClearEvent, SendCommand(request, KindClearEvent))) return false;
+            const ReplyVerdict verdict =
+                VerdictReported(KindClearEvent, SendCommand(request, KindClearEvent));
+            if (verdict != ReplyVerdict::Answered) return verdict;
             ReportText(FormatText("Event %d cleared\n", n));
         }
     }
     if (changes.alreadyHeld == 1) ReportText("1 event already as the file has it\n");
     if (changes.alreadyHeld > 1)
         ReportText(FormatText("%d events already as the file has them\n", changes.alreadyHeld));
-    return true;
+    return ReplyVerdict::Answered;
 }

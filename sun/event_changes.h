@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/events_reply.h"
+#include "link/reply_verdict.h"
 
 struct EventChanges {
     std::vector<int> send;   // events to download, in order
@@ -31,7 +32,8 @@ EventChanges CompareEvents(const TimerTableImage& held, const TimerTableImage& w
 
 // Sends the changes in event order, one report line each: "Event 5 downloaded"
 // (with ": " and `detail` of the event when given), "Event 9 cleared"; then
-// "12 events already as the file has them" when any were. False as soon as
-// a frame is not answered whole, with the failure reported.
-bool SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted,
-                      const std::function<std::string(int event)>& detail = {});
+// "12 events already as the file has them" when any were. Stops at the first
+// frame not answered whole and returns how it ended, its failure reported;
+// Answered when every change was.
+ReplyVerdict SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted,
+                              const std::function<std::string(int event)>& detail = {});

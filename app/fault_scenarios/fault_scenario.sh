@@ -3,6 +3,7 @@
 # with one fault switched on, and checks that the program still answers, that
 # its log says what happened and that no data was lost.
 # Usage: fault_scenario.sh SCENARIO MIVRA CP290_SIM [MIVRACTL]
+set -euo pipefail
 scenario=$1
 MIVRA=$(realpath "$2")
 SIM=$(realpath "$3")

@@ -8,6 +8,7 @@
 # Usage: repeat_scenario.sh MIVRA CP290_SIM CYCLES [QUERIES_PER_CYCLE]
 # CI runs a few cycles; scripts/long_run.sh runs enough for a log of 100,000
 # lines (about 780 Query > Events of 128 lines), also under AddressSanitizer.
+set -euo pipefail
 MIVRA=$(realpath "$1")
 SIM=$(realpath "$2")
 cycles=$3
@@ -115,7 +116,9 @@ quit_with_f3 no
 finished=$(date +%s.%N)
 if grep -q 'LeakSanitizer' "$work/mivra.out"; then fail "leaks reported"; fi
 leak_note="no leak check (not an AddressSanitizer build)"
-if grep -q '__asan_init' "$MIVRA" 2>/dev/null || nm -D "$MIVRA" 2>/dev/null | grep -q __asan; then
+# grep -c reads all that nm writes: a search that stopped at its first match
+# would cut nm off, and the pipe would fail.
+if grep -q '__asan_init' "$MIVRA" 2>/dev/null || nm -D "$MIVRA" 2>/dev/null | grep -c __asan >/dev/null; then
   leak_note="LeakSanitizer: no leaks reported at exit"
 fi
 awk -v c="$cycles" -v q="$queries" -v l="$lines" -v s="$started" -v f="$finished" \
