@@ -258,7 +258,7 @@ void Bridge::Execute(const BridgeCommand& command) {
         return;
     }
     LogLine(LogLevel::Warning, command.target + " " + what + ": " + outcome.how);
-    if (outcome.how.rfind("refused", 0) == 0) return;
+    if (outcome.refused) return;
     // A command that failed: does the controller answer at all?
     CheckController();
 }

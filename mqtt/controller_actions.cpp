@@ -134,7 +134,7 @@ ActionOutcome Schedule(const BridgeCommand& c) {
     const SchedulePayload schedule = c.action == CommandAction::ScheduleText
                                          ? ScheduleFromText(c.payload)
                                          : ScheduleFromTimerFile(c.payload);
-    if (!schedule.table) return {false, "refused: " + schedule.error};
+    if (!schedule.table) return {false, "refused: " + schedule.error, true};
     return DownloadSchedule(*schedule.table);
 }
 
@@ -185,7 +185,7 @@ ActionOutcome RunSunUpdate(const SunUpdateRequest& request, const std::string& p
     SetLinkReporter(Report<LogLevel::Info>);
     const SunUpdateOutcome outcome = UpdateSunEvents(request);
     UseBridgeReporter();
-    if (!outcome.error.empty()) return {false, "refused: " + outcome.error};
+    if (!outcome.error.empty()) return {false, "refused: " + outcome.error, true};
     return OutcomeOf(outcome.verdict);
 }
 

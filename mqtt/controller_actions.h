@@ -12,10 +12,12 @@ struct ActionOutcome {
     // "answered", or how it failed: "no reply", "incomplete reply", "bad reply",
     // "port busy", "port unavailable", or why the command was refused.
     std::string how;
+    // Refused before anything was sent (a schedule or sun time that is wrong):
+    // it says nothing of whether the controller answers.
+    bool refused = false;
 };
 
-// The core's reports go to the bridge's log; the failures among them are kept
-// for the outcome of the command that runs.
+// The core's reports go to the bridge's log, its failures as warnings.
 void UseBridgeReporter();
 
 // Each takes the name of the controller's port (COM1 .. COM4 or a device path).
