@@ -29,11 +29,9 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "no virtual display"
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/virtual_display.sh"
+start_virtual_display "$work" || fail "no virtual display"
+pids+=("$display_pid")
 export QT_QPA_PLATFORM=xcb
 
 "$sim" --no-pacing --clock-set --link "$work/cp290" >/dev/null 2>"$work/sim.log" &

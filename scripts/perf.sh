@@ -92,10 +92,10 @@ echo "|---|---|---|---|"
     { printf "| %s | %.1f | %.1f | %.1f |\n", commas($1), $2, $3, $3 / $2 }'
 
 # Start-up: both programs on one virtual display, started alternately.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
+source scripts/virtual_display.sh
+start_virtual_display "$work" || { echo "no virtual display" >&2; exit 1; }
+pids+=("$display_pid")
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 "$bin/tools/cp290-sim" --no-pacing --link "$work/cp290" >/dev/null 2>&1 &
 pids+=($!)

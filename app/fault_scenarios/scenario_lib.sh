@@ -3,6 +3,7 @@
 # would, and checks on the log and the files. Sourced by the scenario scripts.
 # Needs MIVRA and SIM (paths to the program and the simulated controller).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
 
 work=$(mktemp -d /tmp/mivra-fault-XXXXXX)
 chmod 755 "$work"
@@ -43,10 +44,8 @@ wait_for() {
 }
 
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  pids+=($!)
-  wait_for 10 test -s "$work/display" || fail "no virtual display"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  start_virtual_display "$work" || fail "no virtual display"
+  pids+=("$display_pid")
   export QT_QPA_PLATFORM=xcb
 }
 
