@@ -15,7 +15,9 @@ bool OpenCurrentTimerFile(FileStream& file, const std::string& name) {
         file.reset(std::fopen(name.c_str(), "rb"));
         return static_cast<bool>(file);
     }
-    file.reset(std::fopen(name.c_str(), "wb"));
+    // Made only if the name is still free, and never at the end of a link
+    // planted there since: "x" is O_EXCL.
+    file.reset(std::fopen(name.c_str(), "wbx"));
     return false;
 }
 
