@@ -357,7 +357,7 @@ void Bridge::ListenForReports() {
 void Bridge::CheckController() {
     const ActionOutcome outcome = AskController(portName_);
     // Another program's long exchange says nothing about the controller.
-    if (outcome.how != "port busy") SetAvailable(outcome.answered, outcome.how);
+    if (!outcome.busy) SetAvailable(outcome.answered, outcome.how);
     const auto poll = std::chrono::seconds(config_.pollSeconds);
     nextCheck_ = Clock::now() + (answers_.value_or(false) ? poll : std::min(poll, OfflineCheck));
 }

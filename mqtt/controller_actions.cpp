@@ -52,7 +52,7 @@ ActionOutcome OutcomeOf(ReplyVerdict verdict) {
         case ReplyVerdict::NoPort:
             return {false, "port unavailable"};
         case ReplyVerdict::Busy:
-            return {false, "port busy"};
+            return {.answered = false, .how = "port busy", .busy = true};
     }
     return {false, "bad reply"};
 }

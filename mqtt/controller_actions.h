@@ -15,6 +15,8 @@ struct ActionOutcome {
     // Refused before anything was sent (a schedule or sun time that is wrong):
     // it says nothing of whether the controller answers.
     bool refused = false;
+    // Another program held the port: it too says nothing of the controller.
+    bool busy = false;
 };
 
 // The core's reports go to the bridge's log, its failures as warnings.
