@@ -110,6 +110,7 @@ void Bridge::Handle(const MqttEvent& event) {
             OnConnected();
             break;
         case MqttEvent::Kind::Disconnected:
+            brokerTakenUp_ = false;
             LogLine(LogLevel::Warning, "no connection to the broker " + config_.brokerHost + ":" +
                                            std::to_string(config_.BrokerPort()) + "; trying again");
             break;
@@ -130,6 +131,7 @@ void Bridge::OnConnected() {
     client_.Subscribe(topics_.prefix + "/sun/update");
     client_.Subscribe(topics_.DiscoveryStatus());
     client_.Subscribe(topics_.AllDiscoveryConfigs());
+    brokerTakenUp_ = true;
     PublishAll();
 }
 
@@ -163,7 +165,10 @@ void Bridge::PublishState(const UnitConfig& unit) {
 
 void Bridge::PublishStatus() {
     // Until the controller was first asked, the last will's "offline" stands.
-    if (!answers_) return;
+    // A controller that answers before the connection is taken up waits for
+    // it, so that "online" never comes before the configs and states it
+    // speaks for.
+    if (!answers_ || !brokerTakenUp_) return;
     client_.Publish(topics_.Status(), *answers_ ? "online" : "offline", true);
 }
 

@@ -67,6 +67,7 @@ class Bridge {
     std::map<std::string, UnitState> states_;  // by address, "A1"
     std::set<std::string> wantedConfigs_;      // "light/A1", "button/clock"
     std::optional<bool> answers_;              // whether the controller answers
+    bool brokerTakenUp_ = false;  // the broker has had this connection's configs and states
     Clock::time_point nextCheck_{};
     UnitReportReader reader_;
     // The local day whose sun update was last queued: one a day, whatever the
