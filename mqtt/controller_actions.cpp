@@ -13,6 +13,7 @@
 #include "mqtt/daemon_log.h"
 #include "mqtt/schedule_payload.h"
 #include "schedule/upload_download.h"
+#include "sun/event_changes.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ void Report(ReportKind kind, std::string_view text) {
         case ReportKind::PortNotOpened:
             return;  // said by EnsurePortOpen, once until the port opens again
     }
-}
-
-// While the controller's table is read before a schedule's download: its lines
-// ("Event 3 ...", "Timers uploaded from CP290") are left out, failures said.
-void ReportNoLines(ReportKind kind, std::string_view text) {
-    if (kind != ReportKind::Line) Report<LogLevel::Debug>(kind, text);
 }
 
 // How a command ended, as the bridge words it on its result topic.
@@ -106,28 +101,15 @@ ActionOutcome SetClockNow() {
     return outcome;
 }
 
-// The controller then holds exactly `wanted`: its own events are read first,
-// so that only those the schedule does not set need clearing.
+// The controller then holds exactly `wanted`, as mivractl's download --replace
+// leaves it: its own table is read first, so that only what differs is sent
+// and only what the schedule does not set is cleared.
 ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
     const LineCommand command;
-    SetLinkReporter(ReportNoLines);
-    TimerTableImage held{};
-    bool unsaved = false;  // the bridge keeps no table to save
-    const ReplyVerdict read = UploadTimers(held, unsaved);
-    UseBridgeReporter();
-    if (read != ReplyVerdict::Answered) return OutcomeOf(read);
-    for (int n = 0; n < TimerEventCount; ++n) {
-        const auto index = static_cast<std::size_t>(n);
-        if (!IsSetEntry(held[index]) || IsSetEntry(wanted[index])) continue;
-        Cp290Request request;
-        request.command = CommandSetEvent;
-        request.mode = ModeCleared;
-        request.eventNumber = n;
-        const ActionOutcome cleared =
-            FromExchange(KindClearEvent, SendCommand(request, KindClearEvent));
-        if (!cleared.answered) return cleared;
-    }
-    return OutcomeOf(DownloadTimers(wanted));
+    ReplyVerdict failure = ReplyVerdict::Bad;
+    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
+    if (!held) return OutcomeOf(failure);
+    return OutcomeOf(SendEventChanges(CompareEvents(*held, wanted, true), wanted));
 }
 
 ActionOutcome Schedule(const BridgeCommand& c) {
