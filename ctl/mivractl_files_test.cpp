@@ -291,6 +291,29 @@ TEST_F(MivractlFiles, ImportReadsLineByLineAndRefusesTextPastItsBounds) {
     EXPECT_EQ(Ctl({"show", "x.tmr"}).out, good);
 }
 
+// A text with no event line would give a timer file of zeros, which a download
+// makes the controller's: refused unless the text says so in words.
+TEST_F(MivractlFiles, ImportOfATextWithoutAnEventLineIsRefusedUnlessItSaysNoEvents) {
+    Write(Path("empty.txt"), "");
+    Write(Path("comments.txt"), "# week\n\n");
+    Write(Path("none.txt"), "# cleared\nNo events\n");
+    for (const char* text : {"empty.txt", "comments.txt"}) {
+        SCOPED_TRACE(text);
+        const Outcome o = Ctl({"import", text, "x.tmr"});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "mivractl: " + std::string(text) +
+                             ": no event line; a schedule that is to hold no event says so on a "
+                             "line of its own: No events; x.tmr not written\n");
+        EXPECT_FALSE(fs::exists(Path("x.tmr")));
+    }
+    const Outcome none = Ctl({"import", "none.txt", "x.tmr"});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(Read(Path("x.tmr")), std::string(128 * 28, '\0'));
+    // And export writes it back so.
+    const Outcome exported = Ctl({"export", "x.tmr"});
+    EXPECT_NE(exported.out.find("\nNo events\n"), std::string::npos) << exported.out;
+}
+
 // A NUL would cut the message short and an escape sequence would drive the
 // terminal: what the user wrote is shown with its control bytes escaped.
 TEST_F(MivractlFiles, MessagesShowWhatWasWrittenWithControlBytesEscaped) {

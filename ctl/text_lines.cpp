@@ -4,12 +4,18 @@
 #include <cstring>
 #include <utility>
 
+int TextLines::Get() {
+    if (in_ != nullptr) return std::getc(in_);
+    if (at_ == text_.size()) return EOF;
+    return static_cast<unsigned char>(text_[at_++]);
+}
+
 bool TextLines::Next(std::string& line) {
     if (!error_.empty()) return false;
     line.clear();
     errno = 0;
     int c = 0;
-    while ((c = std::getc(in_)) != EOF && c != '\n') {
+    while ((c = Get()) != EOF && c != '\n') {
         if (line.size() == TextLineRoom) {
             error_ = "line " + std::to_string(number_ + 1) + " is longer than " +
                      std::to_string(TextLineRoom) + " characters";
@@ -17,7 +23,7 @@ bool TextLines::Next(std::string& line) {
         }
         line += static_cast<char>(c);
     }
-    if (std::ferror(in_) != 0) {
+    if (in_ != nullptr && std::ferror(in_) != 0) {
         error_ = std::string("cannot be read: ") + std::strerror(errno != 0 ? errno : EIO);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 inline constexpr std::size_t TextLineRoom = 4096;         // characters a line, its newline apart
 inline constexpr std::size_t TextFileRoom = 1024 * 1024;  // bytes in all
@@ -14,6 +15,8 @@ inline constexpr std::size_t TextFileRoom = 1024 * 1024;  // bytes in all
 class TextLines {
   public:
     explicit TextLines(std::FILE* in) : in_(in) {}
+    // The same lines and bounds over a text already in memory (a message).
+    explicit TextLines(std::string_view text) : text_(text) {}
 
     // The next line without its newline (a last line may have none). False at
     // the end of the text, or when it went past a bound or could not be read:
@@ -24,7 +27,11 @@ class TextLines {
     int LineNumber() const { return number_; }
 
   private:
-    std::FILE* in_;
+    int Get();
+
+    std::FILE* in_ = nullptr;
+    std::string_view text_;
+    std::size_t at_ = 0;
     std::size_t total_ = 0;
     int number_ = 0;
     std::string error_;

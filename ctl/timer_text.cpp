@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "ctl/event_words.h"
+#include "ctl/text_lines.h"
 #include "link/frames.h"
+#include "log/printable_text.h"
 
 namespace {
 
@@ -250,6 +252,10 @@ bool ReadLine(LineReader& in, ParsedLine& parsed, const SunTimesFor& sun) {
     return ReadEventWords(in, parsed, sun);
 }
 
+bool IsNoEventsLine(const std::vector<std::string>& words) {
+    return words.size() == 2 && SameWord(words[0], "No") && SameWord(words[1], "events");
+}
+
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line.substr(0, line.find('#')));
     std::vector<std::string> words;
@@ -344,13 +350,18 @@ std::string ExportTimerText(const TimerTableImage& table, const SunWordsByEvent&
         "# STEP: after Dim 0 (dim) .. 10 (bright), as mivractl dim; Level 0..15 is the\n"
         "#   controller's own level (0 the brightest)\n"
         "# Event N clear: download clears the event; Event N not set: empty, as uploaded;\n"
-        "# Event N bytes: the 28-byte record in hex. Events not listed are empty (zeros).\n";
+        "# Event N bytes: the 28-byte record in hex. Events not listed are empty (zeros).\n"
+        "# No events: a schedule without any, alone (a text without event lines is refused).\n";
+    bool any = false;
     for (int event = 0; event < TimerEventCount; ++event) {
         const TimerFrame& frame = table[static_cast<std::size_t>(event)];
         if (frame == TimerFrame{}) continue;
         const auto sun = sunWords.find(event);
         text += RecordLine(event, frame, sun == sunWords.end() ? nullptr : &sun->second) + "\n";
+        any = true;
     }
+    // An empty table reads back as itself, not as a text that lost its events.
+    if (!any) text += std::string(NoEventsLine) + "\n";
     return text;
 }
 
@@ -368,6 +379,30 @@ bool TimerTextImporter::AddLine(const std::string& line) {
     ++number_;
     std::vector<std::string> words = Words(line);
     if (words.empty()) return true;
+    if (IsNoEventsLine(words)) {
+        if (firstEventLine_ != 0) {
+            error_ = TimerTextError{number_,
+                                    words[0],
+                                    "an event line: \"No events\" cannot stand beside the "
+                                    "events of line " +
+                                        std::to_string(firstEventLine_),
+                                    {},
+                                    {}};
+            return false;
+        }
+        noEventsLine_ = number_;
+        return true;
+    }
+    if (noEventsLine_ != 0) {
+        error_ =
+            TimerTextError{number_,
+                           words[0],
+                           "nothing past \"No events\" of line " + std::to_string(noEventsLine_) +
+                               ", which says the schedule holds no event",
+                           {},
+                           {}};
+        return false;
+    }
     const std::string eventWord = words.size() > 1 ? words[1] : std::string{};
     LineReader reader(std::move(words), number_);
     ParsedLine parsed;
@@ -385,6 +420,7 @@ bool TimerTextImporter::AddLine(const std::string& line) {
         return false;
     }
     first = number_;
+    if (firstEventLine_ == 0) firstEventLine_ = number_;
     table_[static_cast<std::size_t>(parsed.event)] = parsed.frame;
     if (parsed.sun) sunWords_[parsed.event] = *parsed.sun;
     return true;
@@ -394,6 +430,11 @@ TimerTextImport TimerTextImporter::Result() const {
     TimerTextImport result;
     if (error_) {
         result.error = *error_;
+    } else if (firstEventLine_ == 0 && noEventsLine_ == 0) {
+        result.error.whole = std::string(
+                                 "no event line; a schedule that is to hold no event "
+                                 "says so on a line of its own: ") +
+                             NoEventsLine;
     } else {
         result.table = table_;
         result.sunWords = sunWords_;
@@ -401,17 +442,23 @@ TimerTextImport TimerTextImporter::Result() const {
     return result;
 }
 
-TimerTextImport ImportTimerText(const std::string& text, const SunTimesFor& sun) {
+TimerTextImport ImportTimerText(std::string_view text, const SunTimesFor& sun) {
     TimerTextImporter importer(sun);
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line) && importer.AddLine(line)) {
+    TextLines lines(text);
+    for (std::string line; lines.Next(line) && importer.AddLine(line);) {
+    }
+    if (!lines.Error().empty()) {
+        TimerTextImport past;
+        past.error.whole = lines.Error();
+        return past;
     }
     return importer.Result();
 }
 
 std::string ErrorText(const TimerTextError& error) {
-    const std::string word = error.word.empty() ? "end of line" : "\"" + error.word + "\"";
+    if (!error.whole.empty()) return error.whole;
+    const std::string word =
+        error.word.empty() ? "end of line" : "\"" + PrintableText(error.word) + "\"";
     const std::string what = error.problem.empty() ? "expected " + error.expected : error.problem;
     return "line " + std::to_string(error.line) + ": " + word + ": " + what;
 }

@@ -11,13 +11,18 @@
 // it; "Level 0..15" gives the controller's own level (15 the dimmest), which
 // older files use and which reads the same as ever. A time may follow the sun
 // (sun/sun_time_words.h); it becomes that date's time at the location.
+//   No events              (the schedule holds no event: download clears them all)
 // Blank lines are allowed and '#' starts a comment. Words may be in any case.
+// A text with no event line at all (empty, or comments only) is refused: it is
+// far more often a file or message that went wrong than a wish to clear every
+// event, so that wish is written out as "No events", alone.
 #pragma once
 
 #include <array>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,7 +55,13 @@ struct TimerTextError {
     std::string word;  // empty when the line ended where a word was expected
     std::string expected;
     std::string problem;  // instead of `expected`: a word that is right but cannot be used
+    // Instead of all of the above: what is wrong with the text as a whole (past
+    // the bounds of text_lines.h, or no event line in it).
+    std::string whole;
 };
+
+// The line that says a schedule holds no event on purpose.
+inline constexpr const char* NoEventsLine = "No events";
 
 struct TimerTextImport {
     std::optional<TimerTableImage> table;  // set when every line was read
@@ -74,12 +85,17 @@ class TimerTextImporter {
     TimerTableImage table_{};
     SunWordsByEvent sunWords_;
     std::array<int, TimerEventCount> givenOn_{};  // the line each event came on
+    int firstEventLine_ = 0;
+    int noEventsLine_ = 0;  // where "No events" stood, if it did
     int number_ = 0;
     std::optional<TimerTextError> error_;
 };
 
-// The whole text at once. Stops where the importer stops.
-TimerTextImport ImportTimerText(const std::string& text, const SunTimesFor& sun = {});
+// The whole text at once, within the bounds of text_lines.h (what import reads
+// from a file), so that a text far too long is refused at its bound. Stops
+// where the importer stops.
+TimerTextImport ImportTimerText(std::string_view text, const SunTimesFor& sun = {});
 
-// "line 4: \"Munday\": expected a day ..." for a message.
+// "line 4: \"Munday\": expected a day ..." for a message; what was written is
+// shown printable (log/printable_text.h).
 std::string ErrorText(const TimerTextError& error);

@@ -279,6 +279,83 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"Event 1 Monday 07:30 Normal On Level 0 House code B Unit 12\n\nEvent 1 clear", 3,
                 "1", "an event not given before (it is on line 1)"}));
 
+// An empty file or message is far more often a mistake than a wish to clear
+// every event: a text says that wish in words, on a line of its own.
+TEST(TimerText, ATextWithoutAnEventLineIsRefusedUnlessItSaysNoEvents) {
+    struct Case {
+        std::string text;
+        bool taken;
+        std::string error;  // the start of ErrorText
+    };
+    const std::string event = "Event 1 Monday 07:30 Normal On House code B Unit 12\n";
+    const std::string noEventLine = "no event line; a schedule that is to hold no event says so";
+    const std::vector<Case> cases = {
+        {"", false, noEventLine},
+        {"\n\n   \r\n", false, noEventLine},
+        {"# the porch\n# nothing yet\n", false, noEventLine},
+        {"No events\n", true, ""},
+        {"# cleared for the winter\n  no EVENTS  # all of them\r\n", true, ""},
+        {"Event 7 clear\n", true, ""},
+        {"Event 8 not set\n", true, ""},
+        {"No events\n" + event, false,
+         "line 2: \"Event\": expected nothing past \"No events\" of line 1"},
+        {event + "No events\n", false, "line 2: \"No\": expected an event line"},
+        {"No events please\n", false, "line 1: \"No\": expected \"Event\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TimerTextImport got = ImportTimerText(c.text);
+        EXPECT_EQ(got.table.has_value(), c.taken) << ErrorText(got.error);
+        if (c.taken) continue;
+        EXPECT_EQ(ErrorText(got.error).rfind(c.error, 0), 0u) << ErrorText(got.error);
+    }
+    const TimerTextImport none = ImportTimerText("No events\n");
+    ASSERT_TRUE(none.table);
+    EXPECT_EQ(*none.table, TimerTableImage{});
+}
+
+TEST(TimerText, AnEmptyTableIsExportedAsNoEventsAndReadBack) {
+    const std::string text = ExportTimerText(TimerTableImage{});
+    EXPECT_NE(text.find("\nNo events\n"), std::string::npos) << text;
+    const TimerTextImport back = ImportTimerText(text);
+    ASSERT_TRUE(back.table) << ErrorText(back.error);
+    EXPECT_EQ(*back.table, TimerTableImage{});
+    // A table with events says nothing of the kind.
+    EXPECT_EQ(ExportTimerText(TableOfEntries()).find("\nNo events"), std::string::npos);
+}
+
+// A text in memory (a message) has the bounds of a file read by import.
+TEST(TimerText, ATextInMemoryIsBoundAsAFileIs) {
+    const std::string good = "Event 9 Everyday 22:00 Security Off House code A Unit 1\n";
+    const std::string longest = "# " + std::string(4094, 'x') + "\n";
+    std::string huge = good;
+    while (huge.size() <= 1024 * 1024) huge += longest;
+    struct Case {
+        std::string text;
+        std::string error;  // empty: taken
+    };
+    const std::vector<Case> cases = {
+        {good + longest, ""},
+        {good + "#" + longest, "line 2 is longer than 4096 characters"},
+        {std::string(64 * 1024, '\0'), "line 1 is longer than 4096 characters"},
+        {huge, "longer than 1048576 bytes, far more than the text of a timer file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const TimerTextImport got = ImportTimerText(c.text);
+        EXPECT_EQ(got.table.has_value(), c.error.empty());
+        if (!c.error.empty()) EXPECT_EQ(ErrorText(got.error), c.error);
+    }
+}
+
+TEST(TimerText, AWrongWordIsShownPrintable) {
+    const TimerTextImport got =
+        ImportTimerText("Event 1 Mon\xFF\x1B[2J 07:30 Normal On House code B Unit 12\n");
+    ASSERT_FALSE(got.table);
+    EXPECT_EQ(ErrorText(got.error).rfind("line 1: \"Mon\\xFF\\x1B[2J\": expected a day", 0), 0u)
+        << ErrorText(got.error);
+}
+
 TEST(TimerText, ShowListsOnlyTheSetEventsInTheReportsWords) {
     TimerTableImage table = TableOfEntries();
     table[20] = TimersDialogSet(20, ModeNormal, 0x80, 32, 32, 'A', 1, 7, 10);

@@ -5,11 +5,13 @@
 
 #include "link/link_wait.h"
 #include "link/serial_port.h"
+#include "log/printable_text.h"
 #include "mqtt/command_message.h"
 #include "mqtt/controller_actions.h"
 #include "mqtt/daemon_log.h"
 #include "mqtt/daily_time.h"
 #include "mqtt/ha_discovery.h"
+#include "mqtt/json_text.h"
 #include "settings/settings.h"
 
 namespace {
@@ -53,8 +55,15 @@ const char* ActionWord(CommandAction action) {
     return "?";
 }
 
+// The outcome may quote what a message held: shown printable, so that any
+// bytes at all make valid JSON.
 std::string ResultPayload(const std::string& command, const std::string& outcome) {
-    return nlohmann::json{{"command", command}, {"outcome", outcome}}.dump();
+    return JsonText(nlohmann::json{{"command", command}, {"outcome", PrintableText(outcome)}});
+}
+
+// Another bridge's name, as it may be shown.
+std::string ShownName(std::string_view name) {
+    return PrintableText(name.substr(0, 160));
 }
 
 }  // namespace
@@ -64,6 +73,7 @@ Bridge::Bridge(BridgeConfig config, MqttClient& client)
       portName_(config_.port.value_or(std::string(DefaultBaseComm))),
       client_(client),
       topics_(config_),
+      claim_(NewBridgeName()),
       queue_(QueueRoom) {
     for (const DiscoveryMessage& m : DiscoveryMessages(config_, topics_))
         wantedConfigs_.insert(m.component + "/" + m.object);
@@ -76,9 +86,20 @@ Bridge::~Bridge() {
     serving = nullptr;
 }
 
-void Bridge::Run(const volatile std::sig_atomic_t& stop) {
+BridgeEnd Bridge::Run(const volatile std::sig_atomic_t& stop) {
     CheckController();
     while (stop == 0) {
+        if (claim_.GivenWayTo()) {
+            LogLine(LogLevel::Error, "another bridge serves the topics under " + topics_.prefix +
+                                         "/ on this broker (" + ShownName(*claim_.GivenWayTo()) +
+                                         "); stop it, or give this one another --prefix");
+            return BridgeEnd::AnotherBridge;
+        }
+        if (claim_.TakeUp(Clock::now())) {
+            LogLine(LogLevel::Info, "no other bridge serves the topics under " + topics_.prefix +
+                                        "/: serving them");
+            ServePrefix();
+        }
         if (std::optional<MqttEvent> event =
                 client_.Next(queue_.Size() > 0 ? milliseconds{0} : IdleSlice))
             Handle(*event);
@@ -98,6 +119,7 @@ void Bridge::Run(const volatile std::sig_atomic_t& stop) {
         }
     }
     LogLine(LogLevel::Info, "stopping");
+    return BridgeEnd::Stopped;
 }
 
 void Bridge::ServeEventsOnly() {
@@ -111,6 +133,7 @@ void Bridge::Handle(const MqttEvent& event) {
             break;
         case MqttEvent::Kind::Disconnected:
             brokerTakenUp_ = false;
+            claim_.Disconnected();
             LogLine(LogLevel::Warning, "no connection to the broker " + config_.brokerHost + ":" +
                                            std::to_string(config_.BrokerPort()) + "; trying again");
             break;
@@ -124,6 +147,19 @@ void Bridge::OnConnected() {
     LogLine(LogLevel::Info, "connected to the broker " + config_.brokerHost + ":" +
                                 std::to_string(config_.BrokerPort()));
     // A clean session each time: the subscriptions are made again.
+    client_.Subscribe(topics_.Ping());
+    client_.Subscribe(topics_.Here());
+    client_.Subscribe(topics_.Status());
+    // The broker handles a client's packets in order: the question goes out
+    // after the subscription to its answer is in place.
+    if (claim_.Connected(Clock::now())) {
+        client_.Publish(topics_.Ping(), claim_.Name(), false);
+        return;
+    }
+    ServePrefix();
+}
+
+void Bridge::ServePrefix() {
     client_.Subscribe(topics_.prefix + "/+/set");
     client_.Subscribe(topics_.prefix + "/+/brightness/set");
     client_.Subscribe(topics_.prefix + "/house/+/set");
@@ -172,20 +208,50 @@ void Bridge::PublishStatus() {
     client_.Publish(topics_.Status(), *answers_ ? "online" : "offline", true);
 }
 
+// The messages that keep a second bridge off the prefix; true when `event`
+// was one of them.
+bool Bridge::OnClaimMessage(const MqttEvent& event) {
+    if (event.topic == topics_.Ping()) {
+        if (!event.retained && claim_.Asked(event.payload)) {
+            LogLine(LogLevel::Warning, "another bridge (" + ShownName(event.payload) +
+                                           ") asked whether the topics under " + topics_.prefix +
+                                           "/ are served: told it they are");
+            client_.Publish(topics_.Here(), claim_.Name(), false);
+        }
+        return true;
+    }
+    if (event.topic == topics_.Here()) {
+        if (!event.retained) claim_.Answered(event.payload);
+        return true;
+    }
+    return false;
+}
+
 void Bridge::OnMessage(const MqttEvent& event) {
     if (LogVerbose()) {
         std::string shown = event.payload.substr(0, 200);
         for (char& c : shown)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '.';
         LogLine(LogLevel::Debug,
-                "received " + event.topic + (event.retained ? " (retained)" : "") + ": " + shown);
+                "received " + event.topic + (event.retained ? " (retained)" : "") + ": " + shown +
+                    (event.length > shown.size() ? " (" + std::to_string(event.length) + " bytes)"
+                                                 : ""));
     }
+    if (OnClaimMessage(event)) return;
     if (event.topic == topics_.DiscoveryStatus()) {
         // Home Assistant started again: it wants every config and state anew.
         if (event.payload == "online") {
             LogLine(LogLevel::Info, "Home Assistant is online; discovery sent again");
             PublishAll();
         }
+        return;
+    }
+    if (event.topic == topics_.Status()) {
+        // A last will of a bridge that gave way, or one left from an earlier
+        // run, would otherwise stand against the controller's real availability.
+        if (claim_.Serving() && brokerTakenUp_ && answers_ &&
+            event.payload != (*answers_ ? "online" : "offline"))
+            PublishStatus();
         return;
     }
     if (const auto name = ParseDiscoveryTopic(topics_, event.topic)) {
@@ -201,7 +267,8 @@ void Bridge::OnMessage(const MqttEvent& event) {
         LogLine(LogLevel::Warning, "ignored the retained command on " + event.topic);
         return;
     }
-    const CommandMessage message = ReadCommandMessage(config_, topics_, event.topic, event.payload);
+    const CommandMessage message =
+        ReadCommandMessage(config_, topics_, event.topic, event.payload, event.length);
     if (!message.command) {
         LogLine(LogLevel::Warning, "ignored " + event.topic + ": " + message.refusal);
         if (!message.target.empty())

@@ -12,10 +12,16 @@
 #include <string>
 
 #include "ctl/unit_reports.h"
+#include "mqtt/bridge_claim.h"
 #include "mqtt/bridge_config.h"
 #include "mqtt/command_queue.h"
 #include "mqtt/mqtt_client.h"
 #include "mqtt/topics.h"
+
+enum class BridgeEnd {
+    Stopped,        // by a signal
+    AnotherBridge,  // another bridge serves the prefix on the broker: GivenWayTo()
+};
 
 class Bridge {
   public:
@@ -24,8 +30,10 @@ class Bridge {
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
 
-    // Until `stop` is set (SIGTERM, SIGINT); the command being run is ended first.
-    void Run(const volatile std::sig_atomic_t& stop);
+    // Until `stop` is set (SIGTERM, SIGINT), or until it finds another bridge
+    // serving its prefix; the command being run is ended first.
+    BridgeEnd Run(const volatile std::sig_atomic_t& stop);
+    const std::optional<std::string>& GivenWayTo() const { return claim_.GivenWayTo(); }
 
     // While an exchange runs: takes the MQTT events in, so commands queue (and
     // a flood is bounded) even during a download of many seconds.
@@ -43,6 +51,8 @@ class Bridge {
 
     void Handle(const MqttEvent& event);
     void OnConnected();
+    void ServePrefix();
+    bool OnClaimMessage(const MqttEvent& event);
     void OnMessage(const MqttEvent& event);
     void PublishAll();
     void PublishDiscovery();
@@ -63,6 +73,7 @@ class Bridge {
     std::string portName_;
     MqttClient& client_;
     BridgeTopics topics_;
+    PrefixClaim claim_;
     CommandQueue queue_;
     std::map<std::string, UnitState> states_;  // by address, "A1"
     std::set<std::string> wantedConfigs_;      // "light/A1", "button/clock"

@@ -6,12 +6,25 @@
 
 #include "ctl/text_lines.h"
 #include "ctl/timer_file_io.h"
+#include "log/printable_text.h"
 #include "sun/location.h"
 
 namespace {
 
 std::string Quoted(std::string_view word) {
-    return "\"" + std::string(word) + "\"";
+    return "\"" + PrintableText(word) + "\"";
+}
+
+// Names that end up in topics, in Home Assistant, in the broker's log: no
+// control characters, and UTF-8 (which MQTT requires of topics and JSON of
+// its texts).
+bool PlainText(std::string_view text) {
+    return PrintableText(text) == text;
+}
+
+std::string NotPlain(std::string_view text, const char* what) {
+    return Quoted(text) + ": " + what +
+           " may hold no control characters and no bytes that are not UTF-8";
 }
 
 std::string_view Trim(std::string_view text) {
@@ -70,6 +83,12 @@ void PutUnit(std::vector<UnitConfig>& units, UnitConfig unit) {
 bool SetValue(BridgeConfig& c, std::string_view key, std::string_view value, std::string& error) {
     const auto text = std::string(value);
     if (key == "broker") return ParseBroker(value, c, error);
+    if ((key == "user" || key == "client-id" || key == "prefix" || key == "discovery-prefix") &&
+        !PlainText(value))
+        return error = NotPlain(value, key == "user"        ? "the user name"
+                                       : key == "client-id" ? "the client id"
+                                                            : "a topic prefix"),
+               false;
     if (key == "user") {
         c.user = text;
     } else if (key == "password-file") {
@@ -140,6 +159,15 @@ std::string AddressText(const UnitAddress& address) {
     return std::string(1, address.house) + std::to_string(address.unit);
 }
 
+std::string DefaultClientId(std::string_view host, std::string_view prefix) {
+    std::string id = "mivra-mqtt-" + std::string(host) + "-" + std::string(prefix);
+    for (std::size_t i = 11; i < id.size(); ++i) {
+        const auto c = static_cast<unsigned char>(id[i]);
+        if (!std::isalnum(c) && c != '-' && c != '.') id[i] = '_';
+    }
+    return id;
+}
+
 bool ParseBroker(std::string_view text, BridgeConfig& config, std::string& error) {
     std::string_view host = text;
     std::optional<std::string_view> port;
@@ -189,12 +217,20 @@ std::optional<UnitConfig> ParseUnitOption(std::string_view text, std::string& er
     }
     UnitConfig unit{*parsed, *kind, ""};
     if (second != std::string_view::npos) unit.name = std::string(Trim(rest.substr(second + 1)));
+    if (!PlainText(unit.name)) {
+        error = NotPlain(unit.name, "a unit's name");
+        return std::nullopt;
+    }
     if (unit.name.empty()) unit.name = AddressText(unit.address);
     return unit;
 }
 
 ConfigResult ReadConfigText(std::string_view text, std::string_view fileName, BridgeConfig base) {
     BridgeConfig config = std::move(base);
+    // A byte-order mark, as some Windows editors write one.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
+        text.remove_prefix(ByteOrderMark.size());
     std::string section;
     int lineNumber = 0;
     std::vector<std::pair<UnitAddress, int>> unitLines;
@@ -268,7 +304,7 @@ const std::vector<OptionShape>& Options() {
         {"user", "NAME", "the user name at the broker"},
         {"password-file", "FILE", "the broker password, the first line of FILE"},
         {"ca-file", "FILE", "connect with TLS, trusting the certificates in FILE (port 8883)"},
-        {"client-id", "ID", "the MQTT client id (mivra-mqtt)"},
+        {"client-id", "ID", "the MQTT client id (mivra-mqtt-HOST-PREFIX)"},
         {"prefix", "TOPIC", "the prefix of the bridge's topics (mivra)"},
         {"discovery-prefix", "TOPIC", "Home Assistant's discovery prefix (homeassistant)"},
         {"brightness-scale", "100|255", "what full brightness is on the brightness topics (100)"},

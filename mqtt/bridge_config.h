@@ -27,7 +27,7 @@ struct BridgeConfig {
     std::string user;
     std::string passwordFile;  // the password is read from here, never given on the command line
     std::string caFile;        // TLS to the broker when set
-    std::string clientId = "mivra-mqtt";
+    std::string clientId;      // DefaultClientId() when none is given
     std::string prefix = "mivra";
     std::string discoveryPrefix = "homeassistant";
     int brightnessScale = 100;        // the brightness topics count 0..100 or 0..255
@@ -65,6 +65,12 @@ bool ParseBroker(std::string_view text, BridgeConfig& config, std::string& error
 
 // "A1".
 std::string AddressText(const UnitAddress& address);
+
+// "mivra-mqtt-HOST-PREFIX": bridges on two machines, or for two prefixes, never
+// share an id (a broker drops the older of two connections with one id, and
+// each would drop the other every second). Characters other than letters,
+// digits, '-' and '.' become '_'.
+std::string DefaultClientId(std::string_view host, std::string_view prefix);
 
 inline constexpr const char* BridgeUsageLine =
     "usage: mivra-mqtt [--config FILE] [--broker HOST[:PORT]] [--port NAME] "

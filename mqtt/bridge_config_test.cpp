@@ -1,8 +1,13 @@
 #include "mqtt/bridge_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+
+#include "mqtt/password_file.h"
 
 namespace {
 
@@ -150,6 +155,100 @@ TEST(BridgeConfig, AWrongFileLineIsNamed) {
         const ConfigResult r = ReadConfigText(text, "f.ini", BridgeConfig{});
         EXPECT_FALSE(r.config) << text;
         EXPECT_EQ(r.error.substr(0, expected.size()), expected) << r.error;
+    }
+}
+
+// Names end up in topics, in Home Assistant's JSON and in logs: a control
+// byte or a byte that is no UTF-8 is refused with the line it stands on.
+TEST(BridgeConfig, NamesWithControlBytesOrNoUtf8AreRefusedWithTheirLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[mqtt]\nprefix = mi\x1Bvra\n", "f.ini line 2: \"mi\\x1Bvra\": a topic prefix may hold"},
+        {"[mqtt]\ndiscovery_prefix = h\xFFa\n", "f.ini line 2: \"h\\xFFa\": a topic prefix"},
+        {"[mqtt]\nclient_id = id\x7F\n", "f.ini line 2: \"id\\x7F\": the client id may hold"},
+        {"[mqtt]\nuser = \xC3\n", "f.ini line 2: \"\\xC3\": the user name may hold"},
+        {"[units]\n\nA1 = light Porch\xC2\x9B\n",
+         "f.ini line 3: \"Porch\\xC2\\x9B\": a unit's name"},
+        {"[units]\nA1 = light Po\xE9ch\n", "f.ini line 2: \"Po\\xE9ch\": a unit's name"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const ConfigResult r = ReadConfigText(text, "f.ini", BridgeConfig{});
+        EXPECT_FALSE(r.config) << text;
+        EXPECT_EQ(r.error.substr(0, expected.size()), expected) << r.error;
+    }
+    const ConfigResult option = Parse({"--unit", "A1:light:Porch\x07"});
+    ASSERT_FALSE(option.config);
+    EXPECT_EQ(option.error,
+              "--unit \"Porch\\x07\": a unit's name may hold no control characters "
+              "and no bytes that are not UTF-8");
+    // Letters of any script are names like any other.
+    const ConfigResult kitchen = ReadConfigText("[units]\nA1 = light Küche\n", "f.ini", {});
+    ASSERT_TRUE(kitchen.config) << kitchen.error;
+    EXPECT_EQ(kitchen.config->units[0].name, "Küche");
+}
+
+TEST(BridgeConfig, AByteOrderMarkAtTheStartIsTaken) {
+    const ConfigResult r =
+        ReadConfigText("\xEF\xBB\xBF[mqtt]\nprefix = x10\n", "f.ini", BridgeConfig{});
+    ASSERT_TRUE(r.config) << r.error;
+    EXPECT_EQ(r.config->prefix, "x10");
+    // Only at the start: elsewhere it is a byte of a key like any other.
+    EXPECT_FALSE(ReadConfigText("[mqtt]\n\xEF\xBB\xBFprefix = x10\n", "f.ini", {}).config);
+}
+
+TEST(BridgeConfig, TheDefaultClientIdIsThisHostsAndThisPrefixs) {
+    EXPECT_EQ(DefaultClientId("pi4", "mivra"), "mivra-mqtt-pi4-mivra");
+    EXPECT_EQ(DefaultClientId("pi4.lan", "home/x10 cellar"), "mivra-mqtt-pi4.lan-home_x10_cellar");
+    EXPECT_NE(DefaultClientId("a", "mivra"), DefaultClientId("b", "mivra"));
+    EXPECT_NE(DefaultClientId("a", "up"), DefaultClientId("a", "down"));
+    EXPECT_TRUE(Parse({}).config->clientId.empty()) << "filled in at start from the host name";
+}
+
+class PasswordFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("mivra-password-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string Make(const std::string& name, const std::string& bytes, mode_t mode) {
+        const std::string path = (folder_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        ::chmod(path.c_str(), mode);
+        return path;
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(PasswordFileTest, OnlyARegularFileWithAFirstLineGivesAPassword) {
+    const std::string fifo = (folder_ / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string password, error, warning;  // the start of error and warning
+    };
+    const std::vector<Case> cases = {
+        {Make("plain", "s3cret\nsecond line\n", 0600), "s3cret", "", ""},
+        {Make("crlf", "s3cret\r\n", 0640), "s3cret", "", ""},
+        {Make("shared", "s3cret", 0644), "s3cret", "",
+         "the password file " + (folder_ / "shared").string() + " can be read by every user"},
+        {Make("empty", "", 0600), "",
+         "the password file " + (folder_ / "empty").string() + " is empty", ""},
+        {Make("blank", "\n", 0600), "", "the password file", ""},
+        // A pipe would hold the start until someone wrote to it.
+        {fifo, "", "the password file " + fifo + " is not a regular file", ""},
+        {folder_.string(), "", "the password file " + folder_.string() + " is not a regular file",
+         ""},
+        {(folder_ / "none").string(), "", "cannot read the password file", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const PasswordFile read = ReadPasswordFile(c.path);
+        EXPECT_EQ(read.password, c.password);
+        EXPECT_EQ(read.error.rfind(c.error, 0), 0u) << read.error;
+        EXPECT_EQ(read.error.empty(), c.error.empty()) << read.error;
+        EXPECT_EQ(read.warning.rfind(c.warning, 0), 0u) << read.warning;
+        EXPECT_EQ(read.warning.empty(), c.warning.empty()) << read.warning;
     }
 }
 

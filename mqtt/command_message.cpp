@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "log/printable_text.h"
+#include "mqtt/mqtt_client.h"
 #include "mqtt/schedule_payload.h"
 
 namespace {
@@ -18,11 +20,9 @@ std::string Upper(std::string_view text) {
     return upper;
 }
 
-// A payload shown in a message: short, and printable.
+// A word from a topic or a payload shown in a message: short, and printable.
 std::string Shown(std::string_view payload) {
-    std::string shown;
-    for (char c : payload.substr(0, 40))
-        shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+    std::string shown = PrintableText(payload.substr(0, 40));
     if (payload.size() > 40) shown += "...";
     return "\"" + shown + "\"";
 }
@@ -52,7 +52,7 @@ const UnitConfig* FindUnit(const BridgeConfig& config, const UnitAddress& addres
 CommandMessage UnitCommand(const BridgeConfig& config, std::string_view addressWord,
                            std::string_view leaf, std::string_view payload) {
     const auto address = ParseUnit(addressWord);
-    if (!address) return Refuse("", "\"" + std::string(addressWord) + "\" is no unit address");
+    if (!address) return Refuse("", Shown(addressWord) + " is no unit address");
     const std::string target = AddressText(*address);
     const UnitConfig* unit = FindUnit(config, *address);
     if (!unit) return Refuse("", target + " is not one of the configured units");
@@ -91,8 +91,10 @@ int BrightnessFromPosition(int position, int scale) {
     return (position * scale + 5) / 10;
 }
 
-CommandMessage ReadCommandMessage(const BridgeConfig& config, const BridgeTopics& topics,
-                                  std::string_view topic, std::string_view payload) {
+namespace {
+
+CommandMessage ReadWholeMessage(const BridgeConfig& config, const BridgeTopics& topics,
+                                std::string_view topic, std::string_view payload) {
     const std::string head = topics.prefix + "/";
     if (topic.substr(0, head.size()) != head) return Refuse("", "not a topic of the bridge");
     std::string_view rest = topic.substr(head.size());
@@ -117,7 +119,7 @@ CommandMessage ReadCommandMessage(const BridgeConfig& config, const BridgeTopics
     if (rest.substr(0, 6) == "house/" && rest.size() == 11 && rest.substr(7) == "/set") {
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[6])));
         if (letter < 'A' || letter > 'P')
-            return Refuse("", "\"" + std::string(1, rest[6]) + "\" is no house code A .. P");
+            return Refuse("", Shown(rest.substr(6, 1)) + " is no house code A .. P");
         const std::string target = "house/" + std::string(1, letter);
         const auto on = OnOff(payload);
         if (!on) return Refuse(target, Shown(payload) + " is neither ON nor OFF");
@@ -129,4 +131,19 @@ CommandMessage ReadCommandMessage(const BridgeConfig& config, const BridgeTopics
     const std::string_view leaf = rest.substr(slash + 1);
     if (leaf != "set" && leaf != "brightness/set") return Refuse("", "no command topic");
     return UnitCommand(config, rest.substr(0, slash), leaf, payload);
+}
+
+}  // namespace
+
+CommandMessage ReadCommandMessage(const BridgeConfig& config, const BridgeTopics& topics,
+                                  std::string_view topic, std::string_view payload,
+                                  std::size_t length) {
+    if (length <= MessageRoom && payload.size() == length)
+        return ReadWholeMessage(config, topics, topic, payload);
+    // Only the topic is read, for whom the refusal is.
+    const CommandMessage topicOnly = ReadWholeMessage(config, topics, topic, "");
+    if (topicOnly.target.empty() && !topicOnly.command) return topicOnly;
+    return Refuse(topicOnly.target, "a message of " + std::to_string(length) +
+                                        " bytes; the bridge takes at most " +
+                                        std::to_string(MessageRoom));
 }

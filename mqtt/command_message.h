@@ -3,6 +3,7 @@
 // is refused with the reason, and nothing goes to the controller.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,16 @@ struct CommandMessage {
     std::string refusal;
 };
 
+// `length` is the whole message's when `payload` holds only its start (see
+// MqttEvent); a message longer than MessageRoom is refused unread. Every text
+// of a refusal is printable UTF-8, whatever bytes came.
 CommandMessage ReadCommandMessage(const BridgeConfig& config, const BridgeTopics& topics,
-                                  std::string_view topic, std::string_view payload);
+                                  std::string_view topic, std::string_view payload,
+                                  std::size_t length);
+inline CommandMessage ReadCommandMessage(const BridgeConfig& config, const BridgeTopics& topics,
+                                         std::string_view topic, std::string_view payload) {
+    return ReadCommandMessage(config, topics, topic, payload, payload.size());
+}
 
 // Brightness on the topics (0 .. scale) and the dim slider's positions (0 .. 10):
 // the nearest position, and back the position's share of the scale, rounded.

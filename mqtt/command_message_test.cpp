@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "log/printable_text.h"
 #include "mqtt/command_queue.h"
 #include "mqtt/daily_time.h"
+#include "mqtt/mqtt_client.h"
 
 namespace {
 
@@ -47,6 +49,74 @@ TEST(CommandMessage, EachTopicAndPayloadBecomesItsCommand) {
     }
     const std::string file(128 * 28, '\0');
     EXPECT_TRUE(ReadCommandMessage(config, topics, "mivra/schedule/file/set", file).command);
+}
+
+// Whatever bytes come, the refusal is printable UTF-8: it goes into the JSON
+// of a result and into the journal.
+TEST(CommandMessage, MalformedBytesOnEveryTopicAreRefusedPrintably) {
+    const BridgeConfig config = Units();
+    const BridgeTopics topics(config);
+    const std::vector<std::string> payloads = {
+        "\xFF\xFE",   "\xC3", "O\0N", "\x1B[2J", "\xE2\x82", "Event 5 Mon\xFF 07:30 Normal On",
+        "\xC2\x9B31m"};
+    const std::vector<std::string> topicsToTry = {
+        "mivra/A1/set",         "mivra/A1/brightness/set", "mivra/B3/set",
+        "mivra/house/A/set",    "mivra/schedule/text/set", "mivra/schedule/file/set",
+        "mivra/house/\xC3/set", "mivra/\xFF\x1B/set"};
+    for (const std::string& topic : topicsToTry) {
+        for (const std::string& payload : payloads) {
+            SCOPED_TRACE(PrintableText(topic + " " + payload));
+            const CommandMessage m = ReadCommandMessage(config, topics, topic, payload);
+            EXPECT_FALSE(m.command);
+            EXPECT_EQ(PrintableText(m.refusal), m.refusal);
+            EXPECT_EQ(PrintableText(m.target), m.target);
+        }
+    }
+    const CommandMessage word = ReadCommandMessage(config, topics, "mivra/schedule/text/set",
+                                                   "Event 5 Mon\xFF 07:30 Normal On\n");
+    EXPECT_EQ(word.refusal,
+              "line 1: \"Mon\\xFF\": expected a day (Monday or Mon), a list "
+              "(Mon,Wed,Fri), a range (Mon-Fri), Everyday, Today, Tomorrow or Past "
+              "event; or clear, not set or bytes");
+}
+
+TEST(CommandMessage, AScheduleWithoutAnEventLineOrPastItsBoundsIsRefused) {
+    const BridgeConfig config = Units();
+    const BridgeTopics topics(config);
+    const std::string noEventLine =
+        "no event line; a schedule that is to hold no event says so on a line of its own: No "
+        "events";
+    struct Case {
+        std::string payload;
+        std::size_t length;  // of the whole message, of which `payload` is the start
+        std::string refusal;
+    };
+    const std::string longLine = "# " + std::string(5000, 'x') + "\n";
+    const std::vector<Case> cases = {
+        {"", 0, noEventLine},
+        {"# nothing\n\n", 11, noEventLine},
+        {"No events\n", 10, ""},
+        {longLine, longLine.size(), "line 1 is longer than 4096 characters"},
+        {std::string(MessageRoom + 1, '#'), 64u << 20,
+         "a message of 67108864 bytes; the bridge takes at most 1048576"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        const CommandMessage m =
+            ReadCommandMessage(config, topics, "mivra/schedule/text/set", c.payload, c.length);
+        EXPECT_EQ(m.refusal, c.refusal);
+        EXPECT_EQ(m.command.has_value(), c.refusal.empty());
+        EXPECT_EQ(m.target, "schedule");
+    }
+    // Any topic: a message past the room is refused by its length alone, for
+    // the target it names.
+    const CommandMessage clock = ReadCommandMessage(
+        config, topics, "mivra/clock/set", std::string(MessageRoom + 1, 'x'), MessageRoom + 1);
+    EXPECT_FALSE(clock.command);
+    EXPECT_EQ(clock.target, "clock");
+    const CommandMessage nobody = ReadCommandMessage(config, topics, "mivra/A9/set",
+                                                     std::string(MessageRoom + 1, 'x'), 1u << 30);
+    EXPECT_EQ(nobody.refusal, "A9 is not one of the configured units");
 }
 
 TEST(CommandMessage, BrightnessMapsOntoTheElevenPositionsAndBack) {

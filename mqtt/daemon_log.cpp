@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "log/printable_text.h"
+
 namespace {
 
 bool verbose = false;
@@ -63,10 +65,13 @@ bool LogVerbose() {
 void LogLine(LogLevel level, std::string_view text) {
     if (level == LogLevel::Debug && !verbose) return;
     while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    // One line per event: a text of many lines is joined.
-    std::string line(text);
-    for (char& c : line)
+    // One line per event: a text of many lines is joined. What came from
+    // outside (a topic, a payload, a config line) may hold any bytes: none of
+    // them reaches the journal or a terminal as a control byte.
+    std::string joined(text);
+    for (char& c : joined)
         if (c == '\n') c = ' ';
+    const std::string line = PrintableText(joined);
     const std::lock_guard lock(writing);
     if (ToJournal())
         std::fprintf(stderr, "<%d>%s\n", Priority(level), line.c_str());

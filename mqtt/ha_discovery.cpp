@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mqtt/json_text.h"
+
 namespace {
 
 using nlohmann::json;
@@ -57,7 +59,7 @@ std::vector<DiscoveryMessage> DiscoveryMessages(const BridgeConfig& config,
         const std::string component = unit.kind == UnitKind::Light ? "light" : "switch";
         const std::string object = AddressText(unit.address);
         messages.push_back({component, object, topics.DiscoveryConfig(component, object),
-                            UnitPayload(unit, topics, config.brightnessScale).dump()});
+                            JsonText(UnitPayload(unit, topics, config.brightnessScale))});
     }
     json clock = Common(topics, "clock", "Set clock");
     clock["command_topic"] = topics.prefix + "/clock/set";
@@ -65,6 +67,6 @@ std::vector<DiscoveryMessage> DiscoveryMessages(const BridgeConfig& config,
     clock["entity_category"] = "config";
     clock["icon"] = "mdi:clock-edit-outline";
     messages.push_back(
-        {"button", "clock", topics.DiscoveryConfig("button", "clock"), clock.dump()});
+        {"button", "clock", topics.DiscoveryConfig("button", "clock"), JsonText(clock)});
     return messages;
 }

@@ -1,5 +1,7 @@
 // mivra-mqtt: the CP290's units on an MQTT broker, with their state, the
 // controller's availability and Home Assistant's discovery.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -12,11 +14,14 @@
 #include "ctl/timer_text.h"
 #include "link/exchange.h"
 #include "link/serial_port.h"
+#include "log/printable_text.h"
 #include "mqtt/bridge.h"
 #include "mqtt/bridge_config.h"
 #include "mqtt/controller_actions.h"
 #include "mqtt/daemon_log.h"
+#include "mqtt/host_lock.h"
 #include "mqtt/mqtt_client.h"
+#include "mqtt/password_file.h"
 #include "settings/settings.h"
 #include "sun/location.h"
 
@@ -24,6 +29,8 @@ namespace {
 
 constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
+// The settings cannot work as they are (or another bridge serves the same
+// topics): starting again will not help, and the service does not.
 constexpr int ExitUsage = 2;
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -42,13 +49,11 @@ void CatchStopSignals() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-// The first line of the file, without its line end.
-bool ReadPassword(const std::string& path, std::string& password, std::string& error) {
-    std::string text;
-    if (error = ReadTextFile(path, text); !error.empty()) return false;
-    password = text.substr(0, text.find('\n'));
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-    return true;
+std::string HostName() {
+    char host[256] = "";
+    if (::gethostname(host, sizeof host) != 0) return "localhost";
+    host[sizeof host - 1] = '\0';
+    return host;
 }
 
 // With a sun schedule: the location (from the options, else ./mivra.ini, only
@@ -92,7 +97,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     ConfigResult parsed = ParseBridgeCommandLine(words);
     if (!parsed.config) {
-        std::fprintf(stderr, "mivra-mqtt: %s\n%s\n", parsed.error.c_str(), BridgeUsageLine);
+        std::fprintf(stderr, "mivra-mqtt: %s\n%s\n", PrintableText(parsed.error).c_str(),
+                     BridgeUsageLine);
         return ExitUsage;
     }
     BridgeConfig& config = *parsed.config;
@@ -110,6 +116,12 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
 
+    if (config.clientId.empty()) config.clientId = DefaultClientId(HostName(), config.prefix);
+    if (std::string error; !HoldClientIdOnThisHost(config.clientId, error)) {
+        LogLine(LogLevel::Error, error);
+        return ExitUsage;
+    }
+
     MqttSettings mqtt;
     mqtt.host = config.brokerHost;
     mqtt.port = config.BrokerPort();
@@ -118,11 +130,19 @@ int main(int argc, char** argv) {
     mqtt.caFile = config.caFile;
     mqtt.willTopic = config.prefix + "/status";
     if (!config.passwordFile.empty()) {
-        std::string error;
-        if (!ReadPassword(config.passwordFile, mqtt.password, error)) {
-            LogLine(LogLevel::Error, error);
-            return ExitFailed;
+        if (config.user.empty()) {
+            LogLine(LogLevel::Error,
+                    "a password file names no user: the broker takes a password "
+                    "only with a user (--user or [mqtt] user)");
+            return ExitUsage;
         }
+        const PasswordFile password = ReadPasswordFile(config.passwordFile);
+        if (!password.error.empty()) {
+            LogLine(LogLevel::Error, password.error);
+            return ExitUsage;
+        }
+        if (!password.warning.empty()) LogLine(LogLevel::Warning, password.warning);
+        mqtt.password = password.password;
     }
 
     CatchStopSignals();
@@ -146,11 +166,17 @@ int main(int argc, char** argv) {
         LogLine(LogLevel::Error, error);
         return ExitFailed;
     }
+    BridgeEnd end = BridgeEnd::Stopped;
     {
         Bridge bridge(config, client);
-        bridge.Run(stopRequested);
+        end = bridge.Run(stopRequested);
+    }
+    ClosePort();
+    if (end == BridgeEnd::AnotherBridge) {
+        // The status is the other bridge's to say.
+        client.Leave();
+        return ExitUsage;
     }
     client.Stop(config.prefix + "/status", "offline");
-    ClosePort();
     return ExitDone;
 }

@@ -1,6 +1,7 @@
 // mivra-mqtt end to end: a real mosquitto broker on loopback, the simulated
 // controller on a pseudo-terminal, and the bridge between them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -16,6 +17,7 @@ namespace {
 using namespace mqtttest;
 using cp290sim::SimProcess;
 using nlohmann::json;
+using namespace std::string_literals;
 
 std::size_t CountOf(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -357,6 +359,188 @@ TEST_F(BridgeEndToEnd, BadPayloadsAreRefusedAndSendNothing) {
     listener.Publish("mivra/A1/set", "ON");
     EXPECT_TRUE(listener.WaitFor("mivra/A1/state", "ON")) << BridgeLog();
     EXPECT_EQ(CountOf(Directs(), "frame direct"), 1u) << Directs();
+}
+
+// Bytes that are no UTF-8, control bytes, NULs and nothing at all, on every
+// topic the bridge listens to: each refusal is valid JSON, and the bridge
+// goes on serving.
+TEST_F(BridgeEndToEnd, EveryTopicTakesMalformedBytesAndTheBridgeStaysUp) {
+    StartSim({"--no-pacing"});
+    Listener listener(broker_->Port());
+    StartBridge();
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    const std::vector<std::string> topics = {
+        "mivra/A1/set",       "mivra/A1/brightness/set", "mivra/A3/set",
+        "mivra/house/A/set",  "mivra/schedule/text/set", "mivra/schedule/file/set",
+        "mivra/sun/update",   "mivra/bridge/ping",       "mivra/bridge/here",
+        "mivra/status",       "homeassistant/status",    "homeassistant/light/mivra/A1/config",
+        "mivra/Z\xC3\xA9/set"};
+    const std::vector<std::string> payloads = {
+        "\xFF\xFE\xFD",
+        "Event 5 Mon\xFF 07:30 Normal On House code B Unit 12\n",
+        "\xC3",
+        "O\0N"s,
+        "\x1B[2J\x9B",
+        std::string(5000, '\x80'),
+        "",
+    };
+    for (const std::string& topic : topics)
+        for (const std::string& payload : payloads) listener.Publish(topic, payload);
+    // Served after all of them, in order: the bridge took every one.
+    listener.Publish("mivra/A1/set", "ON");
+    ASSERT_TRUE(listener.WaitFor("mivra/A1/state", "ON", 20s)) << BridgeLog();
+    EXPECT_TRUE(bridge_->WaitExit(0ms) == std::nullopt) << BridgeLog();
+    std::size_t refusals = 0;
+    for (const Message& m : listener.Messages()) {
+        if (m.topic.size() < 7 || m.topic.substr(m.topic.size() - 7) != "/result") continue;
+        const json result = json::parse(m.payload, nullptr, false);
+        ASSERT_FALSE(result.is_discarded()) << m.topic << ": " << m.payload;
+        const std::string outcome = result["outcome"];
+        if (outcome.rfind("refused: ", 0) == 0) ++refusals;
+        EXPECT_EQ(outcome.find('\x1B'), std::string::npos) << outcome;
+    }
+    EXPECT_GT(refusals, 0u);
+    EXPECT_EQ(CountOf(Directs(), "frame direct"), 1u) << Directs();
+    EXPECT_EQ(BridgeLog().find('\x1B'), std::string::npos);
+    EXPECT_EQ(listener.Last("mivra/status"), "online");
+}
+
+// An empty message is how an MQTT user deletes a retained one: it must never
+// clear the controller. Clearing every event is asked for in words.
+TEST_F(BridgeEndToEnd, AnEmptyScheduleClearsNothingAndNoEventsClearsAll) {
+    StartSim({"--no-pacing"});
+    Listener listener(broker_->Port());
+    StartBridge();
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    const std::string answered = R"({"command":"DOWNLOAD","outcome":"answered"})";
+    listener.Publish("mivra/schedule/text/set",
+                     "Event 5 Mon-Fri 07:30 Normal On House code B Unit 12\n"
+                     "Event 6 Everyday 22:00 Normal Off House code A Unit 1\n");
+    ASSERT_TRUE(listener.WaitFor("mivra/schedule/result", answered, 30s)) << BridgeLog();
+    ASSERT_EQ(sim_->state().events.size(), 2u);
+
+    for (const std::string& payload : {"", "\n# nothing\n"}) {
+        SCOPED_TRACE(payload);
+        const std::size_t results = listener.On("mivra/schedule/result").size();
+        listener.Publish("mivra/schedule/text/set", payload);
+        ASSERT_TRUE(
+            WaitUntil([&] { return listener.On("mivra/schedule/result").size() > results; }, 10s));
+        const std::string outcome = json::parse(*listener.Last("mivra/schedule/result"))["outcome"];
+        EXPECT_EQ(outcome.rfind("refused: no event line", 0), 0u) << outcome;
+        EXPECT_EQ(sim_->state().events.size(), 2u);
+    }
+    listener.Publish("mivra/schedule/text/set", "No events\n");
+    ASSERT_TRUE(WaitUntil([&] { return sim_->state().events.empty(); }, 30s)) << BridgeLog();
+    EXPECT_TRUE(listener.WaitFor("mivra/schedule/result", answered));
+}
+
+long PeakKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// A message far past what a command can hold is refused by its length: the
+// bridge never copies it. Only libmosquitto holds it, as its packet and as
+// its message, so the peak grows by twice the message and nothing more.
+TEST_F(BridgeEndToEnd, AHugeMessageIsRefusedWithoutBeingCopied) {
+    StartSim({"--no-pacing"});
+    Listener listener(broker_->Port());
+    StartBridge();
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    const long before = PeakKilobytes(bridge_->Pid());
+    ASSERT_GT(before, 0);
+    const std::size_t size = 64u << 20;
+    std::string huge;
+    huge.reserve(size);
+    while (huge.size() < size) huge += "# the same comment line, again and again, to the end\n";
+    huge.resize(size);
+    listener.Publish("mivra/schedule/text/set", huge);
+    ASSERT_TRUE(listener.WaitFor(
+        "mivra/schedule/result",
+        R"({"command":"","outcome":"refused: a message of 67108864 bytes; the bridge takes at most 1048576"})",
+        30s))
+        << BridgeLog();
+    const long grown = PeakKilobytes(bridge_->Pid()) - before;
+    EXPECT_LT(grown, static_cast<long>(size / 1024 * 5 / 2)) << grown << " kB";
+    listener.Publish("mivra/A1/set", "ON");
+    EXPECT_TRUE(listener.WaitFor("mivra/A1/state", "ON")) << BridgeLog();
+}
+
+// One bridge a prefix on a broker: a second one refuses to start, whatever
+// its client id, and the first goes on as it was.
+TEST_F(BridgeEndToEnd, ASecondBridgeOnTheSamePrefixRefusesToStart) {
+    StartSim({"--no-pacing"});
+    Listener listener(broker_->Port());
+    StartBridge();
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    const std::vector<std::string> common = {BridgeProgram(), "--broker",
+                                             "127.0.0.1:" + std::to_string(broker_->Port()),
+                                             "--port", Link().string()};
+    struct Case {
+        std::vector<std::string> extra;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        // Another machine's bridge, as its client id differs.
+        {{"--client-id", "elsewhere"}, "another bridge serves the topics under mivra/"},
+        // On this machine with the same (default) client id: the broker would
+        // drop the first connection for the second, so it is refused at once.
+        {{}, "another mivra-mqtt on this machine uses the client id mivra-mqtt-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> args = common;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const fs::path log = folder_ / "second.log";
+        fs::remove(log);
+        Child second(args, log);
+        EXPECT_EQ(second.WaitExit(15s), 2) << ReadWhole(log);
+        EXPECT_NE(ReadWhole(log).find(c.said), std::string::npos) << ReadWhole(log);
+    }
+    EXPECT_NE(BridgeLog().find("another bridge ("), std::string::npos) << BridgeLog();
+    EXPECT_TRUE(bridge_->WaitExit(0ms) == std::nullopt);
+    // The first bridge's availability and commands are as they were.
+    EXPECT_EQ(listener.Last("mivra/status"), "online");
+    listener.Publish("mivra/A1/set", "ON");
+    EXPECT_TRUE(listener.WaitFor("mivra/A1/state", "ON")) << BridgeLog();
+}
+
+// What cannot work as written ends the start with exit status 2, which the
+// service does not restart, and says what was wrong.
+TEST_F(BridgeEndToEnd, ASettingThatCannotWorkEndsTheStartWithStatusTwo) {
+    const fs::path config = folder_ / "bridge.ini";
+    const fs::path fifo = folder_ / "password.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path empty = folder_ / "empty-password";
+    std::ofstream(empty).close();
+    struct Case {
+        std::string configText;
+        std::vector<std::string> extra;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"[units]\nA1 = light Porch\x1B[2J\n", {}, "bridge.ini line 2: \"Porch\\x1B[2J\""},
+        {"[mqtt]\nprefix = mi\x01vra\n", {}, "bridge.ini line 2: \"mi\\x01vra\""},
+        {"[mqtt]\nclient_id = a\xFFb\n", {}, "bridge.ini line 2: \"a\\xFFb\""},
+        {"[mqtt]\nuser = me\n", {"--password-file", fifo.string()}, "is not a regular file"},
+        {"[mqtt]\nuser = me\n", {"--password-file", empty.string()}, "is empty"},
+        {"[mqtt]\n", {"--password-file", empty.string()}, "a password file names no user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::ofstream(config, std::ios::binary) << c.configText;
+        std::vector<std::string> args = {BridgeProgram(), "--config", config.string(), "--broker",
+                                         "127.0.0.1:" + std::to_string(broker_->Port())};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const fs::path log = folder_ / "start.log";
+        fs::remove(log);
+        Child start(args, log);
+        EXPECT_EQ(start.WaitExit(10s), 2) << ReadWhole(log);
+        EXPECT_NE(ReadWhole(log).find(c.said), std::string::npos) << ReadWhole(log);
+        EXPECT_EQ(ReadWhole(log).find('\x1B'), std::string::npos);
+    }
 }
 
 // A schedule sent as text, then as a timer file's bytes: each time the

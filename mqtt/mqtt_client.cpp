@@ -2,6 +2,8 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
+
 #include "mqtt/daemon_log.h"
 
 namespace {
@@ -85,6 +87,13 @@ void MqttClient::Stop(const std::string& finalTopic, const std::string& finalPay
     started_ = false;
 }
 
+void MqttClient::Leave() {
+    if (handle_ == nullptr || !started_) return;
+    mosquitto_disconnect(handle_);
+    mosquitto_loop_stop(handle_, false);
+    started_ = false;
+}
+
 void MqttClient::Publish(const std::string& topic, const std::string& payload, bool retain) {
     LogLine(LogLevel::Debug, "sent " + topic + (retain ? " (retained)" : "") + ": " + payload);
     const int rc = mosquitto_publish(handle_, nullptr, topic.c_str(),
@@ -128,20 +137,20 @@ void MqttClient::OnConnect(mosquitto*, void* self, int rc) {
                 std::string("broker refused the connection: ") + mosquitto_connack_string(rc));
         return;
     }
-    static_cast<MqttClient*>(self)->Push({MqttEvent::Kind::Connected, "", "", false});
+    static_cast<MqttClient*>(self)->Push({MqttEvent::Kind::Connected, "", "", false, 0});
 }
 
 void MqttClient::OnDisconnect(mosquitto*, void* self, int) {
-    static_cast<MqttClient*>(self)->Push({MqttEvent::Kind::Disconnected, "", "", false});
+    static_cast<MqttClient*>(self)->Push({MqttEvent::Kind::Disconnected, "", "", false, 0});
 }
 
 void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* m) {
+    const std::size_t length = m->payloadlen > 0 ? static_cast<std::size_t>(m->payloadlen) : 0;
     std::string payload;
-    if (m->payloadlen > 0)
-        payload.assign(static_cast<const char*>(m->payload),
-                       static_cast<std::size_t>(m->payloadlen));
+    if (length > 0)
+        payload.assign(static_cast<const char*>(m->payload), std::min(length, MessageRoom + 1));
     static_cast<MqttClient*>(self)->Push(
-        {MqttEvent::Kind::Message, m->topic, std::move(payload), m->retain});
+        {MqttEvent::Kind::Message, m->topic, std::move(payload), m->retain, length});
 }
 
 void MqttClient::OnPublish(mosquitto*, void* self, int mid) {

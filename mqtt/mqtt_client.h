@@ -6,10 +6,17 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "ctl/text_lines.h"
+
+// The most a message to the bridge may hold: the bound of a schedule text,
+// which is the longest thing any command carries.
+inline constexpr std::size_t MessageRoom = TextFileRoom;
 
 struct mosquitto;
 struct mosquitto_message;
@@ -18,8 +25,11 @@ struct MqttEvent {
     enum class Kind { Connected, Disconnected, Message };
     Kind kind = Kind::Message;
     std::string topic;
+    // At most MessageRoom + 1 bytes: one past the room is enough to refuse a
+    // message, and the rest is never copied.
     std::string payload;
     bool retained = false;
+    std::size_t length = 0;  // the whole message's, which may be past the room
 };
 
 struct MqttSettings {
@@ -45,6 +55,8 @@ class MqttClient {
     // Leaves `finalTopic` at `finalPayload` (retained) and disconnects, waiting
     // a short while for the broker to have it.
     void Stop(const std::string& finalTopic, const std::string& finalPayload);
+    // Disconnects leaving nothing: the will is not sent either.
+    void Leave();
 
     // QoS 1. A message that cannot go out now (no connection) is dropped: the
     // bridge publishes all it holds again once connected.

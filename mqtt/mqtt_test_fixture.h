@@ -113,6 +113,21 @@ class Child {
         return status_ = 128 + SIGKILL;
     }
     bool Running() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    // The exit status once the process ended by itself within `timeout`.
+    std::optional<int> WaitExit(std::chrono::milliseconds timeout) {
+        if (pid_ <= 0) return status_;
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            int raw = 0;
+            if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+                pid_ = -1;
+                return status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
 
   private:
     pid_t pid_ = -1;

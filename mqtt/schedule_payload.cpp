@@ -5,7 +5,7 @@
 #include "ctl/timer_text.h"
 
 SchedulePayload ScheduleFromText(std::string_view text) {
-    const TimerTextImport imported = ImportTimerText(std::string(text));
+    const TimerTextImport imported = ImportTimerText(text);
     if (!imported.table) return {std::nullopt, ErrorText(imported.error)};
     return {imported.table, ""};
 }

@@ -8,7 +8,8 @@
 // (any payload: the controller's clock from this computer's),
 // "mivra/schedule/text/set" and "mivra/schedule/file/set" (a schedule to
 // download), each with its "result" beside "set"; "mivra/status" is online or
-// offline, retained.
+// offline, retained; "mivra/bridge/ping" and "mivra/bridge/here" keep a second
+// bridge off the same prefix.
 #pragma once
 
 #include <optional>
@@ -25,6 +26,9 @@ struct BridgeTopics {
     explicit BridgeTopics(const BridgeConfig& config);
 
     std::string Status() const { return prefix + "/status"; }
+    // Whether another bridge serves the prefix (mqtt/bridge_claim.h).
+    std::string Ping() const { return prefix + "/bridge/ping"; }
+    std::string Here() const { return prefix + "/bridge/here"; }
     std::string Unit(const UnitAddress& address, std::string_view leaf) const;
     // "<prefix>/<target>/result" for "A1", "house/A", "clock", "schedule".
     std::string Result(std::string_view target) const;

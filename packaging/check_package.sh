@@ -89,7 +89,8 @@ dpkg-deb -e "$deb" "$control" || fail "dpkg-deb cannot unpack the control part"
 grep -qx /etc/mivra/mivra-mqtt.ini "$control/conffiles" 2>/dev/null ||
   fail "/etc/mivra/mivra-mqtt.ini is not a conffile"
 unit="$root/usr/lib/systemd/system/mivra-mqtt.service"
-for line in DynamicUser=yes SupplementaryGroups=dialout Restart=on-failure WantedBy=multi-user.target; do
+for line in DynamicUser=yes SupplementaryGroups=dialout Restart=on-failure RestartPreventExitStatus=2 \
+  WantedBy=multi-user.target; do
   grep -qx "$line" "$unit" || fail "mivra-mqtt.service lacks $line"
 done
 for script in preinst postinst prerm postrm; do

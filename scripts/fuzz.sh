@@ -4,11 +4,11 @@
 # Prints, per target, the executions run and the crashes found; exits non-zero
 # when any target crashed. The inputs it finds stay in build/fuzz/corpus/, the
 # crashing ones in build/fuzz/artifacts/<target>/.
-# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 40; five targets)
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 40; six targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-40}
-targets=(reply_decoding events_reply timer_file profile frame_parser)
+targets=(reply_decoding events_reply timer_file profile frame_parser bridge_messages)
 
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
