@@ -71,12 +71,12 @@ class LineReader {
     }
     // Records what was expected at the current word and gives false.
     bool Fail(std::string expected) {
-        error_ = {line_, Peek(), std::move(expected), {}};
+        error_ = {line_, Peek(), std::move(expected), {}, {}};
         return false;
     }
     bool Keyword(const char* word) { return TakeIf(word) || Fail(std::string("\"") + word + "\""); }
     bool FailAt(std::string word, std::string expected) {
-        error_ = {line_, std::move(word), std::move(expected), {}};
+        error_ = {line_, std::move(word), std::move(expected), {}, {}};
         return false;
     }
     // Records what was expected `ahead` words past the current one.
@@ -86,7 +86,7 @@ class LineReader {
     }
     // A right word that cannot be used here, and why.
     bool Refuse(std::string problem) {
-        error_ = {line_, Peek(), {}, std::move(problem)};
+        error_ = {line_, Peek(), {}, std::move(problem), {}};
         return false;
     }
     bool End() { return AtEnd() || Fail("the end of the line"); }
@@ -416,6 +416,7 @@ bool TimerTextImporter::AddLine(const std::string& line) {
             number_,
             eventWord,
             "an event not given before (it is on line " + std::to_string(first) + ")",
+            {},
             {}};
         return false;
     }

@@ -344,7 +344,9 @@ TEST(TimerText, ATextInMemoryIsBoundAsAFileIs) {
         SCOPED_TRACE(c.error);
         const TimerTextImport got = ImportTimerText(c.text);
         EXPECT_EQ(got.table.has_value(), c.error.empty());
-        if (!c.error.empty()) EXPECT_EQ(ErrorText(got.error), c.error);
+        if (!c.error.empty()) {
+            EXPECT_EQ(ErrorText(got.error), c.error);
+        }
     }
 }
 

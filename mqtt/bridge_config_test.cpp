@@ -163,12 +163,12 @@ TEST(BridgeConfig, AWrongFileLineIsNamed) {
 TEST(BridgeConfig, NamesWithControlBytesOrNoUtf8AreRefusedWithTheirLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"[mqtt]\nprefix = mi\x1Bvra\n", "f.ini line 2: \"mi\\x1Bvra\": a topic prefix may hold"},
-        {"[mqtt]\ndiscovery_prefix = h\xFFa\n", "f.ini line 2: \"h\\xFFa\": a topic prefix"},
+        {"[mqtt]\ndiscovery_prefix = h\xFF" "a\n", "f.ini line 2: \"h\\xFFa\": a topic prefix"},
         {"[mqtt]\nclient_id = id\x7F\n", "f.ini line 2: \"id\\x7F\": the client id may hold"},
         {"[mqtt]\nuser = \xC3\n", "f.ini line 2: \"\\xC3\": the user name may hold"},
         {"[units]\n\nA1 = light Porch\xC2\x9B\n",
          "f.ini line 3: \"Porch\\xC2\\x9B\": a unit's name"},
-        {"[units]\nA1 = light Po\xE9ch\n", "f.ini line 2: \"Po\\xE9ch\": a unit's name"},
+        {"[units]\nA1 = light Po\xE9" "ch\n", "f.ini line 2: \"Po\\xE9ch\": a unit's name"},
     };
     for (const auto& [text, expected] : cases) {
         const ConfigResult r = ReadConfigText(text, "f.ini", BridgeConfig{});
