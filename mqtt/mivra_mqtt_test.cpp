@@ -419,7 +419,7 @@ TEST_F(BridgeEndToEnd, AnEmptyScheduleClearsNothingAndNoEventsClearsAll) {
     ASSERT_TRUE(listener.WaitFor("mivra/schedule/result", answered, 30s)) << BridgeLog();
     ASSERT_EQ(sim_->state().events.size(), 2u);
 
-    for (const std::string& payload : {"", "\n# nothing\n"}) {
+    for (const std::string payload : {"", "\n# nothing\n"}) {
         SCOPED_TRACE(payload);
         const std::size_t results = listener.On("mivra/schedule/result").size();
         listener.Publish("mivra/schedule/text/set", payload);
