@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/as_unprivileged_user.h"
 #include "mqtt/password_file.h"
 
 namespace {
@@ -163,12 +164,16 @@ TEST(BridgeConfig, AWrongFileLineIsNamed) {
 TEST(BridgeConfig, NamesWithControlBytesOrNoUtf8AreRefusedWithTheirLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"[mqtt]\nprefix = mi\x1Bvra\n", "f.ini line 2: \"mi\\x1Bvra\": a topic prefix may hold"},
-        {"[mqtt]\ndiscovery_prefix = h\xFF" "a\n", "f.ini line 2: \"h\\xFFa\": a topic prefix"},
+        {"[mqtt]\ndiscovery_prefix = h\xFF"
+         "a\n",
+         "f.ini line 2: \"h\\xFFa\": a topic prefix"},
         {"[mqtt]\nclient_id = id\x7F\n", "f.ini line 2: \"id\\x7F\": the client id may hold"},
         {"[mqtt]\nuser = \xC3\n", "f.ini line 2: \"\\xC3\": the user name may hold"},
         {"[units]\n\nA1 = light Porch\xC2\x9B\n",
          "f.ini line 3: \"Porch\\xC2\\x9B\": a unit's name"},
-        {"[units]\nA1 = light Po\xE9" "ch\n", "f.ini line 2: \"Po\\xE9ch\": a unit's name"},
+        {"[units]\nA1 = light Po\xE9"
+         "ch\n",
+         "f.ini line 2: \"Po\\xE9ch\": a unit's name"},
     };
     for (const auto& [text, expected] : cases) {
         const ConfigResult r = ReadConfigText(text, "f.ini", BridgeConfig{});
@@ -250,6 +255,20 @@ TEST_F(PasswordFileTest, OnlyARegularFileWithAFirstLineGivesAPassword) {
         EXPECT_EQ(read.warning.rfind(c.warning, 0), 0u) << read.warning;
         EXPECT_EQ(read.warning.empty(), c.warning.empty()) << read.warning;
     }
+}
+
+// The service's own user may be unable to read a file root made: said, with why.
+TEST_F(PasswordFileTest, AFileThatCannotBeReadSaysWhy) {
+    const std::string path = Make("roots", "s3cret\n", 0000);
+    const std::string failure = AsUnprivilegedUser([&]() -> std::string {
+        const PasswordFile read = ReadPasswordFile(path);
+        const std::string expected =
+            "cannot read the password file " + path + ": Permission denied";
+        if (read.error != expected) return "got \"" + read.error + "\"";
+        if (!read.password.empty()) return "a password came";
+        return "";
+    });
+    EXPECT_EQ(failure, "");
 }
 
 }  // namespace

@@ -56,9 +56,14 @@ TEST(CommandMessage, EachTopicAndPayloadBecomesItsCommand) {
 TEST(CommandMessage, MalformedBytesOnEveryTopicAreRefusedPrintably) {
     const BridgeConfig config = Units();
     const BridgeTopics topics(config);
-    const std::vector<std::string> payloads = {
-        "\xFF\xFE",   "\xC3", "O\0N", "\x1B[2J", "\xE2\x82", "Event 5 Mon\xFF 07:30 Normal On",
-        "\xC2\x9B" "31m"};
+    const std::vector<std::string> payloads = {"\xFF\xFE",
+                                               "\xC3",
+                                               "O\0N",
+                                               "\x1B[2J",
+                                               "\xE2\x82",
+                                               "Event 5 Mon\xFF 07:30 Normal On",
+                                               "\xC2\x9B"
+                                               "31m"};
     const std::vector<std::string> topicsToTry = {
         "mivra/A1/set",         "mivra/A1/brightness/set", "mivra/B3/set",
         "mivra/house/A/set",    "mivra/schedule/text/set", "mivra/schedule/file/set",

@@ -523,7 +523,10 @@ TEST_F(BridgeEndToEnd, ASettingThatCannotWorkEndsTheStartWithStatusTwo) {
     const std::vector<Case> cases = {
         {"[units]\nA1 = light Porch\x1B[2J\n", {}, "bridge.ini line 2: \"Porch\\x1B[2J\""},
         {"[mqtt]\nprefix = mi\x01vra\n", {}, "bridge.ini line 2: \"mi\\x01vra\""},
-        {"[mqtt]\nclient_id = a\xFF" "b\n", {}, "bridge.ini line 2: \"a\\xFFb\""},
+        {"[mqtt]\nclient_id = a\xFF"
+         "b\n",
+         {},
+         "bridge.ini line 2: \"a\\xFFb\""},
         {"[mqtt]\nuser = me\n", {"--password-file", fifo.string()}, "is not a regular file"},
         {"[mqtt]\nuser = me\n", {"--password-file", empty.string()}, "is empty"},
         {"[mqtt]\n", {"--password-file", empty.string()}, "a password file names no user"},
