@@ -95,11 +95,6 @@ BridgeEnd Bridge::Run(const volatile std::sig_atomic_t& stop) {
                                          "); stop it, or give this one another --prefix");
             return BridgeEnd::AnotherBridge;
         }
-        if (claim_.TakeUp(Clock::now())) {
-            LogLine(LogLevel::Info, "no other bridge serves the topics under " + topics_.prefix +
-                                        "/: serving them");
-            ServePrefix();
-        }
         if (std::optional<MqttEvent> event =
                 client_.Next(queue_.Size() > 0 ? milliseconds{0} : IdleSlice))
             Handle(*event);
@@ -124,6 +119,13 @@ BridgeEnd Bridge::Run(const volatile std::sig_atomic_t& stop) {
 
 void Bridge::ServeEventsOnly() {
     while (std::optional<MqttEvent> event = client_.Next(milliseconds{0})) Handle(*event);
+    // Also while a long exchange runs (a download, the sun update at start):
+    // the prefix is served as soon as no other bridge answered.
+    if (claim_.TakeUp(Clock::now())) {
+        LogLine(LogLevel::Info,
+                "no other bridge serves the topics under " + topics_.prefix + "/: serving them");
+        ServePrefix();
+    }
 }
 
 void Bridge::Handle(const MqttEvent& event) {

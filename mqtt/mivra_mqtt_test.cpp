@@ -608,6 +608,10 @@ TEST_F(BridgeEndToEnd, TheSunUpdateSendsTodaysTimeOfTheSchedule) {
     EXPECT_NE(BridgeLog().find("Event 4 downloaded: dusk+00:30 is "), std::string::npos)
         << BridgeLog();
 
+    // Commands are taken once the bridge serves its topics, which its
+    // availability says.
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+
     // The text stays the source: changed, it is what the next run sends.
     wanted = write("Event 4 Everyday sunset-01:00 Normal On House code A Unit 3\n");
     const std::size_t results = listener.On("mivra/sun/result").size();
