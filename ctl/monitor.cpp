@@ -56,7 +56,8 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
     // Reports that came inside another program's reply, handed on by it.
     ReportRelayListener relay;
     if (!relay.Listen(port))
-        std::fprintf(stderr, "mivractl: reports inside other programs' replies will be missed (%s)\n",
+        std::fprintf(stderr,
+                     "mivractl: reports inside other programs' replies will be missed (%s)\n",
                      relay.Error().c_str());
     ReportListening listening(port, &relay);
     while (interrupted == 0) {
@@ -72,6 +73,8 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
                 const int error = errno;
                 std::fprintf(stderr, "mivractl: cannot write the reports: %s\n",
                              error != 0 ? std::strerror(error) : "output error");
+                // Said once, with its reason: what the stream dropped is not told again.
+                std::clearerr(out);
                 return 1;
             }
         }

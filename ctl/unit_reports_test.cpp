@@ -1,12 +1,12 @@
 #include "ctl/unit_reports.h"
 
-#include "link/report_framer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <vector>
+
+#include "link/report_framer.h"
 
 namespace {
 

@@ -30,8 +30,7 @@ long long NowMs() {
 
 std::string FolderFor(std::uint64_t token) {
     char name[32];
-    std::snprintf(name, sizeof name, "mivra-relay-%010llx",
-                  static_cast<unsigned long long>(token));
+    std::snprintf(name, sizeof name, "mivra-relay-%010llx", static_cast<unsigned long long>(token));
     return std::string(RelayFolderRoot) + "/" + name;
 }
 
@@ -95,8 +94,8 @@ void RelayToMonitor(const SerialPort& port, std::span<const Byte> report) {
     // taking them fills it, and that one is not waited for long.
     const auto giveUp = std::chrono::steady_clock::now() + FullQueueWait;
     int connected = -1;
-    while ((connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address),
-                                  sizeof address)) != 0 &&
+    while ((connected =
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) != 0 &&
            errno == EAGAIN && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds{5});
     ucred peer{};
@@ -182,7 +181,8 @@ bool ReportRelayListener::Listen(SerialPort& port) {
 std::vector<ReportBytes> ReportRelayListener::Take() {
     std::vector<ReportBytes> reports;
     if (fd_ < 0) return reports;
-    for (int client; (client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;)
+    for (int client;
+         (client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;)
         senders_.push_back({client, NowMs() + SenderWaitMs});
     const long long now = NowMs();
     for (auto it = senders_.begin(); it != senders_.end();) {

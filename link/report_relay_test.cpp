@@ -3,8 +3,8 @@
 // not open the port can reach neither.
 #include "link/report_relay.h"
 
-#include <gtest/gtest.h>
 #include <glob.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -141,7 +141,8 @@ TEST(ReportRelay, NamesTakenBeforehandDoNotKeepTheMonitorFromListening) {
             address.sun_family = AF_UNIX;
             const std::string name = "mivra-report-relay-" + std::to_string(pid);
             std::memcpy(address.sun_path + 1, name.data(), name.size());
-            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            const auto length =
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
             if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
                 ::listen(fd, 1) == 0)
                 held.push_back(fd);
