@@ -65,6 +65,11 @@ HeardReports ReportListening::Listen(milliseconds wait, const std::function<bool
     heard.end = port_.WaitForInput(wait);
     TakeRelayed(heard);
     if (heard.end != LineEnd::Moved) return heard;
+    // A device that went away reads as ready with nothing to read.
+    if (port_.HungUp()) {
+        heard.end = LineEnd::HangUp;
+        return heard;
+    }
     heard.end = LineEnd::Quiet;
     if (!TakeLock(wait, meanwhile, heard)) return heard;
     // The lock is kept while a report is coming in, so an exchange of another
