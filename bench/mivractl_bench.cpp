@@ -4,7 +4,10 @@
 // exchange_bench counts it. The simulated controller paces the line at 600 baud.
 // Then the same command while another mivractl downloads 128 events, against
 // its own line time plus one event's exchange: the longest it should wait is
-// for the download's exchange under way when it started.
+// for the download's exchange under way when it started. Last the same
+// command beside a mivractl stopped (Ctrl+Z) while it waited for the port,
+// against the same line time: a waiter that does not take its turn must cost
+// the others nothing.
 // Usage: mivractl_bench MIVRACTL [RUNS]   (MIVRA_SIM names cp290-sim; median of RUNS, default 7)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +102,31 @@ double TimeDuringDownload(const std::string& program, const std::string& port, i
     return times[times.size() / 2];
 }
 
+// `on A1` RUNS times beside a mivractl that was stopped while it waited for
+// the port; the median, or negative when a command failed.
+double TimeBesideAStoppedWaiter(const std::string& program, const std::string& port, int runs) {
+    const std::string ctl = std::filesystem::absolute(program).string();
+    const std::string folder = std::filesystem::temp_directory_path();
+    // The waiter waits behind a long events query, then is stopped in its wait.
+    const pid_t events = Start(ctl, folder, {"--port", port, "events"});
+    std::this_thread::sleep_for(seconds(1));
+    const pid_t waiter = Start(ctl, folder, {"--port", port, "time"});
+    std::this_thread::sleep_for(milliseconds(300));
+    ::kill(waiter, SIGSTOP);
+    Succeeded(events);
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double took = TimeOneRun(ctl, port);
+        if (took < 0) break;
+        times.push_back(took);
+    }
+    ::kill(waiter, SIGKILL);
+    Succeeded(waiter);
+    if (times.size() != static_cast<std::size_t>(runs)) return -1.0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +166,13 @@ int main(int argc, char** argv) {
         line + static_cast<double>(EventFrameBytes + AcknowledgementBytes) / BytesPerSecond;
     std::printf("%-34s %10.3f %10.3f %7.3f\n", "mivractl on A1 during a download", during,
                 withOneEvent, during / withOneEvent);
+
+    const double beside = TimeBesideAStoppedWaiter(ctl, sim.path(), runs);
+    if (beside < 0) {
+        std::fprintf(stderr, "mivractl on A1 beside a stopped waiter failed\n");
+        return 1;
+    }
+    std::printf("%-34s %10.3f %10.3f %7.3f\n", "mivractl on A1, a waiter stopped", beside, line,
+                beside / line);
     return 0;
 }

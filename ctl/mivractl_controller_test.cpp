@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -529,6 +530,53 @@ TEST_F(MivractlController, MonitorBesideExchangesTakesNoReplyAndLosesNoReport) {
     EXPECT_NE(printed.out.find(" House code A Unit 1 On\n"), std::string::npos) << printed.out;
     EXPECT_EQ(printed.out.find("Unit 5"), std::string::npos)
         << "the on C5 reply's report went to the monitor";
+}
+
+// A program stopped (Ctrl+Z) while it waited for the port loses its place:
+// the others' exchanges go on, and the monitor still prints every report.
+TEST_F(MivractlController, AStoppedWaiterHoldsUpNeitherExchangesNorTheMonitor) {
+    // The first report comes after the monitor has started.
+    cp290sim::SimProcess sim(LoggedSim({"--reports", "1.2"}));
+    HeldPort other(sim.path());
+    ASSERT_TRUE(other.Lock());
+    CtlRun stopped({"--port", sim.path(), "time"}, dir_);
+    std::this_thread::sleep_for(300ms);  // waiting for the port, and saying so
+    ASSERT_EQ(::kill(stopped.Pid(), SIGSTOP), 0);
+    other.Unlock();
+
+    CtlRun monitor({"--port", sim.path(), "monitor"}, dir_);
+    monitor.SetTimeout(20s);
+    for (int i = 0; i < 5; ++i) {
+        const Outcome time = Ctl({"--port", sim.path(), "time"});
+        EXPECT_EQ(time.status, 0) << time.err;
+    }
+    std::this_thread::sleep_for(1s);
+    const std::string log = sim.logText();
+    std::size_t sent = 0;
+    for (std::size_t at = log.find("fault unsolicited report"); at != std::string::npos;
+         at = log.find("fault unsolicited report", at + 1))
+        ++sent;
+    ASSERT_GE(sent, 3u);
+    const Outcome printed = monitor.Finish(sent);
+    EXPECT_GE(static_cast<std::size_t>(std::count(printed.out.begin(), printed.out.end(), '\n')),
+              sent)
+        << printed.out << printed.err;
+    ::kill(stopped.Pid(), SIGCONT);
+    stopped.Finish();
+}
+
+// Reports written nowhere are lost: the monitor stops at the first output
+// error and says why.
+TEST_F(MivractlController, MonitorStopsAtTheFirstOutputErrorWithItsReason) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to write to";
+    cp290sim::SimProcess sim(LoggedSim({"--reports", "0.3"}));
+    const std::string mivractl = std::getenv("MIVRACTL") ? std::getenv("MIVRACTL") : "mivractl";
+    const std::string line = "timeout 20 " + mivractl + " --port " + sim.path() +
+                             " monitor >/dev/full 2>" + Path("err.txt");
+    const int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "124: it went on writing until stopped";
+    EXPECT_EQ(Read("err.txt"), "mivractl: cannot write the reports: No space left on device\n");
 }
 
 }  // namespace

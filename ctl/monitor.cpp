@@ -1,15 +1,14 @@
 #include "ctl/monitor.h"
 
-#include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <thread>
 
 #include "ctl/unit_reports.h"
-#include "link/port_turn.h"
+#include "link/report_listening.h"
 #include "link/report_relay.h"
 #include "link/serial_port.h"
 
@@ -21,36 +20,8 @@ extern "C" void OnInterrupt(int) {
     interrupted = 1;
 }
 
-using std::chrono::milliseconds;
-using Clock = std::chrono::steady_clock;
-
 // Short waits keep the wait for an interruption short.
-constexpr milliseconds InputWait{100};
-// Between tries for the port's lock while another program exchanges.
-constexpr milliseconds LockPause{5};
-// A report's bytes follow each other every 17 ms on the line; a report whose
-// next byte takes longer than this has stopped.
-constexpr milliseconds ReportGap{100};
-// The lock is held at most for one report's line time and a little more: a
-// line that never stops sending (noise, a stuck unit) must still let every
-// other program's exchange in.
-constexpr milliseconds HoldLimit{400};
-
-bool WentAway(LineEnd end) {
-    return end == LineEnd::HangUp || end == LineEnd::Error;
-}
-
-// Bytes came, but they are ours only while no other program exchanges: with
-// the port's lock held, they are what the controller sent of its own. A
-// program waiting for its exchange goes first.
-bool AwaitLock(SerialPort& port, const std::function<void()>& meanwhile) {
-    while (port.OthersWaiting() || !port.TryLock()) {
-        if (interrupted != 0) return false;
-        meanwhile();
-        std::this_thread::sleep_for(LockPause);
-    }
-    return true;
-}
+constexpr std::chrono::milliseconds InputWait{100};
 
 }  // namespace
 
@@ -84,54 +55,30 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
 
     // Reports that came inside another program's reply, handed on by it.
     ReportRelayListener relay;
-    if (!relay.Listen())
-        std::fprintf(stderr, "mivractl: reports inside other programs' replies will be missed\n");
-    const auto print = [json, out](const UnitReport& report) {
-        const std::string line = json ? ReportJson(report) : ReportLine(report);
-        std::fprintf(out, "%s\n", line.c_str());
-        std::fflush(out);
-    };
-
-    UnitReportReader reader;
-    std::array<Byte, 64> buffer;
-    const auto printRelayed = [&relay, &print] {
-        for (const RelayedReport& bytes : relay.Take())
-            if (const auto report = DecodeUnitReport(bytes, std::chrono::system_clock::now()))
-                print(*report);
-    };
+    if (!relay.Listen(port))
+        std::fprintf(stderr,
+                     "mivractl: reports inside other programs' replies will be missed (%s)\n",
+                     relay.Error().c_str());
+    ReportListening listening(port, &relay);
     while (interrupted == 0) {
-        const LineEnd waited = port.WaitForInput(InputWait);
-        printRelayed();
-        if (waited == LineEnd::Quiet) continue;
-        if (!WentAway(waited) && !AwaitLock(port, printRelayed)) break;
-        // The lock is kept while a report is coming in, so an exchange of
-        // another program never starts in its middle and takes its rest.
-        LineEnd end = waited;
-        const Clock::time_point locked = Clock::now();
-        Clock::time_point lastByte = locked;
-        bool handedOver = false;
-        while (!WentAway(end)) {
-            const LineResult read =
-                port.ReadSome(buffer, reader.MidReport() ? milliseconds{20} : milliseconds{0});
-            end = read.end;
-            const auto now = std::chrono::system_clock::now();
-            for (const UnitReport& report : reader.Feed(std::span(buffer.data(), read.count), now))
-                print(report);
-            if (read.count > 0) lastByte = Clock::now();
-            if (!reader.MidReport() || Clock::now() - lastByte >= ReportGap || interrupted != 0)
-                break;
-            if (Clock::now() - locked >= HoldLimit) {
-                handedOver = true;
-                break;
+        const HeardReports heard = listening.Listen(InputWait, [] { return interrupted == 0; });
+        for (const HeardReport& heardReport : heard.reports) {
+            const auto report = DecodeUnitReport(heardReport.bytes, heardReport.when);
+            if (!report) continue;
+            const std::string line = json ? ReportJson(*report) : ReportLine(*report);
+            // A full disk or a closed pipe ends the monitor at once, with its
+            // reason: reports written nowhere are reports lost.
+            errno = 0;
+            if (std::fprintf(out, "%s\n", line.c_str()) < 0 || std::fflush(out) != 0) {
+                const int error = errno;
+                std::fprintf(stderr, "mivractl: cannot write the reports: %s\n",
+                             error != 0 ? std::strerror(error) : "output error");
+                // Said once, with its reason: what the stream dropped is not told again.
+                std::clearerr(out);
+                return 1;
             }
         }
-        port.Unlock();
-        // What an exchange reads meanwhile is not ours: a report cut here starts afresh.
-        if (handedOver) {
-            reader = UnitReportReader{};
-            GiveWayToWaiting(port, [] {});
-        }
-        if (WentAway(end)) {
+        if (heard.end == LineEnd::HangUp || heard.end == LineEnd::Error) {
             if (interrupted != 0) break;
             std::fprintf(stderr, "mivractl: the port %s went away\n", port.Device().c_str());
             return 1;

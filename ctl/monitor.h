@@ -11,5 +11,6 @@ class SerialPort;
 std::string MonitorTakenText(const std::string& portName, int holder);
 
 // Reads the open port until SIGINT or SIGTERM, one line a report on `out`
-// (JSON objects with json). 0 when interrupted, 1 when the port went away.
+// (JSON objects with json). 0 when interrupted, 1 when the port went away or
+// `out` could not be written (a full disk, a closed pipe).
 int RunMonitor(SerialPort& port, bool json, std::FILE* out);

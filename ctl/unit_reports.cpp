@@ -8,7 +8,6 @@
 namespace {
 
 constexpr std::size_t SyncRun = 6;
-constexpr Byte Sync = 0xFF;
 
 std::vector<int> UnitsOf(Byte units9to16, Byte units1to8) {
     std::vector<int> units;
@@ -55,32 +54,6 @@ std::optional<UnitReport> DecodeUnitReport(std::span<const Byte> bytes,
     report.units = UnitsOf(payload[1], payload[2]);
     report.baseHouse = HouseLetter(payload[3], '?');
     return report;
-}
-
-std::vector<UnitReport> UnitReportReader::Feed(std::span<const Byte> bytes,
-                                               std::chrono::system_clock::time_point when) {
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-    std::vector<UnitReport> reports;
-    std::size_t start = 0;
-    while (pending_.size() - start >= UnitReportLength) {
-        // A report starts at the last six of a run of 0xFF bytes.
-        std::size_t run = 0;
-        while (run < SyncRun + 1 && pending_[start + run] == Sync) ++run;
-        if (run == SyncRun) {
-            const auto report = DecodeUnitReport(
-                std::span<const Byte>(pending_).subspan(start, UnitReportLength), when);
-            if (report) {
-                reports.push_back(*report);
-                start += UnitReportLength;
-                continue;
-            }
-        }
-        ++start;
-    }
-    // What is left may still be the start of a report, unless it cannot be.
-    while (start < pending_.size() && pending_[start] != Sync) ++start;
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start));
-    return reports;
 }
 
 std::string ReportLine(const UnitReport& report) {

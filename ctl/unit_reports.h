@@ -28,20 +28,6 @@ struct UnitReport {
 std::optional<UnitReport> DecodeUnitReport(std::span<const Byte> bytes,
                                            std::chrono::system_clock::time_point when);
 
-// Finds the reports in the bytes as they come from the port, whatever the
-// reads cut them into, passing over bytes that belong to none.
-class UnitReportReader {
-  public:
-    // The reports that the bytes of one read complete, stamped `when`.
-    std::vector<UnitReport> Feed(std::span<const Byte> bytes,
-                                 std::chrono::system_clock::time_point when);
-    // Whether the bytes fed so far end with the start of a report.
-    bool MidReport() const { return !pending_.empty(); }
-
-  private:
-    std::vector<Byte> pending_;
-};
-
 // "2026-12-16 17:05:09 House code A Unit 3 On", in the local time.
 std::string ReportLine(const UnitReport& report);
 // {"time":"2026-12-16T17:05:09+01:00","house":"A","units":[3],"function":"On",...}

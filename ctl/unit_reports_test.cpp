@@ -6,6 +6,8 @@
 #include <ctime>
 #include <vector>
 
+#include "link/report_framer.h"
+
 namespace {
 
 using Bytes = std::vector<Byte>;
@@ -101,28 +103,19 @@ TEST_F(UnitReports, ReaderFindsReportsHoweverTheReadsCutThem) {
     const Bytes stream = Join({{0x12, 0x34, 0x56}, a1, {0xFF}, b2, broken, {0x20, 0x20}, a1});
     for (std::size_t piece :
          {std::size_t{1}, std::size_t{5}, std::size_t{12}, std::size_t{13}, stream.size()}) {
-        UnitReportReader reader;
+        ReportFramer framer;
         std::vector<std::string> lines;
         for (std::size_t at = 0; at < stream.size(); at += piece) {
             const std::size_t n = std::min(piece, stream.size() - at);
-            for (const UnitReport& r : reader.Feed(std::span(stream).subspan(at, n), When))
-                lines.push_back(ReportLine(r));
+            for (const ReportBytes& bytes : framer.Feed(std::span(stream).subspan(at, n)))
+                lines.push_back(ReportLine(DecodeUnitReport(bytes, When).value()));
         }
+        EXPECT_FALSE(framer.MidReport()) << "reads of " << piece;
         EXPECT_EQ(lines, (std::vector<std::string>{"2026-12-16 17:05:09 House code A Unit 1 On",
                                                    "2026-12-16 17:05:09 House code B Unit 2 Off",
                                                    "2026-12-16 17:05:09 House code A Unit 1 On"}))
             << "reads of " << piece;
     }
-}
-
-TEST_F(UnitReports, AReportIsStampedWithTheReadThatCompletesIt) {
-    const Bytes a1 = Report(0, 0x62, 0x00, 0x80, 0x60);
-    UnitReportReader reader;
-    EXPECT_TRUE(reader.Feed(std::span(a1).first(7), When).empty());
-    const auto later = When + std::chrono::seconds(2);
-    const std::vector<UnitReport> reports = reader.Feed(std::span(a1).subspan(7), later);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].when, later);
 }
 
 }  // namespace

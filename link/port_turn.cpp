@@ -13,14 +13,18 @@ constexpr std::chrono::milliseconds QuietGap{40};
 // A report's twelve bytes take 200 ms on the line.
 constexpr std::chrono::milliseconds QuietWait{300};
 
-// Tries for the lock until `deadline`.
+// Tries for the lock until `deadline`, saying all along that we wait.
 bool LockBy(SerialPort& port, Clock::time_point deadline, const std::function<void()>& waiting) {
+    bool locked = false;
     for (;;) {
-        if (port.TryLock()) return true;
-        if (Clock::now() >= deadline) return false;
+        port.AnnounceWaiting(true);
+        locked = port.TryLock();
+        if (locked || Clock::now() >= deadline) break;
         waiting();
         std::this_thread::sleep_for(Pause);
     }
+    port.AnnounceWaiting(false);
+    return locked;
 }
 
 // A report still coming in when it is thrown away would leave its rest to be
@@ -56,10 +60,7 @@ bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
                   const std::function<void()>& waiting) {
     GiveWayToWaiting(port, waiting);
     const Clock::time_point start = Clock::now();
-    port.AnnounceWaiting(true);
-    const bool locked = LockBy(port, start + wait, waiting);
-    port.AnnounceWaiting(false);
-    if (!locked) return false;
+    if (!LockBy(port, start + wait, waiting)) return false;
     const Clock::time_point graceEnd = Clock::now() + UnaskedBytesGrace;
     while (port.PendingInput() > 0 && Clock::now() < graceEnd) {
         port.Unlock();
@@ -71,10 +72,7 @@ bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
         } while (port.PendingInput() > 0 && Clock::now() < graceEnd);
         // Waiting again, this time said aloud: a monitor on a line that never
         // falls quiet lets go to a program that waits.
-        port.AnnounceWaiting(true);
-        const bool again = LockBy(port, start + wait + UnaskedBytesGrace, waiting);
-        port.AnnounceWaiting(false);
-        if (!again) return false;
+        if (!LockBy(port, start + wait + UnaskedBytesGrace, waiting)) return false;
     }
     // Nobody took them: they would only be read as the start of the reply.
     DiscardOnceQuiet(port, waiting);

@@ -5,12 +5,15 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 SerialPort PortHandle;
 
@@ -48,9 +51,27 @@ bool ModemLinesWanted(int fd) {
 constexpr std::chrono::milliseconds ConfigureLockWait{5000};
 
 // Byte ranges of the device's POSIX record locks, which are apart from the
-// exchange lock (flock) and name the process that holds them.
+// exchange lock (flock) and name the process that holds them. Only a program
+// that has the device open can set or see them. The offsets lie far beyond
+// any data: a tty has none, and a lock may stand anywhere.
 constexpr off_t MonitorByte = 0;
-constexpr off_t WaitingByte = 1;
+// The monitor's relay token: one byte at RelayBase + token.
+constexpr off_t RelayBase = off_t{1} << 40;
+constexpr std::uint64_t RelayTokenLimit = std::uint64_t{1} << 40;
+// A waiter's announcement: one byte at WaitingBase + the milliseconds of the
+// system's monotonic clock when it was last renewed, the same clock for every
+// process, so the lock itself tells how fresh it is.
+constexpr off_t WaitingBase = off_t{1} << 50;
+constexpr std::chrono::milliseconds RenewEvery{50};
+// Locks in the relay range that are not the monitor's own are passed over;
+// this many at most are looked at.
+constexpr int RelayLooks = 16;
+
+off_t MonotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<off_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 bool SetRecordLock(int fd, short type, off_t at) {
     struct flock lock {};
@@ -61,15 +82,23 @@ bool SetRecordLock(int fd, short type, off_t at) {
     return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
-// The process whose lock on the byte would keep us from a write lock, 0 for none.
-pid_t RecordLockHolder(int fd, off_t at) {
+// Another process's lock that would keep us from a write lock on
+// [at, at + length) (length 0: to the end of all offsets), if any.
+std::optional<struct flock> OtherLockIn(int fd, off_t at, off_t length) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = at;
-    lock.l_len = 1;
-    if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return 0;
-    return lock.l_pid > 0 ? lock.l_pid : -1;
+    lock.l_len = length;
+    if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return std::nullopt;
+    return lock;
+}
+
+// The process whose lock on the byte would keep us from a write lock, 0 for none.
+pid_t RecordLockHolder(int fd, off_t at) {
+    const std::optional<struct flock> lock = OtherLockIn(fd, at, 1);
+    if (!lock) return 0;
+    return lock->l_pid > 0 ? lock->l_pid : -1;
 }
 
 }  // namespace
@@ -136,6 +165,7 @@ void SerialPort::Close() {
     if (TryLock()) tcflush(fd_, TCOFLUSH);
     ::close(fd_);  // lets go of every lock this program held on the device
     fd_ = -1;
+    waitingAt_ = 0;
 }
 
 void SerialPort::Forget() {
@@ -152,11 +182,53 @@ bool SerialPort::HungUp() const {
 }
 
 void SerialPort::AnnounceWaiting(bool waiting) {
-    if (fd_ >= 0) SetRecordLock(fd_, waiting ? F_RDLCK : F_UNLCK, WaitingByte);
+    if (fd_ < 0) return;
+    const off_t old = static_cast<off_t>(waitingAt_);
+    if (!waiting) {
+        if (old != 0) SetRecordLock(fd_, F_UNLCK, old);
+        waitingAt_ = 0;
+        return;
+    }
+    const off_t now = WaitingBase + MonotonicMs();
+    if (old != 0 && now - old < RenewEvery.count()) return;
+    // The new one stands before the old one goes: the announcement never lapses.
+    if (!SetRecordLock(fd_, F_RDLCK, now)) return;
+    if (old != 0) SetRecordLock(fd_, F_UNLCK, old);
+    waitingAt_ = now;
 }
 
 bool SerialPort::OthersWaiting() const {
-    return fd_ >= 0 && RecordLockHolder(fd_, WaitingByte) != 0;
+    if (fd_ < 0) return false;
+    const off_t freshFrom = WaitingBase + MonotonicMs() - WaitingFreshness.count();
+    return OtherLockIn(fd_, freshFrom, 0).has_value();
+}
+
+bool SerialPort::PublishRelayToken(std::uint64_t token) {
+    return fd_ >= 0 && token < RelayTokenLimit &&
+           SetRecordLock(fd_, F_WRLCK, RelayBase + static_cast<off_t>(token));
+}
+
+void SerialPort::WithdrawRelayToken(std::uint64_t token) {
+    if (fd_ >= 0 && token < RelayTokenLimit)
+        SetRecordLock(fd_, F_UNLCK, RelayBase + static_cast<off_t>(token));
+}
+
+std::optional<std::uint64_t> SerialPort::MonitorRelayToken() const {
+    const int monitor = MonitorHolder();
+    if (monitor <= 0) return std::nullopt;
+    // The ranges still to look in: a lock that is not the monitor's splits its range in two.
+    std::vector<std::pair<off_t, off_t>> ranges{{RelayBase, static_cast<off_t>(RelayTokenLimit)}};
+    for (int look = 0; look < RelayLooks && !ranges.empty(); ++look) {
+        const auto [from, length] = ranges.back();
+        ranges.pop_back();
+        const std::optional<struct flock> lock = OtherLockIn(fd_, from, length);
+        if (!lock || lock->l_start < from || lock->l_start >= from + length) continue;
+        if (lock->l_pid == monitor) return static_cast<std::uint64_t>(lock->l_start - RelayBase);
+        if (lock->l_start > from) ranges.emplace_back(from, lock->l_start - from);
+        const off_t after = lock->l_start + 1;
+        if (after < from + length) ranges.emplace_back(after, from + length - after);
+    }
+    return std::nullopt;
 }
 
 bool SerialPort::TakeMonitorRole() {

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,7 +76,12 @@ class SerialPort {
     // A program waiting for the lock says so, and a program that has just had
     // the port lets it go first: the lock alone has no order, and a long
     // transfer taking it again at once would keep everyone else out.
+    // A waiter calls AnnounceWaiting(true) again and again while it waits: each
+    // call renews the announcement when it is due. One not renewed within
+    // WaitingFreshness (a program stopped with Ctrl+Z, or hung) loses its place,
+    // and nobody gives way to it any more.
     void AnnounceWaiting(bool waiting);
+    // Whether another process announced, within WaitingFreshness, that it waits.
     bool OthersWaiting() const;
 
     // One monitor per device: each report reaches a single reader. TakeMonitorRole
@@ -83,10 +90,19 @@ class SerialPort {
     bool TakeMonitorRole();
     int MonitorHolder() const;
 
+    // The monitor tells the programs that have the port open, and only them,
+    // where it listens for reports relayed to it: a number (below 2^40) kept
+    // in a lock on the device while the port stays open, or until withdrawn.
+    bool PublishRelayToken(std::uint64_t token);
+    void WithdrawRelayToken(std::uint64_t token);
+    // The number the monitor (the holder of the monitor role) published.
+    std::optional<std::uint64_t> MonitorRelayToken() const;
+
   private:
     void Configure();
 
     int fd_ = -1;
+    long long waitingAt_ = 0;  // the offset of our waiting announcement, 0 for none
     std::string device_;
     std::string name_;
     std::string error_;
@@ -95,6 +111,9 @@ class SerialPort {
 // "COM1".."COM4" name /dev/ttyS0../dev/ttyS3; a name holding '/' is a device
 // path used as it stands; anything else is taken as a name under /dev.
 std::string DeviceForPortName(std::string_view portName);
+
+// How long an announcement that a program waits for the port holds unrenewed.
+inline constexpr std::chrono::milliseconds WaitingFreshness{250};
 
 // The one port the exchanges use.
 extern SerialPort PortHandle;

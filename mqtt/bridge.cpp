@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "link/link_wait.h"
+#include "link/report_listening.h"
 #include "link/serial_port.h"
 #include "log/printable_text.h"
 #include "mqtt/command_message.h"
@@ -22,9 +23,6 @@ using std::chrono::milliseconds;
 constexpr std::size_t QueueRoom = 32;
 // How long the bridge waits for an MQTT event before it looks at the line.
 constexpr milliseconds IdleSlice{10};
-// A report's bytes follow each other every 17 ms on the line; one whose next
-// byte takes longer than this has stopped.
-constexpr milliseconds ReportGap{100};
 // While the controller does not answer, it is asked again at least this often.
 constexpr std::chrono::seconds OfflineCheck{5};
 
@@ -398,34 +396,17 @@ void Bridge::ApplyReport(const UnitReport& report) {
 
 void Bridge::ListenForReports() {
     if (!PortHandle.IsOpen()) return;
-    const LineEnd waited = PortHandle.WaitForInput(milliseconds{0});
-    if (waited == LineEnd::Quiet) return;
-    if (waited == LineEnd::HangUp || waited == LineEnd::Error) {
+    // Never waits for the line: the MQTT events are served meanwhile, between
+    // the calls; while a report comes in, it holds the port as the monitor does.
+    const HeardReports heard = listening_.Listen(milliseconds{0}, [] { return true; });
+    for (const HeardReport& bytes : heard.reports)
+        if (const std::optional<UnitReport> report = DecodeUnitReport(bytes.bytes, bytes.when))
+            ApplyReport(*report);
+    if (heard.end == LineEnd::HangUp || heard.end == LineEnd::Error) {
         LogLine(LogLevel::Warning, "the port " + PortHandle.Device() + " went away");
         ClosePort();
         nextCheck_ = Clock::now();
-        return;
     }
-    // Bytes are ours only while no other program exchanges: with the lock,
-    // they are what the controller sent of its own. Without it they are
-    // another program's reply, and left to it.
-    if (!PortHandle.TryLock()) return;
-    std::array<Byte, 64> buffer;
-    Clock::time_point lastByte = Clock::now();
-    LineEnd end = waited;
-    // The lock is kept while a report comes in, so no exchange of another
-    // program starts in its middle and takes its rest.
-    while (end != LineEnd::HangUp && end != LineEnd::Error) {
-        const LineResult read =
-            PortHandle.ReadSome(buffer, reader_.MidReport() ? milliseconds{20} : milliseconds{0});
-        end = read.end;
-        for (const UnitReport& report :
-             reader_.Feed(std::span(buffer.data(), read.count), std::chrono::system_clock::now()))
-            ApplyReport(report);
-        if (read.count > 0) lastByte = Clock::now();
-        if (!reader_.MidReport() || Clock::now() - lastByte >= ReportGap) break;
-    }
-    PortHandle.Unlock();
 }
 
 void Bridge::CheckController() {

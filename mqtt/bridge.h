@@ -12,6 +12,8 @@
 #include <string>
 
 #include "ctl/unit_reports.h"
+#include "link/report_listening.h"
+#include "link/serial_port.h"
 #include "mqtt/bridge_claim.h"
 #include "mqtt/bridge_config.h"
 #include "mqtt/command_queue.h"
@@ -80,7 +82,8 @@ class Bridge {
     std::optional<bool> answers_;              // whether the controller answers
     bool brokerTakenUp_ = false;  // the broker has had this connection's configs and states
     Clock::time_point nextCheck_{};
-    UnitReportReader reader_;
+    // The controller's own reports, read from the line between commands.
+    ReportListening listening_{PortHandle};
     // The local day whose sun update was last queued: one a day, whatever the
     // clock does within it.
     std::optional<LocalDate> sunUpdated_;

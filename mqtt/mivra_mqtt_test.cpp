@@ -737,4 +737,27 @@ TEST_F(BridgeEndToEnd, MivractlBesideTheBridgeSharesThePort) {
     EXPECT_TRUE(listener.On("mivra/B7/state").empty());
 }
 
+// On a line that never stops sending, the bridge reads no longer than the
+// monitor does: mivractl beside it gets the line, and so do its own commands.
+TEST_F(BridgeEndToEnd, ALineThatNeverStopsDoesNotKeepThePortFromOthers) {
+    StartSim({"--stream-ff"});
+    Listener listener(broker_->Port());
+    StartBridge({"A5:switch"});
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "offline")) << BridgeLog();
+    const std::string mivractl = std::getenv("MIVRACTL") ? std::getenv("MIVRACTL") : "mivractl";
+    const std::string err = (folder_ / "ctl.err").string();
+    for (int i = 0; i < 3; ++i) {
+        const std::string line =
+            mivractl + " --port " + Link().string() + " time >/dev/null 2>" + err;
+        std::system(line.c_str());
+        // It had the line: what came back was no clock reply.
+        EXPECT_EQ(ReadWhole(err), "mivractl: Bad reply from CP290\n") << BridgeLog();
+    }
+    listener.Publish("mivra/A5/set", "ON");
+    EXPECT_TRUE(WaitUntil([&] { return !listener.On("mivra/A5/result").empty(); }, 20s))
+        << BridgeLog();
+    EXPECT_EQ(listener.Last("mivra/A5/result").value_or("").find("busy"), std::string::npos)
+        << listener.Last("mivra/A5/result").value_or("");
+}
+
 }  // namespace

@@ -1,0 +1,105 @@
+#include "link/report_listening.h"
+
+#include <array>
+#include <thread>
+
+#include "link/port_turn.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Between tries for the lock.
+constexpr milliseconds Pause{5};
+// A report's bytes follow each other every 17 ms on the line; a report whose
+// next byte takes longer than this has stopped.
+constexpr milliseconds ReportGap{100};
+
+bool WentAway(LineEnd end) {
+    return end == LineEnd::HangUp || end == LineEnd::Error;
+}
+
+}  // namespace
+
+ReportListening::~ReportListening() {
+    port_.AnnounceWaiting(false);
+}
+
+void ReportListening::TakeRelayed(HeardReports& heard) {
+    if (relay_ == nullptr) return;
+    const auto now = std::chrono::system_clock::now();
+    for (const ReportBytes& bytes : relay_->Take()) heard.reports.push_back({bytes, now});
+}
+
+// Bytes came, but they are ours only while no other program exchanges: with
+// the port's lock held, they are what the controller sent of its own. A
+// program waiting for its exchange goes first, for HandOverWait at most; then
+// we say we wait as well, and an exchange lets us in before its next one.
+bool ReportListening::TakeLock(milliseconds wait, const std::function<bool()>& meanwhile,
+                               HeardReports& heard) {
+    const Clock::time_point deadline = Clock::now() + wait;
+    for (;;) {
+        if (port_.PendingInput() == 0) break;  // an exchange took them: its reply
+        const Clock::time_point now = Clock::now();
+        if (!deferringSince_) deferringSince_ = now;
+        const bool ourTurn = now - *deferringSince_ >= HandOverWait;
+        if (ourTurn) port_.AnnounceWaiting(true);
+        if ((ourTurn || !port_.OthersWaiting()) && port_.TryLock()) {
+            port_.AnnounceWaiting(false);
+            deferringSince_.reset();
+            return true;
+        }
+        // Still waiting, and still saying so when we do: the next call goes on.
+        if (now >= deadline || !meanwhile()) return false;
+        TakeRelayed(heard);
+        std::this_thread::sleep_for(Pause);
+    }
+    port_.AnnounceWaiting(false);
+    deferringSince_.reset();
+    return false;
+}
+
+HeardReports ReportListening::Listen(milliseconds wait, const std::function<bool()>& meanwhile) {
+    HeardReports heard;
+    TakeRelayed(heard);
+    heard.end = port_.WaitForInput(wait);
+    TakeRelayed(heard);
+    if (heard.end != LineEnd::Moved) return heard;
+    // A device that went away reads as ready with nothing to read.
+    if (port_.HungUp()) {
+        heard.end = LineEnd::HangUp;
+        return heard;
+    }
+    heard.end = LineEnd::Quiet;
+    if (!TakeLock(wait, meanwhile, heard)) return heard;
+    // The lock is kept while a report is coming in, so an exchange of another
+    // program never starts in its middle and takes its rest.
+    std::array<Byte, 64> buffer;
+    const Clock::time_point locked = Clock::now();
+    Clock::time_point lastByte = locked;
+    bool handedOver = false;
+    for (;;) {
+        const LineResult read =
+            port_.ReadSome(buffer, framer_.MidReport() ? milliseconds{20} : milliseconds{0});
+        const auto when = std::chrono::system_clock::now();
+        for (const ReportBytes& bytes : framer_.Feed(std::span(buffer.data(), read.count)))
+            heard.reports.push_back({bytes, when});
+        if (read.count > 0) lastByte = Clock::now();
+        if (WentAway(read.end)) {
+            heard.end = read.end;
+            break;
+        }
+        if (!framer_.MidReport() || Clock::now() - lastByte >= ReportGap) break;
+        if (Clock::now() - locked >= ReportHoldLimit) {
+            handedOver = true;
+            break;
+        }
+    }
+    port_.Unlock();
+    if (handedOver) {
+        // What an exchange reads meanwhile is not ours: a report cut here starts afresh.
+        framer_ = ReportFramer{};
+        GiveWayToWaiting(port_, [] {});
+    }
+    return heard;
+}

@@ -1,0 +1,58 @@
+// Listening for the reports the controller sends of its own, beside other
+// programs' exchanges: what `mivractl monitor` and the MQTT bridge both do.
+// Bytes on the line are a report only while no exchange runs, so they are
+// read with the port's lock held; a program waiting for the port goes first,
+// though never for ever; and the lock is let go after a bound even when the
+// line never stops sending (noise, a stuck unit, an endless run of 0xFF).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "link/report_framer.h"
+#include "link/report_relay.h"
+#include "link/serial_port.h"
+
+// The lock is held at most for one report's line time and a little more.
+inline constexpr std::chrono::milliseconds ReportHoldLimit{400};
+
+struct HeardReport {
+    ReportBytes bytes{};
+    std::chrono::system_clock::time_point when;
+};
+
+struct HeardReports {
+    std::vector<HeardReport> reports;
+    LineEnd end = LineEnd::Quiet;  // HangUp or Error when the port went away
+};
+
+class ReportListening {
+  public:
+    // `relay`, when given, adds the reports other programs found inside their replies.
+    explicit ReportListening(SerialPort& port, ReportRelayListener* relay = nullptr)
+        : port_(port), relay_(relay) {}
+    ReportListening(const ReportListening&) = delete;
+    ReportListening& operator=(const ReportListening&) = delete;
+    ~ReportListening();
+
+    // Waits at most `wait` for bytes, and as long again for the lock when they
+    // come; reads what comes while a report is coming in, at most
+    // ReportHoldLimit, then lets the lock go. `meanwhile` is called every few
+    // milliseconds while it waits; when it returns false, this returns at once.
+    HeardReports Listen(std::chrono::milliseconds wait, const std::function<bool()>& meanwhile);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    bool TakeLock(std::chrono::milliseconds wait, const std::function<bool()>& meanwhile,
+                  HeardReports& heard);
+    void TakeRelayed(HeardReports& heard);
+
+    SerialPort& port_;
+    ReportRelayListener* relay_;
+    ReportFramer framer_;
+    // Since when bytes have waited for us while we let others go first.
+    std::optional<Clock::time_point> deferringSince_;
+};

@@ -1,0 +1,200 @@
+// Reports handed from an exchange to the port's monitor: none is lost in a
+// burst, nobody can take the monitor's place beforehand, and a user who may
+// not open the port can reach neither.
+#include "link/report_relay.h"
+
+#include <glob.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "files/as_unprivileged_user.h"
+#include "tools/sim_process.h"
+
+namespace {
+
+using cp290sim::SimProcess;
+using namespace std::chrono_literals;
+
+// Report number `n`: a unit report whose house, function and unit bytes spell n.
+ReportBytes NumberedReport(int n) {
+    ReportBytes report{};
+    for (int i = 0; i < 6; ++i) report[static_cast<std::size_t>(i)] = 0xFF;
+    report[6] = 1;
+    const Byte payload[] = {static_cast<Byte>(0x60 | (n & 0x0F)), static_cast<Byte>(n >> 4), 0x80,
+                            0x60};
+    std::memcpy(&report[7], payload, 4);
+    report[11] = Checksum(payload);
+    return report;
+}
+
+int NumberOf(const ReportBytes& report) {
+    return (report[7] & 0x0F) | (report[8] << 4);
+}
+
+// A monitor in a process of its own: it listens, says so on a pipe, takes
+// nothing until told to go, then writes how many different reports it took.
+class MonitorProcess {
+  public:
+    explicit MonitorProcess(const std::string& device) {
+        int ready[2], go[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            Run(device, ready[1], go[0]);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        ready_ = ready[0];
+        go_ = go[1];
+    }
+    ~MonitorProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(ready_);
+        ::close(go_);
+    }
+    // What the monitor said when it started: "listening", or why not.
+    std::string Started() { return ReadLine(); }
+    // How many different reports it then took.
+    std::string Taken() {
+        if (::write(go_, "g", 1) != 1) return "no go";
+        return ReadLine();
+    }
+
+  private:
+    [[noreturn]] static void Run(const std::string& device, int ready, int go) {
+        SerialPort port;
+        ReportRelayListener relay;
+        std::string said = "listening";
+        if (!port.Open(device) || !port.TakeMonitorRole())
+            said = "cannot be the monitor";
+        else if (!relay.Listen(port))
+            said = relay.Error();
+        said += "\n";
+        if (::write(ready, said.data(), said.size()) < 0) ::_exit(1);
+        char g;
+        if (::read(go, &g, 1) != 1) ::_exit(1);
+        std::set<int> numbers;
+        const auto end = std::chrono::steady_clock::now() + 2s;
+        while (std::chrono::steady_clock::now() < end) {
+            for (const ReportBytes& report : relay.Take()) numbers.insert(NumberOf(report));
+            std::this_thread::sleep_for(10ms);
+        }
+        const std::string taken = std::to_string(numbers.size()) + "\n";
+        if (::write(ready, taken.data(), taken.size()) < 0) ::_exit(1);
+        ::_exit(0);
+    }
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (::read(ready_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+
+    pid_t pid_ = -1;
+    int ready_ = -1;
+    int go_ = -1;
+};
+
+TEST(ReportRelay, ABurstWaitsWholeForAMonitorBusyElsewhere) {
+    SimProcess sim({"--no-pacing"});
+    MonitorProcess monitor(sim.path());
+    ASSERT_EQ(monitor.Started(), "listening");
+    SerialPort port;
+    ASSERT_TRUE(port.Open(sim.path()));
+    // More than a listening socket's usual queue, all before the monitor takes any.
+    constexpr int Burst = 200;
+    for (int n = 0; n < Burst; ++n) RelayToMonitor(port, NumberedReport(n));
+    EXPECT_EQ(monitor.Taken(), std::to_string(Burst));
+}
+
+// Another process holds on to names of a kind a listener might choose; the
+// monitor listens all the same, and its reports reach it.
+TEST(ReportRelay, NamesTakenBeforehandDoNotKeepTheMonitorFromListening) {
+    SimProcess sim({"--no-pacing"});
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t squatter = ::fork();
+    if (squatter == 0) {
+        ::close(ready[0]);
+        // Root squats as nobody; anyone else as what they are.
+        if (::geteuid() == 0 && (::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)) ::_exit(1);
+        const pid_t next = ::getpid();
+        std::vector<int> held;
+        for (pid_t pid = next; pid < next + 64; ++pid) {
+            const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = "mivra-report-relay-" + std::to_string(pid);
+            std::memcpy(address.sun_path + 1, name.data(), name.size());
+            const auto length =
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+                ::listen(fd, 1) == 0)
+                held.push_back(fd);
+        }
+        if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char r;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    ::close(ready[0]);
+    {
+        MonitorProcess monitor(sim.path());
+        EXPECT_EQ(monitor.Started(), "listening");
+        SerialPort port;
+        ASSERT_TRUE(port.Open(sim.path()));
+        for (int n = 0; n < 3; ++n) RelayToMonitor(port, NumberedReport(n));
+        EXPECT_EQ(monitor.Taken(), "3");
+    }
+    ::kill(squatter, SIGKILL);
+    ::waitpid(squatter, nullptr, 0);
+}
+
+TEST(ReportRelay, AUserWhoMayNotOpenThePortCannotReachTheMonitor) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a second user who may not open the port: run as root";
+    SimProcess sim({"--no-pacing"});
+    MonitorProcess monitor(sim.path());
+    ASSERT_EQ(monitor.Started(), "listening");
+    // The simulator's port is root's alone; nobody finds the socket's folder
+    // but can neither enter it nor connect.
+    const std::string failure = AsUnprivilegedUser([] {
+        glob_t found{};
+        if (::glob((std::string(RelayFolderRoot) + "/mivra-relay-*").c_str(), 0, nullptr, &found) !=
+            0)
+            return std::string("no relay folder to try");
+        std::string reached;
+        for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+            const std::string path = std::string(found.gl_pathv[i]) + "/reports";
+            const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.data(), path.size());
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+                reached += path + " ";
+            ::close(fd);
+        }
+        ::globfree(&found);
+        return reached.empty() ? std::string() : "nobody connected to " + reached;
+    });
+    EXPECT_EQ(failure, "");
+}
+
+}  // namespace
