@@ -441,6 +441,18 @@ TEST_F(MivractlFiles, SunWordsSpeakOnlyForTheEventsTheyWereWrittenFor) {
     }
 }
 
+// A timer file's name is written into the head of FILE.sun: a newline in the
+// name must not start a line that export then takes for one of its own.
+TEST_F(MivractlFiles, ATimerFileNamedWithANewlineKeepsItsSunWordsReadable) {
+    Write(Path("porch.txt"), PorchText);
+    const std::string name = "porch\nEvent 1 dusk.tmr";
+    ASSERT_EQ(Ctl(Import("porch.txt", name)).status, 0);
+    const Outcome exported = Ctl({"export", name});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.out.find("\nEvent 6 Everyday sunrise-00:15 Normal Off"), std::string::npos)
+        << exported.out;
+}
+
 // An import whose sun words cannot be written after its timer file was (the
 // user may not write FILE.sun) fails and says so, and the pair it leaves still
 // agrees: the old words of a changed event are not used.

@@ -10,6 +10,7 @@
 #include "ctl/text_lines.h"
 #include "ctl/timer_file_io.h"
 #include "files/replace_file.h"
+#include "log/printable_text.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ std::string WriteSunSideFile(const std::string& timerFile, const TimerTableImage
             return "cannot remove " + path + ": " + std::strerror(errno);
         return {};
     }
-    std::string text = "# The sun times of the events in " + timerFile +
+    // The name is shown printable: a newline in it would start a line of its own.
+    std::string text = "# The sun times of the events in " + PrintableText(timerFile) +
                        ", which holds the times they came to on one date.\n"
                        "# mivractl import writes this file and export reads it; the text "
                        "schedule stays the source.\n"
