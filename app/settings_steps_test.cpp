@@ -3,6 +3,7 @@
 #include "app/activity_log.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
+#include "dialogs/port_choices.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/simulated_line_test.h"
 #include "resources/resource_ids.h"
@@ -148,6 +149,18 @@ TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
     EXPECT_TRUE(FramesReceived().empty());
     Restart();
     EXPECT_EQ(BaseComm, "COM3");
+}
+
+// A device path set by hand in the profile, with control bytes in it: the
+// log line shows it printable, as the "Cannot open" line does.
+TEST_F(SettingsStepsTest, APortNameIsLoggedPrintably) {
+    BaseComm = "/dev/tty\x1b[2J\x07";
+    Answer(IDC_COMMPORT, ItemIndex(PortChoices(BaseComm, DeviceFolder), BaseComm), IDC_OK);
+    SetCommPort(window.client());
+    EXPECT_EQ(BaseComm, "/dev/tty\x1b[2J\x07");
+    const std::string log = window.LogText();
+    EXPECT_EQ(log.rfind("Communications port = /dev/tty\\x1B[2J\\x07\n", 0), 0u) << log;
+    EXPECT_EQ(log.find_first_of("\x1b\x07"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -258,6 +258,49 @@ TEST_F(TimerFilesTest, OpenOfAFileThatMayNotBeWrittenReadsItAndNeverEmptiesIt) {
               std::string::npos);
 }
 
+// A timer file shared in a folder that belongs to someone else: the user may
+// write the file but not the folder, so Save writes it in place. After the
+// save the file holds the whole table, and a second save does too.
+TEST_F(TimerFilesTest, SaveInAFolderThatMayNotBeWrittenKeepsTheWholeTable) {
+    if (geteuid() == 0) {
+        // Root may write into any folder: the test is nobody's.
+        const unprivileged::Rerun rerun = unprivileged::RerunCurrentTestAsNobody();
+        if (!rerun.ran) GTEST_SKIP() << "root may write into any folder, and " << rerun.reason;
+        EXPECT_TRUE(unprivileged::PassedOnce(rerun)) << "as nobody:\n" << rerun.output;
+        return;
+    }
+    const fs::path shared = InFolder("shared");
+    fs::create_directory(shared);
+    const fs::path path = shared / "week.tmr";
+    WriteFile(path, std::vector<Byte>(TableBytes, 0x11));
+    fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_exec);
+    Choose(path);
+    OpenTimerFile(window_.client());
+    for (const Byte fill : {Byte{0x22}, Byte{0x33}}) {
+        SCOPED_TRACE(static_cast<int>(fill));
+        TimerTable.fill(Filled(fill));
+        EventsChanged = true;
+        SaveTimerFile(window_.client());
+        EXPECT_EQ(FileBytes(path), std::vector<Byte>(TableBytes, fill));
+        EXPECT_FALSE(EventsChanged);
+    }
+    EXPECT_EQ(window_.LogText(), "");
+    fs::permissions(shared, fs::perms::owner_all);
+}
+
+// A file name with control bytes (a name chosen in the file dialog) is shown
+// printable in the log, as every name from outside is.
+TEST_F(TimerFilesTest, AFailedSaveNamesTheFilePrintably) {
+    const fs::path path = InFolder("no such folder") / "week\x1b[2J\x07.tmr";
+    Choose(path);
+    OpenTimerFile(window_.client());
+    EventsChanged = true;
+    SaveTimerFile(window_.client());
+    EXPECT_TRUE(EventsChanged);
+    const std::string shown = (InFolder("no such folder") / "week\\x1B[2J\\x07.tmr").string();
+    EXPECT_EQ(window_.LogText(), "Timers not saved to " + shown + "\n");
+}
+
 TEST_F(TimerFilesTest, OpenCancelledOnlyRefreshesTheTitle) {
     TimerTable.fill(Filled(0x44));
     TitleFileName = "stale";

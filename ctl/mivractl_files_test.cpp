@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ctl/ctl_run.h"
+#include "files/as_unprivileged_user.h"
 #include "tools/sim_process.h"
 
 extern char** environ;
@@ -70,6 +71,21 @@ class MivractlFiles : public ::testing::Test {
     }
     static void Write(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
+    }
+    // As root the folder and all in it become nobody's, who then runs the checks.
+    void HandOver() const {
+        if (::geteuid() != 0) return;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            ASSERT_EQ(::lchown(e.path().c_str(), NobodyId, NobodyId), 0);
+        ASSERT_EQ(::chown(dir_.c_str(), NobodyId, NobodyId), 0);
+    }
+    // mivractl as a user bound by file permissions; what went wrong, or empty.
+    std::string CtlAsUser(const std::vector<std::string>& args) {
+        return AsUnprivilegedUser([&]() -> std::string {
+            const Outcome o = Ctl(args);
+            if (o.status != 0) return "exit " + std::to_string(o.status) + ": " + o.err;
+            return {};
+        });
     }
     std::vector<std::string> Names(const fs::path& folder) const {
         std::vector<std::string> names;
@@ -343,6 +359,174 @@ TEST_F(MivractlFiles, MessagesShowWhatWasWrittenWithControlBytesEscaped) {
         EXPECT_EQ(o.err.rfind(c.message, 0), 0u) << o.err;
         EXPECT_EQ(o.err.find('\x1B'), std::string::npos) << o.err;
         EXPECT_EQ(o.err.find('\0'), std::string::npos) << o.err;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A timer file shared in a folder that belongs to someone else: the user may
+// write the file but not the folder, so it is written in place. It ends
+// holding the whole new schedule, never an empty file reported as saved.
+TEST_F(MivractlFiles, AFileInAFolderThatMayNotBeWrittenGetsTheWholeScheduleInPlace) {
+    Write(Path("events.tmr"), TimerFileWithEvent5());
+    cp290sim::SimProcess sim(LoggedSim({"--events", Path("events.tmr").string()}));
+    // The controller's line is open to the user who runs mivractl.
+    ASSERT_EQ(::chmod(sim.path().c_str(), 0666), 0);
+    fs::create_directory(Path("shared"));
+    Write(Path("week.txt"), "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string eventLine;  // what show then prints of the file
+    };
+    const Case cases[] = {
+        {{"import", "week.txt", "shared/week.tmr"},
+         "Event 9 Everyday 22:00 Security Off Level 0 House code A Unit 1\n"},
+        {{"--port", sim.path(), "upload", "shared/week.tmr"},
+         "Event 5 Monday 07:30 Normal On Level 0 House code B Unit 12\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back() + " by " + c.args[c.args.size() - 2]);
+        fs::permissions(Path("shared"), fs::perms::owner_all);
+        Write(Path("shared") / "week.tmr", std::string(TimerFileBytes, 'o'));
+        HandOver();
+        fs::permissions(Path("shared"), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(CtlAsUser(c.args), "");
+        EXPECT_EQ(Read(Path("shared") / "week.tmr").size(), TimerFileBytes);
+        EXPECT_EQ(Ctl({"show", "shared/week.tmr"}).out, c.eventLine);
+    }
+    fs::permissions(Path("shared"), fs::perms::owner_all);
+}
+
+// Berlin on 21 December: dusk 16:36, so dusk+00:30 not-before 17:00 is 17:06,
+// and sunrise-00:15 is 08:00.
+const std::string PorchText =
+    "Event 4 Everyday dusk+00:30 not-before 17:00 Normal On Level 0 House code A Unit 3\n"
+    "Event 6 Everyday sunrise-00:15 Normal Off Level 0 House code B Unit 12\n";
+// The time of an everyday event as show prints it, "HH:MM".
+std::string TimeOfEvent(const std::string& shown, int event) {
+    const std::string start = "Event " + std::to_string(event) + " Everyday ";
+    const std::size_t at = shown.find(start);
+    return at == std::string::npos ? "(no event " + std::to_string(event) + ")"
+                                   : shown.substr(at + start.size(), 5);
+}
+
+std::vector<std::string> Import(const std::string& text, const std::string& file) {
+    return {"--location", "52.52,13.405", "import", "--date", "2026-12-21", text, file};
+}
+
+// The timer file is written again without its sun words: by an upload, or by
+// the window program's Save, which knows nothing of FILE.sun. Event 4 is now
+// 08:00 Off B7; event 6 is as it was imported. Export must tell event 4 as it
+// is, and still give event 6 its sun words.
+TEST_F(MivractlFiles, SunWordsSpeakOnlyForTheEventsTheyWereWrittenFor) {
+    Write(Path("porch.txt"), PorchText);
+    ASSERT_EQ(Ctl(Import("porch.txt", "porch.tmr")).status, 0);
+    const std::string imported = Read(Path("porch.tmr"));
+    const std::string sunFile = Read(Path("porch.tmr.sun"));
+    const std::string sunrise = TimeOfEvent(Ctl({"show", "porch.tmr"}).out, 6);
+    Write(Path("changed.txt"),
+          "Event 4 Everyday 08:00 Normal Off Level 0 House code B Unit 7\n"
+          "Event 6 Everyday " +
+              sunrise + " Normal Off Level 0 House code B Unit 12\n");
+    ASSERT_EQ(Ctl({"import", "changed.txt", "changed.tmr"}).status, 0);
+    const std::string changed = Read(Path("changed.tmr"));
+    ASSERT_EQ(changed.substr(6 * 28, 28), imported.substr(6 * 28, 28));
+
+    cp290sim::SimProcess sim(LoggedSim({"--events", Path("changed.tmr").string()}));
+    struct Case {
+        const char* name;
+        std::vector<std::string> rewrite;  // a mivractl command, or none: the bytes written
+    };
+    const Case cases[] = {
+        {"upload", {"--port", sim.path(), "upload", "porch.tmr"}},
+        {"the window program's Save", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(Path("porch.tmr"), imported);
+        Write(Path("porch.tmr.sun"), sunFile);
+        if (c.rewrite.empty())
+            Write(Path("porch.tmr"), changed);
+        else
+            ASSERT_EQ(Ctl(c.rewrite).status, 0);
+        const Outcome exported = Ctl({"export", "porch.tmr"});
+        EXPECT_EQ(exported.status, 0) << exported.err;
+        for (const char* line : {"\nEvent 4 Everyday 08:00 Normal Off House code B Unit 7\n",
+                                 "\nEvent 6 Everyday sunrise-00:15 Normal Off House code B Unit "
+                                 "12\n"})
+            EXPECT_NE(exported.out.find(line), std::string::npos) << exported.out;
+        // The text exported comes back as the very same timer file.
+        Write(Path("back.txt"), exported.out);
+        ASSERT_EQ(Ctl(Import("back.txt", "back.tmr")).status, 0);
+        EXPECT_EQ(Read(Path("back.tmr")), Read(Path("porch.tmr")));
+    }
+}
+
+// A timer file's name is written into the head of FILE.sun: a newline in the
+// name must not start a line that export then takes for one of its own.
+TEST_F(MivractlFiles, ATimerFileNamedWithANewlineKeepsItsSunWordsReadable) {
+    Write(Path("porch.txt"), PorchText);
+    const std::string name = "porch\nEvent 1 dusk.tmr";
+    ASSERT_EQ(Ctl(Import("porch.txt", name)).status, 0);
+    const Outcome exported = Ctl({"export", name});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.out.find("\nEvent 6 Everyday sunrise-00:15 Normal Off"), std::string::npos)
+        << exported.out;
+}
+
+// An import whose sun words cannot be written after its timer file was (the
+// user may not write FILE.sun) fails and says so, and the pair it leaves still
+// agrees: the old words of a changed event are not used.
+TEST_F(MivractlFiles, AnImportThatFailsBetweenTheTwoFilesLeavesThemAgreeing) {
+    Write(Path("porch.txt"), PorchText);
+    ASSERT_EQ(Ctl(Import("porch.txt", "porch.tmr")).status, 0);
+    Write(Path("changed.txt"),
+          "Event 4 Everyday 08:00 Normal Off Level 0 House code B Unit 7\n"
+          "Event 6 Everyday sunset Normal Off Level 0 House code B Unit 12\n");
+    fs::permissions(Path("porch.tmr.sun"), fs::perms::owner_read);
+    HandOver();
+    const std::string failure = CtlAsUser(Import("changed.txt", "porch.tmr"));
+    EXPECT_NE(failure.find("exit 1: mivractl: cannot write porch.tmr.sun"), std::string::npos)
+        << failure;
+    const Outcome exported = Ctl({"export", "porch.tmr"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    // Event 6's time is sunset's that day, written as the time it came to.
+    const std::string sunset = TimeOfEvent(Ctl({"show", "porch.tmr"}).out, 6);
+    EXPECT_NE(exported.out.find(
+                  "\nEvent 4 Everyday 08:00 Normal Off House code B Unit 7\nEvent 6 Everyday " +
+                  sunset + " Normal Off"),
+              std::string::npos)
+        << exported.out;
+    EXPECT_EQ(exported.out.find("dusk+00:30 not-before"), std::string::npos) << exported.out;
+}
+
+// Two imports into one file at the same moment: whichever ends last, the file
+// and its sun words are both its own. Text B has event 4 at the very time that
+// A's sun words give it, so only the whole pair tells them apart.
+TEST_F(MivractlFiles, TwoImportsIntoOneFileAtOnceNeverMixTheirHalves) {
+    Write(Path("a.txt"), PorchText);
+    ASSERT_EQ(Ctl(Import("a.txt", "a.tmr")).status, 0);
+    Write(Path("b.txt"), "Event 4 Everyday " + TimeOfEvent(Ctl({"show", "a.tmr"}).out, 4) +
+                             " Normal On Level 0 House code A Unit 3\n"
+                             "Event 5 Everyday 07:00 Normal On Level 0 House code C Unit 1\n");
+    std::string alone[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string text = i == 0 ? "a.txt" : "b.txt";
+        ASSERT_EQ(Ctl(Import(text, text + ".tmr")).status, 0);
+        alone[i] = Ctl({"export", text + ".tmr"}).out;
+    }
+    ASSERT_EQ(Read(Path("a.txt.tmr")).substr(4 * 28, 28),
+              Read(Path("b.txt.tmr")).substr(4 * 28, 28));
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        ctltest::CtlRun a(Import("a.txt", "both.tmr"), dir_);
+        ctltest::CtlRun b(Import("b.txt", "both.tmr"), dir_);
+        EXPECT_EQ(a.Finish().status, 0);
+        EXPECT_EQ(b.Finish().status, 0);
+        const std::string both = Ctl({"export", "both.tmr"}).out;
+        EXPECT_TRUE(both == alone[0] || both == alone[1]) << both;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "ctl/text_lines.h"
 #include "ctl/timer_file_io.h"
 #include "ctl/timer_text.h"
+#include "files/folder_turn.h"
 #include "files/standard_output.h"
 #include "link/serial_port.h"
 #include "log/printable_text.h"
@@ -42,7 +43,7 @@ int Export(const CtlArguments& a) {
     TimerTableImage table{};
     if (const std::string error = ReadTimerFile(a.file, table); !error.empty()) return Fail(error);
     SunWordsByEvent sunWords;
-    if (const std::string error = ReadSunSideFile(a.file, sunWords); !error.empty())
+    if (const std::string error = ReadSunSideFile(a.file, table, sunWords); !error.empty())
         return Fail(error);
     std::fputs(ExportTimerText(table, sunWords).c_str(), stdout);
     return ExitDone;
@@ -59,9 +60,14 @@ int Import(const CtlArguments& a) {
     if (!lines.Error().empty()) return Fail(a.textFile + ": " + lines.Error() + notWritten);
     const TimerTextImport imported = importer.Result();
     if (!imported.table) return Fail(a.textFile + ": " + ErrorText(imported.error) + notWritten);
+    // Another import into the same file waits, so the two never leave one's
+    // timer file beside the other's sun words.
+    const FolderTurn turn(a.file);
+    if (!turn.Error().empty()) return Fail(turn.Error() + notWritten);
     if (const std::string error = ReplaceTimerFile(a.file, *imported.table); !error.empty())
         return Fail(error);
-    if (const std::string error = WriteSunSideFile(a.file, imported.sunWords); !error.empty())
+    if (const std::string error = WriteSunSideFile(a.file, *imported.table, imported.sunWords);
+        !error.empty())
         return Fail(error);
     return ExitDone;
 }

@@ -211,7 +211,7 @@ TEST_F(Mivractl, ImportKeepsTheSunWordsBesideTheTimerFileForExport) {
     EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(Read(Path("mivra.ini")), ini);
     EXPECT_EQ(Read(Path("porch.tmr")).size(), 128u * 28u);
-    EXPECT_EQ(Read(Path("porch.tmr.sun")).find("Event 4 dusk+00:30 not-before 17:00\n") ==
+    EXPECT_EQ(Read(Path("porch.tmr.sun")).find("Event 4 dusk+00:30 not-before 17:00 record ") ==
                   std::string::npos,
               false)
         << Read(Path("porch.tmr.sun"));

@@ -17,16 +17,6 @@ constexpr const char* DayExpected =
     "Tomorrow or Past event; or clear, not set or bytes";
 constexpr std::size_t RecordHexDigits = 2 * TimerFrameSize;
 
-std::string Hex(const TimerFrameBytes& bytes) {
-    std::string text;
-    char pair[3];
-    for (Byte b : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", b);
-        text += pair;
-    }
-    return text;
-}
-
 std::optional<int> Number(const std::string& word, int highest) {
     if (word.empty() || word.size() > 3) return std::nullopt;
     int value = 0;
@@ -333,13 +323,23 @@ std::string RecordLine(int event, const TimerFrame& frame, const SunTimeWords* s
     if (set) line = ScheduleWords(event, frame, ClockWords(frame.event));
     const auto again = ParseOneLine(line);
     if (!again || again->event != event || again->frame != frame)
-        return "Event " + std::to_string(event) + " bytes " + Hex(ToBytes(frame));
+        return "Event " + std::to_string(event) + " bytes " + RecordHex(frame);
     if (set && sun != nullptr && frame.event != EventRecord{})
         return ScheduleWords(event, frame, SunTimeText(*sun));
     return line;
 }
 
 }  // namespace
+
+std::string RecordHex(const TimerFrame& frame) {
+    std::string text;
+    char pair[3];
+    for (Byte b : ToBytes(frame)) {
+        std::snprintf(pair, sizeof pair, "%02X", b);
+        text += pair;
+    }
+    return text;
+}
 
 std::string ExportTimerText(const TimerTableImage& table, const SunWordsByEvent& sunWords) {
     std::string text =

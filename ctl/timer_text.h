@@ -40,6 +40,9 @@ struct SunTimesFor {
 // The events whose time follows the sun, by event number.
 using SunWordsByEvent = std::map<int, SunTimeWords>;
 
+// A record's 28 bytes as 56 hex digits, upper case.
+std::string RecordHex(const TimerFrame& frame);
+
 // The text of a whole table. Every record comes back from ImportTimerText byte
 // for byte: in words where the words rebuild it exactly, else as its bytes. An
 // event with sun words is written with them in place of its time.

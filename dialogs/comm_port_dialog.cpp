@@ -10,6 +10,7 @@
 #include "link/port_report.h"
 #include "link/serial_port.h"
 #include "log/format_text.h"
+#include "log/printable_text.h"
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
@@ -57,7 +58,8 @@ MRESULT CommPortDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void SetCommPort(HWND client) {
     ClosePort();
     if (WinDlgBox(HWND_DESKTOP, client, CommPortDialog, NULLHANDLE, DLG_COMMPORT, nullptr) != 0) {
-        ReportText(FormatText("Communications port = %s\n", BaseComm.c_str()));
+        // The name as typed, control bytes shown: the log holds only printable text.
+        ReportText(FormatText("Communications port = %s\n", PrintableText(BaseComm).c_str()));
         PrfWriteProfileString(ProfileHandle, ProfileApplication, KeyBaseComm, BaseComm);
     }
     // After Cancel the same port opens again, so the controller stays reachable.

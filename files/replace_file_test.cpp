@@ -179,6 +179,150 @@ TEST_F(ReplaceFileTest, AFolderThatMayNotBeWrittenGetsTheFileWrittenInPlace) {
     EXPECT_FALSE(fs::exists(folder / "new.ini"));
 }
 
+// However the writer leaves its stream, the file holds every byte it wrote, by
+// either way of writing: a new file renamed over the old one, or the old file
+// rewritten in place because its folder may not be written.
+TEST_F(ReplaceFileTest, TheFileHoldsWhatTheWriterWroteWhereverItLeftItsStream) {
+    struct Case {
+        const char* name;
+        ContentsWriter write;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"left at its end", [](std::FILE* out) { return std::fputs("short\n", out) >= 0; },
+         "short\n"},
+        {"rewound when done",
+         [](std::FILE* out) {
+             const bool written = std::fputs("records\n", out) >= 0 && std::fflush(out) == 0;
+             std::rewind(out);
+             return written;
+         },
+         "records\n"},
+        {"moved back and written over",
+         [](std::FILE* out) {
+             std::fputs("0123456789", out);
+             std::fseek(out, 2, SEEK_SET);
+             return std::fputs("ab", out) >= 0;
+         },
+         "01ab456789"},
+        {"moved past the end",
+         [](std::FILE* out) {
+             std::fseek(out, 3, SEEK_SET);
+             return std::fputs("x", out) >= 0;
+         },
+         std::string("\0\0\0x", 4)},
+        {"nothing written", [](std::FILE*) { return true; }, ""},
+    };
+    HandOver();
+    for (const bool folderWritable : {true, false}) {
+        fs::permissions(folder, folderWritable ? fs::perms::owner_all
+                                               : fs::perms::owner_read | fs::perms::owner_exec);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (folderWritable ? ", renamed" : ", in place"));
+            WriteText(file, OldText);
+            EXPECT_EQ(AsUnprivilegedUser([&] { return ReplaceFileWhole(file.string(), c.write); }),
+                      "");
+            EXPECT_EQ(ReadText(file), c.expected);
+            ExpectOnlyTheFile();
+        }
+    }
+}
+
+// In place there is no file beside to throw away: a write that fails part way
+// puts the old bytes back.
+TEST_F(ReplaceFileTest, AFailedWriteInPlaceLeavesTheOldBytes) {
+    struct Case {
+        const char* name;
+        ContentsWriter write;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the writer fails half way",
+         [](std::FILE* out) {
+             std::fputs(std::string(2000, 'n').c_str(), out);
+             std::fflush(out);
+             return false;
+         },
+         "cannot write"},
+        // The largest file this process may write stands for a disk that fills
+        // up while the new bytes go out over the old ones.
+        {"the disk fills up part way",
+         [](std::FILE* out) { return std::fputs(std::string(100000, 'n').c_str(), out) >= 0; },
+         "File too large"},
+    };
+    HandOver();
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AsUnprivilegedUser([&]() -> std::string {
+                      const FileSizeLimit limit(4096);
+                      const std::string error = ReplaceFileWhole(file.string(), c.write);
+                      if (error.find(c.reason) == std::string::npos) return "said: " + error;
+                      return {};
+                  }),
+                  "");
+        EXPECT_EQ(ReadText(file), OldText);
+        ExpectOnlyTheFile();
+    }
+}
+
+// Someone plants a link in a shared folder such as /tmp, naming one of the
+// user's files. Whether it is followed depends on who owns the link and the
+// folder, as with the kernel's protected links; every link of a chain counts.
+TEST_F(ReplaceFileTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that another user owns";
+    constexpr uid_t SomeoneElse = 4242;
+    struct Case {
+        const char* name;
+        mode_t sharedMode;
+        uid_t linkOwner;
+        bool throughOwnLink;  // the user's own link in a private folder names the planted one
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky world-writable folder", 01777, SomeoneElse, false, false},
+        {"the same, reached through the user's own link", 01777, SomeoneElse, true, false},
+        {"the folder owner's link there", 01777, 0, false, true},
+        {"the user's own link there", 01777, NobodyId, false, true},
+        {"another user's link in a folder that is not sticky", 0777, SomeoneElse, false, true},
+        {"another user's link in a sticky folder others may not write", 01755, SomeoneElse, false,
+         true},
+    };
+    HandOver();
+    const fs::path shared = folder / "shared";
+    const fs::path planted = shared / "week.tmr";
+    const fs::path own = folder / "mine.tmr";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(shared);
+        fs::remove(own);
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), c.sharedMode), 0);
+        fs::create_symlink(file, planted);
+        ASSERT_EQ(::lchown(planted.c_str(), c.linkOwner, c.linkOwner), 0);
+        if (c.throughOwnLink) {
+            fs::create_symlink(planted, own);
+            ASSERT_EQ(::lchown(own.c_str(), NobodyId, NobodyId), 0);
+        }
+        WriteText(file, OldText);
+        ASSERT_EQ(::chown(file.c_str(), NobodyId, NobodyId), 0);
+        const std::string name = (c.throughOwnLink ? own : planted).string();
+        const std::string error =
+            AsUnprivilegedUser([&] { return ReplaceFileWhole(name, std::string_view("new\n")); });
+        if (c.followed) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(ReadText(file), "new\n");
+        } else {
+            EXPECT_NE(error.find("a link another user made in a shared folder"), std::string::npos)
+                << error;
+            EXPECT_EQ(ReadText(file), OldText);
+        }
+        EXPECT_TRUE(fs::is_symlink(planted));
+    }
+    fs::remove_all(shared);
+    fs::remove(own);
+}
+
 TEST_F(ReplaceFileTest, DevicesAreWrittenInPlaceAndFoldersNotAtAll) {
     // Even for root, nothing is made beside a device, and /dev/full stays itself.
     EXPECT_EQ(ReplaceFileWhole("/dev/null", std::string_view("x")), "");

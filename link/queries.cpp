@@ -10,6 +10,7 @@
 #include "link/reply_shape.h"
 #include "link/reply_verdict.h"
 #include "log/format_text.h"
+#include "log/printable_text.h"
 
 namespace {
 
@@ -54,8 +55,10 @@ ReplyVerdict QueryBaseHouse() {
 }
 
 void ReportProfile(std::string_view baseHouse, std::string_view baseComm) {
+    // Both come from the profile, which anyone may have edited: a control byte
+    // there is shown, never written raw into the log.
     ReportText(FormatText("Profile Base House Code = %s Base Communications Port = %s\n",
-                          std::string(baseHouse).c_str(), std::string(baseComm).c_str()));
+                          PrintableText(baseHouse).c_str(), PrintableText(baseComm).c_str()));
 }
 
 ReplyVerdict QueryEvents() {

@@ -135,11 +135,29 @@ TEST_F(QueriesTest, EventsReportEveryEventInOrder) {
     EXPECT_EQ(lines[127], "Event 127 Monday 06:30 Normal Bad stat Level 0 House code C Unit 16");
 }
 
-TEST_F(QueriesTest, ProfileReportNeedsNoController) {
-    ReportProfile("P", "/dev/serial/by-id/usb-cp290");
-    EXPECT_EQ(
-        reports.LogText(),
-        "Profile Base House Code = P Base Communications Port = /dev/serial/by-id/usb-cp290\n");
+// Both settings come from the profile, which anyone may have edited: a control
+// byte there is shown, never written raw into the log.
+TEST_F(QueriesTest, ProfileReportNeedsNoControllerAndShowsTheSettingsPrintably) {
+    struct Case {
+        std::string baseHouse;
+        std::string baseComm;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"P", "/dev/serial/by-id/usb-cp290",
+         "Profile Base House Code = P Base Communications Port = /dev/serial/by-id/usb-cp290\n"},
+        {"P", "/dev/tty\x1b[2J\x1b]0;owned\x07",
+         "Profile Base House Code = P Base Communications Port = "
+         "/dev/tty\\x1B[2J\\x1B]0;owned\\x07\n"},
+        {"\n", std::string("COM1\0 and more", 14),
+         "Profile Base House Code = \\x0A Base Communications Port = COM1\\x00 and more\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::size_t before = reports.LogText().size();
+        ReportProfile(c.baseHouse, c.baseComm);
+        EXPECT_EQ(reports.LogText().substr(before), c.line);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "link/link_reporter.h"
 #include "link/timer_table.h"
 #include "log/format_text.h"
+#include "log/printable_text.h"
 
 bool OpenCurrentTimerFile(FileStream& file, const std::string& name) {
     file.reset(std::fopen(name.c_str(), "r+b"));
@@ -27,7 +28,7 @@ void SaveTableToCurrentFile(FileStream& file, const std::string& name, const Tim
                                    return WriteTimerTable(out, table);
                                }).empty();
     if (!saved) {
-        ReportText(FormatText("Timers not saved to %s\n", name.c_str()));
+        ReportText(FormatText("Timers not saved to %s\n", PrintableText(name).c_str()));
         return;
     }
     eventsChanged = false;
