@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     }
 
     if (config.clientId.empty()) config.clientId = DefaultClientId(HostName(), config.prefix);
-    if (std::string error; !HoldClientIdOnThisHost(config.clientId, error)) {
+    const std::string broker = config.brokerHost + ":" + std::to_string(config.BrokerPort());
+    if (std::string error; !HoldClientIdOnThisHost(broker, config.clientId, error)) {
         LogLine(LogLevel::Error, error);
         return ExitUsage;
     }
