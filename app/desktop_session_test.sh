@@ -8,7 +8,8 @@
 #  - a shutdown with events unsaved asks while the session manager waits:
 #    Cancel refuses it (InteractDone with cancel, SaveYourselfDone failed) and
 #    the program runs on; OK lets it go on, and the program ends with status 0
-#    on Die, having asked once;
+#    on Die, having asked once; an OK to a shutdown that is called off after
+#    all (another program refused) leaves it running, and Exit asks again;
 #  - with nothing unsaved a shutdown goes on without a question;
 #  - a shutdown that comes while an upload holds the line waits for the upload
 #    and then asks, and Cancel refuses it;
@@ -168,10 +169,30 @@ running || fail "the program ended after refusing the shutdown"
 main_window >/dev/null || fail "the main window is gone"
 [ "$(cat "$work/mivra.log")" = "Timers uploaded from CP290" ] || fail "the log changed"
 
+# OK, but the shutdown is called off after all (another program refused it):
+# the program runs on, and its next quit asks again.
+at=$(mark)
+echo "shutdown hold" >&$sm_in
+wait_event interact-request 2
+answer_question Return
+wait_event all-answered
+echo cancel >&$sm_in
+wait_event shutdown-cancelled 2
+got=$(events_after "$at")
+want=$'save-yourself-sent\ninteract-request\ninteract-done cancel=0\nsave-yourself-done success=1\nall-answered\nshutdown-cancelled'
+[ "$got" = "$want" ] || fail "agreement called off: the session manager saw"$'\n'"$got"
+sleep 1
+running || fail "the program ended on a shutdown that was called off"
+xdotool windowfocus --sync "$wid"
+xdotool key F3
+answer_question Escape
+sleep 1
+running || fail "File > Exit did not ask after the shutdown was called off"
+
 # Shutdown again, and OK: it goes on, and the program ends without asking twice.
 at=$(mark)
 echo shutdown >&$sm_in
-wait_event interact-request 2
+wait_event interact-request 3
 answer_question Return
 wait_ended "after OK"
 got=$(events_after "$at")
@@ -203,10 +224,10 @@ at=$(mark)
 echo shutdown >&$sm_in
 wait_event save-yourself-sent 4
 [ "$(uploaded_lines)" = 0 ] || fail "the upload was over before the shutdown came"
-wait_event interact-request 3
+wait_event interact-request 4
 [ "$(uploaded_lines)" = 1 ] || fail "the question came before the upload was over"
 answer_question Escape
-wait_event shutdown-cancelled 2
+wait_event shutdown-cancelled 3
 got=$(events_after "$at")
 want=$'save-yourself-sent\ninteract-request\ninteract-done cancel=1\nsave-yourself-done success=0\nshutdown-cancelled'
 [ "$got" = "$want" ] || fail "refusal during an upload: the session manager saw"$'\n'"$got"
@@ -215,7 +236,7 @@ running || fail "the program ended after refusing the shutdown during an upload"
 [ "$(cat "$work/mivra.log")" = "Timers uploaded from CP290" ] || fail "the upload's log is not whole"
 # OK now ends it.
 echo shutdown >&$sm_in
-wait_event interact-request 4
+wait_event interact-request 5
 answer_question Return
 wait_ended "after OK to the shutdown after the upload"
 

@@ -5,6 +5,9 @@
 //  - "shutdown": every client is asked to save itself for a shutdown (save
 //    type Both, interaction Any); when all have answered, the shutdown is
 //    cancelled if one of them refused it, or the clients are told to die;
+//  - "shutdown hold": the same, but once all have agreed it says
+//    "all-answered" and waits for "cancel" (as when another program refused)
+//    or "die";
 //  - "save local", "save global", "save both": every client is asked to save
 //    itself of that type, interaction Any, with no shutdown (a checkpoint).
 // A client's restart command and folder are printed as it sets them:
@@ -34,6 +37,9 @@ struct Client {
 
 std::vector<Client*> clients;
 bool shutdownInHand = false;
+// "shutdown hold": once every client has answered, the shutdown waits for
+// "cancel" or "die", as when another program still has to answer.
+bool holdShutdown = false;
 
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -74,21 +80,31 @@ void InteractDone(SmsConn, SmPointer data, Bool cancelShutdown) {
     if (cancelShutdown) Of(data)->refused = true;
 }
 
-// Once every client has answered: the shutdown is off if one refused it.
-void EndShutdownIfAnswered() {
-    for (const Client* c : clients)
-        if (c->saving) return;
-    bool refused = false;
-    for (const Client* c : clients) refused = refused || c->refused;
+// Ends the shutdown in hand: every client is told it is cancelled, or to die.
+void EndShutdown(bool cancelled) {
     for (Client* c : clients) {
-        if (refused)
+        if (cancelled)
             SmsShutdownCancelled(c->sms);
         else
             SmsDie(c->sms);
         c->refused = false;
     }
     shutdownInHand = false;
-    Say(refused ? "shutdown-cancelled" : "die");
+    holdShutdown = false;
+    Say(cancelled ? "shutdown-cancelled" : "die");
+}
+
+// Once every client has answered: the shutdown is off if one refused it.
+void EndShutdownIfAnswered() {
+    for (const Client* c : clients)
+        if (c->saving) return;
+    bool refused = false;
+    for (const Client* c : clients) refused = refused || c->refused;
+    if (holdShutdown && !refused) {
+        Say("all-answered");
+        return;
+    }
+    EndShutdown(refused);
 }
 
 void SaveYourselfDone(SmsConn, SmPointer data, Bool success) {
@@ -306,7 +322,12 @@ int main() {
             input.append(buffer, static_cast<std::size_t>(n));
             for (std::size_t end; (end = input.find('\n')) != std::string::npos;) {
                 const std::string command = input.substr(0, end);
-                if (command == "shutdown") Shutdown();
+                if (command == "shutdown" || command == "shutdown hold") {
+                    holdShutdown = command == "shutdown hold";
+                    Shutdown();
+                }
+                if ((command == "cancel" || command == "die") && shutdownInHand)
+                    EndShutdown(command == "cancel");
                 if (command.starts_with("save ")) Save(command.substr(5));
                 input.erase(0, end + 1);
             }

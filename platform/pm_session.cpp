@@ -289,7 +289,8 @@ void Leave() {
     if (s.connection != nullptr) SmcCloseConnection(s.connection, 0, nullptr);
     s.connection = nullptr;
     s.save = ShutdownSave{};
-    s.endAgreed = false;
+    // An agreement stays: the session manager may close the connection right
+    // after Die, before the program has taken its WM_QUIT.
 }
 
 }  // namespace
@@ -340,6 +341,7 @@ bool PmJoinDesktopSession(std::string_view previousId) {
 
 void PmLeaveDesktopSession() {
     Leave();
+    session().endAgreed = false;
 }
 
 bool PmSessionEndAgreed() {

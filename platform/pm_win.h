@@ -44,7 +44,8 @@ bool WinCancelShutdown(HMQ hmq, bool cancelAlways);
 // the shutdown. The session manager takes a refusal only while it waits for the
 // program's answer, so the layer asks there, once no command holds the line
 // (the session manager waits for the command). When the session allows no
-// question, the shutdown only posts WM_QUIT, as File > Exit does.
+// question, nothing is asked until its Die posts WM_QUIT; the program's loop
+// asks then, when the shutdown can no longer be refused.
 void PmSetShutdownQuestion(std::function<bool()> hasUnsavedWork,
                            std::function<bool()> agreesToQuit);
 // Joins the desktop session named by SESSION_MANAGER (XSMP), as the client
