@@ -46,8 +46,9 @@ void SayNewLinesBelow(HWND client, WindowData& data, bool below) {
 void OpenActivityLog(HWND client) {
     WindowData* data = WindowDataOf(client);
     OpenLogLines(data->log, LogFileName);
-    if (!data->log.failure.empty()) {
-        data->lineCount += 1;  // the line at the top that says why
+    // A log that cannot be written starts with the line that says why.
+    if (RowCount(*data) > data->lineCount) {
+        data->lineCount = RowCount(*data);
         SetScrollBar(client, *data, ScrollPosition(client));
     }
 }
@@ -56,11 +57,12 @@ void AppendLog(HWND client, std::string_view text) {
     WindowData* data = WindowDataOf(client);
     if (data == nullptr || text.empty()) return;
     const LONG position = ScrollPosition(client);
-    LONG added =
-        AddLogText(data->log, text) ? 1 : 0;  // the file just failed: a line at the top says so
-    if (text.back() == '\n') added += 1;
-    if (added > 0) {
-        data->lineCount += added;
+    AddLogText(data->log, text);
+    // The range reaches every row the view draws: a text can end more than one
+    // line, a line longer than a row fills several, and a file that just failed
+    // puts the line that says so at the top.
+    if (RowCount(*data) > data->lineCount) {
+        data->lineCount = RowCount(*data);
         // Appending never moves the view; only the user's scrolling does.
         SetScrollBar(client, *data, position);
         if (!ShowsLastRow(*data, position)) SayNewLinesBelow(client, *data, true);

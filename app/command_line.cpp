@@ -20,8 +20,9 @@ constexpr const char* HelpText =
     "settings), mivra.log (the activity log, emptied at every start) and\n"
     "untitled.tmr (the timer file at start) in the current folder.\n"
     "\n"
-    "  --help     this text\n"
-    "  --version  the program's version\n"
+    "  --help       this text\n"
+    "  --version    the program's version\n"
+    "  -session ID  how a desktop session starts it again (given by the session)\n"
     "\n"
     "Help > Help index in the program explains the rest; mivractl(1) does the\n"
     "same from a command line.\n";
@@ -36,20 +37,29 @@ int Written(std::FILE* out, std::FILE* err) {
 
 }  // namespace
 
-std::optional<int> AnswerCommandLine(std::span<const std::string_view> words, std::FILE* out,
-                                     std::FILE* err) {
-    if (words.empty()) return std::nullopt;
+CommandLineAnswer AnswerCommandLine(std::span<const std::string_view> words, std::FILE* out,
+                                    std::FILE* err) {
+    if (words.empty()) return {};
     const std::string_view word = words.front();
     if (word == "--help" || word == "-h") {
         std::fputs(HelpText, out);
-        return Written(out, err);
+        return {Written(out, err), {}};
     }
     if (word == "--version") {
         std::fprintf(out, "mivra %s\n", MIVRA_VERSION);
-        return Written(out, err);
+        return {Written(out, err), {}};
+    }
+    if (word == "-session" && words.size() == 2 && !words[1].empty()) {
+        // The session manager's restart command. An id it does not know (an
+        // earlier version's "ID_KEY") makes the program a new client of it.
+        return {std::nullopt, std::string(words[1])};
+    }
+    if (word == "-session") {
+        std::fprintf(err, "mivra: option \"-session\" takes one session id (try mivra --help)\n");
+        return {2, {}};
     }
     std::fprintf(err, "mivra: %s \"%.*s\" (mivra takes no arguments; try mivra --help)\n",
                  word.starts_with("-") ? "unknown option" : "unexpected argument",
                  static_cast<int>(word.size()), word.data());
-    return 2;
+    return {2, {}};
 }

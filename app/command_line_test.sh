@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # mivra --help and --version print and end with status 0 before any window or
-# file exists; any other argument is named in an error with status 2.
+# file exists; any other argument, and a desktop session's -session without its
+# id, is named in an error with status 2. (-session ID starting the program is
+# desktop_session_test.sh's.)
 # Usage: command_line_test.sh MIVRA VERSION
 set -euo pipefail
 mivra=$1
@@ -21,6 +23,7 @@ cases=(
   "--version~0~mivra $version~"
   "--bogus~2~~mivra: unknown option \"--bogus\" (mivra takes no arguments; try mivra --help)"
   "schedule.tmr~2~~mivra: unexpected argument \"schedule.tmr\" (mivra takes no arguments; try mivra --help)"
+  "-session~2~~mivra: option \"-session\" takes one session id (try mivra --help)"
 )
 for c in "${cases[@]}"; do
   IFS='~' read -r args want_status want_out want_err <<<"$c"
@@ -34,7 +37,9 @@ for c in "${cases[@]}"; do
   done
   rm -f out.txt err.txt
 done
-grep -q -- "--version" <("$mivra" --help) || fail "--help does not list --version"
+for option in --version "-session ID"; do
+  grep -q -- "$option" <("$mivra" --help) || fail "--help does not list $option"
+done
 
 # An answer that cannot be written is a failure, said on stderr.
 status=0

@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
     // Answered before any window, setting or file exists.
     const std::vector<std::string_view> words(argv + 1, argv + argc);
-    if (const std::optional<int> status = AnswerCommandLine(words, stdout, stderr)) return *status;
-    return RunMivra();
+    const CommandLineAnswer answer = AnswerCommandLine(words, stdout, stderr);
+    if (answer.exitStatus) return *answer.exitStatus;
+    return RunMivra(answer.sessionId);
 }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -271,32 +273,87 @@ TEST_F(MainWindowTest, EditTimersChangesAskBeforeQuittingUntilSaved) {
     EXPECT_EQ(static_cast<Byte>(saved[16]), CommandSetEvent);
 }
 
-TEST_F(MainWindowTest, LineCountAndScrollRangeFollowNewlines) {
+// The scroll range is every row the view draws, so none is out of reach.
+TEST_F(MainWindowTest, LineCountAndScrollRangeFollowTheRows) {
     Start("/dev/null-cp290");
     WindowData* data = WindowDataOf(hwndClient);
     const LONG start = data->lineCount;
     EXPECT_EQ(start, 0);
+    const std::string longLine(LogRowRoom + 10, 'y');
     struct Step {
-        const char* text;
-        LONG lines;
-    } steps[] = {{"no newline", 0}, {" ends it\n", 1}, {"two\n\n", 1}, {"x\n", 1}};
+        std::string text;
+        LONG rows;
+    } steps[] = {{"no newline", 0}, {" ends it\n", 1},    {"two\n\n", 2}, {"a\nb", 1},
+                 {"c\n", 1},        {longLine + "\n", 2}, {"x\n", 1}};
     LONG expected = start;
     for (const Step& s : steps) {
         AppendLog(hwndClient, s.text);
-        expected += s.lines;
+        expected += s.rows;
         EXPECT_EQ(data->lineCount, expected) << s.text;
         const MRESULT range = WinSendMsg(ScrollBar(), SBM_QUERYRANGE, 0, 0);
         EXPECT_EQ(LONGFROMMP(range), expected > 0 ? 1 : 0);
         EXPECT_EQ(LONG2FROMMP(range), expected);
     }
     EXPECT_EQ(Position(), 1);  // a log that fits stays at its top
+    SetRows(20);
+    const std::vector<std::string> want = {
+        "no newline ends it",        "two", "", "a", "bc", longLine.substr(0, LogRowRoom),
+        longLine.substr(LogRowRoom), "x"};
+    EXPECT_EQ(DrawnRows(), want);  // the empty line takes a row of its own
+}
+
+// Texts that end in an empty line, as the clock's report does, then one line:
+// the slider, the arrows and the wheel all reach the last row, and the status
+// line's note goes once it is in sight.
+TEST_F(MainWindowTest, TheLastRowOfTextsEndingInAnEmptyLineCanBeReached) {
+    Start("/dev/null-cp290");
+    SetRows(20);
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 36; ++i) {
+        AppendLog(hwndClient, FormatText("CP290 Control Unit time is 10:%02d Mon\n\n", i));
+        rows.push_back(FormatText("CP290 Control Unit time is 10:%02d Mon", i));
+        rows.push_back("");
+    }
+    AppendLog(hwndClient, "House code A, port COM1\n");
+    rows.push_back("House code A, port COM1");
+    const LONG total = static_cast<LONG>(rows.size());
+    ASSERT_EQ(WindowDataOf(hwndClient)->lineCount, total);
     WinUpdateWindow(hwndClient);
-    const std::vector<std::string> rows = DrawnRows();
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], "no newline ends it");
-    EXPECT_EQ(rows[1], "two");
-    EXPECT_EQ(rows[2], "");  // the empty line takes a row of its own
-    EXPECT_EQ(rows[3], "x");
+    EXPECT_EQ(PmFrameNote(hwndFrame), NewLinesBelowNote);
+    const struct {
+        const char* how;
+        std::function<void()> scroll;
+    } ways[] = {
+        {"the slider dragged to its end", [] { Scroll(SB_SLIDERPOSITION, 0x7FFF); }},
+        {"the down arrow until it stops",
+         [] {
+             for (int i = 0; i < 100; ++i) Scroll(SB_LINEDOWN);
+         }},
+        {"the wheel turned down until it stops",
+         [] {
+             for (int i = 0; i < 100; ++i) PmTurnWheel(hwndClient, -1);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        Scroll(SB_SLIDERPOSITION, 1);
+        WinUpdateWindow(hwndClient);
+        way.scroll();
+        EXPECT_EQ(Position(), total);
+        WinUpdateWindow(hwndClient);
+        EXPECT_EQ(DrawnRows(), std::vector<std::string>{rows.back()});
+        EXPECT_EQ(PmFrameNote(hwndFrame), "");
+        // A page up from there shows the rows above it, one per row.
+        Scroll(SB_PAGEUP);
+        WinUpdateWindow(hwndClient);
+        const LONG top = Position();
+        const LONG shown = WindowDataOf(hwndClient)->linesPerPage;
+        ASSERT_GT(shown, 10);
+        ASSERT_LT(top, total);
+        EXPECT_EQ(DrawnRows(),
+                  std::vector<std::string>(rows.begin() + (top - 1),
+                                           rows.begin() + std::min(total, top - 1 + shown)));
+    }
 }
 
 TEST_F(MainWindowTest, PaintShowsTheRowsFromThePosition) {

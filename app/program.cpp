@@ -1,7 +1,5 @@
 #include "app/program.h"
 
-#include <utility>
-
 #include "app/activity_log.h"
 #include "app/exchange_waiting.h"
 #include "app/load_settings.h"
@@ -26,10 +24,6 @@ void ReportToLog(ReportKind, std::string_view text) {
     AppendLog(hwndClient, text);
 }
 
-// Set when a desktop session that ends has asked and the user let it: the
-// WM_QUIT that follows ends the program without a second question.
-bool QuitAgreedForSession = false;
-
 // Asked while every window is still there and usable.
 bool UserAgreesToQuit() {
     if (!EventsChanged) return true;
@@ -38,11 +32,8 @@ bool UserAgreesToQuit() {
                          MB_OKCANCEL | MB_ICONQUESTION) == MBID_OK;
 }
 
-// The same question for a desktop session that ends, asked while the session
-// manager still takes a refusal.
-bool AgreesToEndWithSession() {
-    QuitAgreedForSession = UserAgreesToQuit();
-    return QuitAgreedForSession;
+bool HasUnsavedEvents() {
+    return EventsChanged;
 }
 
 }  // namespace
@@ -51,14 +42,14 @@ void RunMessageLoop() {
     for (;;) {
         QMSG qmsg;
         while (WinGetMsg(hab, &qmsg, nullptr, 0, 0)) WinDispatchMsg(hab, &qmsg);
-        if (std::exchange(QuitAgreedForSession, false) || UserAgreesToQuit()) return;
+        // A desktop session that ends has asked already, while it could still
+        // take a refusal.
+        if (PmSessionEndAgreed() || UserAgreesToQuit()) return;
         WinCancelShutdown(hmq, false);
     }
 }
 
 void StartUp() {
-    // A run starts with no desktop session's word on quitting.
-    QuitAgreedForSession = false;
     WinSetProgramModule(&MivraResources());
     hab = WinInitialize(0);
     hmq = WinCreateMsgQueue(hab, 0);
@@ -70,12 +61,13 @@ void StartUp() {
     hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, MainWindowClass, "", 0,
                                    NULLHANDLE, ID_RESOURCE, &hwndClient);
     StartHelp();
-    PmSetShutdownQuestion(&AgreesToEndWithSession);
+    PmSetShutdownQuestion(&HasUnsavedEvents, &UserAgreesToQuit);
     PrimeReplyBuffer();
 }
 
 void TearDown() {
-    PmSetShutdownQuestion(nullptr);
+    PmLeaveDesktopSession();
+    PmSetShutdownQuestion(nullptr, nullptr);
     CloseSettings();
     SetLinkReporter(nullptr);
     StopWatchingExchanges();
@@ -86,8 +78,9 @@ void TearDown() {
     WinTerminate(hab);
 }
 
-int RunMivra() {
+int RunMivra(std::string_view sessionId) {
     StartUp();
+    PmJoinDesktopSession(sessionId);
     RunMessageLoop();
     TearDown();
     return 0;

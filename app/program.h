@@ -1,8 +1,11 @@
 // The program's life: start-up, the message loop with its quit question, teardown.
 #pragma once
 
-// Runs the whole program; always returns 0.
-int RunMivra();
+#include <string_view>
+
+// Runs the whole program, in the desktop session when there is one (as the
+// client sessionId when the session started it); always returns 0.
+int RunMivra(std::string_view sessionId);
 
 // Everything before the message loop: settings, the main window, help.
 void StartUp();

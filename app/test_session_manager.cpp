@@ -1,10 +1,18 @@
 // A small X session manager (XSMP over ICE, with libSM) for testing how the
-// window program answers a desktop session that ends. It listens, prints
+// window program takes part in a desktop session. It listens, prints
 // "SESSION_MANAGER=<ids>" for the program's environment, and then one line per
-// event on standard output. Each "shutdown" line on standard input asks every
-// client to save itself for a shutdown (save type Both, interaction Any); when
-// all have answered, the shutdown is cancelled if one of them refused it, or
-// the clients are told to die. End of input ends it.
+// event on standard output. Commands, one a line on standard input:
+//  - "shutdown": every client is asked to save itself for a shutdown (save
+//    type Both, interaction Any); when all have answered, the shutdown is
+//    cancelled if one of them refused it, or the clients are told to die;
+//  - "shutdown hold": the same, but once all have agreed it says
+//    "all-answered" and waits for "cancel" (as when another program refused)
+//    or "die";
+//  - "save local", "save global", "save both": every client is asked to save
+//    itself of that type, interaction Any, with no shutdown (a checkpoint).
+// A client's restart command and folder are printed as it sets them:
+// "restart-command" and its words, tab-separated; "current-directory DIR";
+// "restart-style N". End of input ends it.
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 #include <poll.h>
@@ -29,6 +37,9 @@ struct Client {
 
 std::vector<Client*> clients;
 bool shutdownInHand = false;
+// "shutdown hold": once every client has answered, the shutdown waits for
+// "cancel" or "die", as when another program still has to answer.
+bool holdShutdown = false;
 
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -44,10 +55,14 @@ Bool AnyHost(char*) {
 }
 
 Status RegisterClient(SmsConn sms, SmPointer data, char* previousId) {
-    std::free(previousId);
-    char* id = SmsGenerateClientID(sms);
+    // A client the session started again comes back with its id, which it keeps.
+    const bool restarted = previousId != nullptr && *previousId != '\0';
+    if (restarted) Say(std::string("previous-id ") + previousId);
+    char* id = restarted ? previousId : SmsGenerateClientID(sms);
     SmsRegisterClientReply(sms, id);
-    std::free(id);
+    Say(std::string("client-id ") + id);
+    if (id != previousId) std::free(id);
+    std::free(previousId);
     Say("registered");
     // A new client saves its state once, locally and without a question.
     Of(data)->initialSave = true;
@@ -65,21 +80,31 @@ void InteractDone(SmsConn, SmPointer data, Bool cancelShutdown) {
     if (cancelShutdown) Of(data)->refused = true;
 }
 
-// Once every client has answered: the shutdown is off if one refused it.
-void EndShutdownIfAnswered() {
-    for (const Client* c : clients)
-        if (c->saving) return;
-    bool refused = false;
-    for (const Client* c : clients) refused = refused || c->refused;
+// Ends the shutdown in hand: every client is told it is cancelled, or to die.
+void EndShutdown(bool cancelled) {
     for (Client* c : clients) {
-        if (refused)
+        if (cancelled)
             SmsShutdownCancelled(c->sms);
         else
             SmsDie(c->sms);
         c->refused = false;
     }
     shutdownInHand = false;
-    Say(refused ? "shutdown-cancelled" : "die");
+    holdShutdown = false;
+    Say(cancelled ? "shutdown-cancelled" : "die");
+}
+
+// Once every client has answered: the shutdown is off if one refused it.
+void EndShutdownIfAnswered() {
+    for (const Client* c : clients)
+        if (c->saving) return;
+    bool refused = false;
+    for (const Client* c : clients) refused = refused || c->refused;
+    if (holdShutdown && !refused) {
+        Say("all-answered");
+        return;
+    }
+    EndShutdown(refused);
 }
 
 void SaveYourselfDone(SmsConn, SmPointer data, Bool success) {
@@ -91,7 +116,10 @@ void SaveYourselfDone(SmsConn, SmPointer data, Bool success) {
     }
     Say(std::string("save-yourself-done success=") + (success ? "1" : "0"));
     c->saving = false;
-    if (shutdownInHand) EndShutdownIfAnswered();
+    if (shutdownInHand)
+        EndShutdownIfAnswered();
+    else
+        SmsSaveComplete(c->sms);  // a checkpoint is over
 }
 
 void SaveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool) {
@@ -123,8 +151,28 @@ void CloseConnection(SmsConn sms, SmPointer data, int count, char** reasons) {
     if (shutdownInHand) EndShutdownIfAnswered();
 }
 
+std::string ValueText(const SmPropValue& value) {
+    return std::string(static_cast<const char*>(value.value),
+                       static_cast<std::size_t>(value.length));
+}
+
 void SetProperties(SmsConn, SmPointer, int count, SmProp** props) {
-    for (int i = 0; i < count; ++i) SmFreeProperty(props[i]);
+    for (int i = 0; i < count; ++i) {
+        const SmProp& p = *props[i];
+        const std::string name = p.name;
+        if (name == SmRestartCommand) {
+            std::string line = "restart-command";
+            for (int v = 0; v < p.num_vals; ++v)
+                line += (v == 0 ? " " : "\t") + ValueText(p.vals[v]);
+            Say(line);
+        } else if (name == SmCurrentDirectory && p.num_vals == 1) {
+            Say("current-directory " + ValueText(p.vals[0]));
+        } else if (name == SmRestartStyleHint && p.num_vals == 1 && p.vals[0].length == 1) {
+            Say("restart-style " +
+                std::to_string(*static_cast<const unsigned char*>(p.vals[0].value)));
+        }
+        SmFreeProperty(props[i]);
+    }
     std::free(props);
 }
 
@@ -170,6 +218,24 @@ void Shutdown() {
         c->refused = false;
         SmsSaveYourself(c->sms, SmSaveBoth, True, SmInteractStyleAny, False);
     }
+    Say("save-yourself-sent");
+}
+
+// A save that does not end the session, of type "local", "global" or "both".
+void Save(const std::string& type) {
+    const int saveType = type == "local"    ? SmSaveLocal
+                         : type == "global" ? SmSaveGlobal
+                         : type == "both"   ? SmSaveBoth
+                                            : -1;
+    if (saveType < 0) {
+        Say("unknown-save-type " + type);
+        return;
+    }
+    if (clients.empty()) {
+        Say("no-clients");
+        return;
+    }
+    for (Client* c : clients) SmsSaveYourself(c->sms, saveType, False, SmInteractStyleAny, False);
     Say("save-yourself-sent");
 }
 
@@ -255,7 +321,14 @@ int main() {
             if (n <= 0) break;
             input.append(buffer, static_cast<std::size_t>(n));
             for (std::size_t end; (end = input.find('\n')) != std::string::npos;) {
-                if (input.substr(0, end) == "shutdown") Shutdown();
+                const std::string command = input.substr(0, end);
+                if (command == "shutdown" || command == "shutdown hold") {
+                    holdShutdown = command == "shutdown hold";
+                    Shutdown();
+                }
+                if ((command == "cancel" || command == "die") && shutdownInHand)
+                    EndShutdown(command == "cancel");
+                if (command.starts_with("save ")) Save(command.substr(5));
                 input.erase(0, end + 1);
             }
         }

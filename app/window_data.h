@@ -13,12 +13,10 @@ struct WindowData {
     LogLines log;               // the activity log, "mivra.log", and where its rows start
     FileStream timerFile;       // the current timer file, or none
     std::string timerFileName;  // "untitled.tmr" at start
-    // The scroll bar's last position: the texts appended that ended with a
-    // newline, and the line at the top when the log file failed. The program
-    // has always sized its scroll range by texts, not by the rows the view
-    // draws (LogRowCount), so the rows can be more: the clock's report, which
-    // ends in an empty line, is one text and two rows, and a line longer than
-    // a row fills several.
+    // The scroll bar's last position: every complete row the view can draw
+    // (LogRowCount), so that the last one can always be brought into sight. A
+    // text ending in an empty line, as the clock's report does, adds two; one
+    // without a final newline adds none until a later text ends its line.
     LONG lineCount = 0;
     bool newLinesBelow = false;  // the status line says new lines lie below the view
 };

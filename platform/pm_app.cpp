@@ -2,13 +2,11 @@
 // WinInitialize brings up the QApplication, which then lives until the process
 // ends, so that a later WinInitialize (tests run many) finds it again.
 #include <QApplication>
-#include <QSessionManager>
 #include <map>
 #include <string>
 
 #include "platform/pm_busy.h"
 #include "platform/pm_internal.h"
-#include "platform/pm_shutdown.h"
 #include "platform/pm_win.h"
 
 struct AnchorBlock {
@@ -35,42 +33,10 @@ QApplication* application() {
     static char name[] = "mivra";
     static char* argv[] = {name, nullptr};
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+    // The layer takes part in a desktop session itself (pm_session.cpp).
+    QCoreApplication::setAttribute(Qt::AA_DisableSessionManager);
     static auto* app = new QApplication(argc, argv);
     return app;
-}
-
-// Asked while the session manager waits, as Qt's commitDataRequest wants it:
-// a refusal counts only when cancel() comes before the handler returns.
-void askBeforeSessionEnds(QSessionManager& manager) {
-    if (manager.allowsInteraction()) {
-        if (!pm::shutdownQuestion()()) {
-            manager.cancel();
-            return;
-        }
-        manager.release();
-    }
-    // Let go, or no question could be asked: the program ends.
-    WinPostMsg(nullptr, WM_QUIT, 0, 0);
-}
-
-void connectSessionShutdown(QApplication* app) {
-    static bool connected = false;
-    if (connected) return;
-    connected = true;
-    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
-        // A command on the line cannot have a box opened inside it; then, as
-        // without a question, the program answers from its own loop.
-        if (pm::shutdownQuestion() && !PmBusy()) {
-            askBeforeSessionEnds(manager);
-            return;
-        }
-        // The program answers after this returns, from its own loop. A session
-        // manager that has finished with this request by then is left alone:
-        // a late refusal would fall on its next request.
-        pm::beginShutdown([&manager] {
-            if (qGuiApp != nullptr && qGuiApp->isSavingSession()) manager.cancel();
-        });
-    });
 }
 
 }  // namespace
@@ -89,10 +55,9 @@ void resetClasses() {
 }  // namespace pm
 
 HAB WinInitialize(ULONG) {
-    QApplication* app = application();
+    application();
     // The program decides when to end (WM_QUIT), not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
-    connectSessionShutdown(app);
     g_anchor.active = true;
     return &g_anchor;
 }
@@ -103,7 +68,6 @@ bool WinTerminate(HAB hab) {
     pm::destroyAllWindows();
     pm::resetMessageQueue();
     pm::resetClasses();
-    pm::endShutdown();
     // Widgets whose deletion was put off while a handler ran go now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_anchor.active = false;

@@ -1,8 +1,10 @@
 // Test hooks on a frame's menu and accelerators: they read and trigger the Qt
 // actions that were built, so a chosen item travels the user's path.
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWheelEvent>
 #include <QWidget>
 #include <functional>
 
@@ -82,5 +84,16 @@ void PmChooseMenuItem(HWND frame, USHORT commandId) {
     if (chosen == nullptr) return;
     chosen->trigger();
     // The command is posted; serve it so it has reached the procedure on return.
+    pm::processPending();
+}
+
+void PmTurnWheel(HWND client, int notches) {
+    if (!pm::isWindow(client)) return;
+    QWidget* widget = pm::widgetOf(client);
+    if (widget == nullptr) return;
+    const QPointF at(1, 1);
+    QWheelEvent turn(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &turn);
     pm::processPending();
 }

@@ -12,7 +12,6 @@
 
 #include "platform/pm_busy.h"
 #include "platform/pm_internal.h"
-#include "platform/pm_shutdown.h"
 #include "platform/pm_testing.h"
 #include "platform/pm_win.h"
 
@@ -48,9 +47,6 @@ bool takeNonQuit(QMSG& out) {
 void wake() {
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }
-
-// Whether the program received the WM_QUIT of a shutdown and came back for more.
-bool g_shutdownQuitDelivered = false;
 
 }  // namespace
 
@@ -90,7 +86,6 @@ void purgeMessages(const WindowObject* hwnd) {
 
 void resetMessageQueue() {
     queue().clear();
-    g_shutdownQuitDelivered = false;
 }
 
 }  // namespace pm
@@ -104,11 +99,6 @@ bool WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 bool WinGetMsg(HAB, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
     if (qmsg == nullptr) return false;
-    if (g_shutdownQuitDelivered) {
-        // The program went on without refusing: the shutdown is no longer in hand.
-        g_shutdownQuitDelivered = false;
-        pm::endShutdown();
-    }
     auto& q = queue();
     for (;;) {
         auto it = std::find_if(q.begin(), q.end(),
@@ -116,11 +106,7 @@ bool WinGetMsg(HAB, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
         if (it != q.end()) {
             *qmsg = *it;
             q.erase(it);
-            if (qmsg->msg == WM_QUIT) {
-                g_shutdownQuitDelivered = pm::shutdownInProgress();
-                return false;
-            }
-            return true;
+            return qmsg->msg != WM_QUIT;
         }
         if (!pm::insideCallback())
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

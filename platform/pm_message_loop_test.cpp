@@ -3,7 +3,6 @@
 #include <QTimer>
 
 #include "platform/pm_internal.h"
-#include "platform/pm_shutdown.h"
 #include "platform/pm_test_support.h"
 
 namespace {
@@ -101,44 +100,6 @@ TEST_F(MessageLoopTest, DestroyedWindowsGetNothingMore) {
     EXPECT_TRUE(PmProcessPending());
     EXPECT_EQ(ReceivedIds(WM_COMMAND), std::vector<ULONG>{2});
     EXPECT_EQ(WinSendMsg(a, WM_COMMAND, 0, 0), 0u);
-}
-
-class ShutdownTest : public LayerTest {
-  protected:
-    void SetUp() override {
-        LayerTest::SetUp();
-        pm::beginShutdown([this] { ++cancels; });
-    }
-    int cancels = 0;
-};
-
-TEST_F(ShutdownTest, PostsQuitAndCanBeRefusedOnce) {
-    QMSG m;
-    EXPECT_FALSE(WinGetMsg(hab, &m, nullptr, 0, 0));
-    EXPECT_TRUE(WinCancelShutdown(hmq, false));
-    EXPECT_EQ(cancels, 1);
-    EXPECT_TRUE(WinCancelShutdown(hmq, false));
-    EXPECT_EQ(cancels, 1) << "no shutdown in hand any more";
-}
-
-TEST_F(ShutdownTest, IsForgottenOnceTheProgramGoesOn) {
-    QMSG m;
-    EXPECT_FALSE(WinGetMsg(hab, &m, nullptr, 0, 0));
-    WinPostMsg(nullptr, WM_COMMAND, 0, 0);
-    EXPECT_TRUE(WinGetMsg(hab, &m, nullptr, 0, 0));
-    WinCancelShutdown(hmq, false);
-    EXPECT_EQ(cancels, 0);
-}
-
-TEST_F(ShutdownTest, OrdinaryQuitIsNoShutdown) {
-    QMSG m;
-    EXPECT_FALSE(WinGetMsg(hab, &m, nullptr, 0, 0));
-    WinCancelShutdown(hmq, false);
-    ASSERT_EQ(cancels, 1);
-    WinPostMsg(nullptr, WM_QUIT, 0, 0);
-    EXPECT_FALSE(WinGetMsg(hab, &m, nullptr, 0, 0));
-    WinCancelShutdown(hmq, false);
-    EXPECT_EQ(cancels, 1);
 }
 
 }  // namespace

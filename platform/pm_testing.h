@@ -56,6 +56,8 @@ void PmChooseMenuItem(HWND frame, USHORT commandId);
 // keyboard focus is: VK_TAB, VK_BACKTAB, VK_UP, VK_DOWN, VK_NEWLINE or VK_ESC.
 // Commands that the key posts have reached their procedure on return.
 void PmPressKey(HWND window, USHORT virtualKey);
+// The mouse wheel turned over a client window, notches up (positive) or down.
+void PmTurnWheel(HWND client, int notches);
 // The id of the control (or client window) that has the window's keyboard
 // focus; 0 when none has.
 ULONG PmFocusId(HWND window);

@@ -35,16 +35,28 @@ MRESULT WinDispatchMsg(HAB hab, const QMSG* qmsg);
 bool WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-// A desktop session that ends asks the program to quit with WM_QUIT; this refuses
-// the shutdown in progress, if any.
+// A desktop session's end reaches the program as WM_QUIT, once the session
+// manager has its answer (PmSetShutdownQuestion); there is nothing left to
+// refuse then, so this only returns whether hmq is a queue.
 bool WinCancelShutdown(HMQ hmq, bool cancelAlways);
-// The program's question before a desktop session ends it. The session manager
-// takes a refusal only while it waits for the program's answer, so the layer
-// asks there and then: false refuses the shutdown; true lets the session go on
-// ending and posts WM_QUIT, for which the program has its answer already. When
-// the session allows no question, or a command holds the line, the shutdown
-// only posts WM_QUIT, as it does without a question.
-void PmSetShutdownQuestion(std::function<bool()> agreesToQuit);
+// The program's question before a desktop session ends it. hasUnsavedWork says
+// whether there is anything to ask about; agreesToQuit asks, and false refuses
+// the shutdown. The session manager takes a refusal only while it waits for the
+// program's answer, so the layer asks there, once no command holds the line
+// (the session manager waits for the command). When the session allows no
+// question, nothing is asked until its Die posts WM_QUIT; the program's loop
+// asks then, when the shutdown can no longer be refused.
+void PmSetShutdownQuestion(std::function<bool()> hasUnsavedWork,
+                           std::function<bool()> agreesToQuit);
+// Joins the desktop session named by SESSION_MANAGER (XSMP), as the client
+// previousId when the session manager restarts the program; false when there is
+// none to join or it cannot be reached. A save of the session that does not end
+// it changes nothing and asks nothing.
+bool PmJoinDesktopSession(std::string_view previousId);
+void PmLeaveDesktopSession();
+// Whether the user has let the desktop session that is ending end the program:
+// its WM_QUIT needs no second question.
+bool PmSessionEndAgreed();
 
 // --- Windows ---------------------------------------------------------------------
 bool WinSetWindowPtr(HWND hwnd, LONG index, void* p);
