@@ -105,11 +105,7 @@ ActionOutcome SetClockNow() {
 // leaves it: its own table is read first, so that only what differs is sent
 // and only what the schedule does not set is cleared.
 ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
-    const LineCommand command;
-    ReplyVerdict failure = ReplyVerdict::Bad;
-    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
-    if (!held) return OutcomeOf(failure);
-    return OutcomeOf(SendEventChanges(CompareEvents(*held, wanted, true), wanted));
+    return OutcomeOf(ReplaceControllerEvents(wanted));
 }
 
 ActionOutcome Schedule(const BridgeCommand& c) {

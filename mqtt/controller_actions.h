@@ -31,9 +31,9 @@ bool EnsurePortOpen(const std::string& portName);
 // Runs one command, from its first frame to its last reply.
 ActionOutcome RunAction(const BridgeCommand& command, const std::string& portName);
 
-// Sends the sun times of `request`'s text schedule that the controller does
-// not hold yet; a schedule that cannot be read or computed is refused before
-// the controller is asked.
+// Leaves the controller holding `request`'s text schedule for its date (sun
+// words resolved), sending only what differs; a schedule that cannot be read
+// or computed is refused before the controller is asked.
 ActionOutcome RunSunUpdate(const SunUpdateRequest& request, const std::string& portName);
 
 // The cheap question whether the controller answers: its clock.

@@ -87,7 +87,8 @@ bool ReadySunSchedule(BridgeConfig& config, std::string& error) {
         return false;
     }
     if (schedule.sunWords.empty())
-        LogLine(LogLevel::Warning, config.sunSchedule + " has no sun times: nothing to refresh");
+        LogLine(LogLevel::Info,
+                config.sunSchedule + " has no sun times: the daily run keeps its fixed events");
     return true;
 }
 
