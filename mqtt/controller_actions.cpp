@@ -108,9 +108,9 @@ ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
     return OutcomeOf(ReplaceControllerEvents(wanted));
 }
 
-ActionOutcome Schedule(const BridgeCommand& c) {
+ActionOutcome Schedule(const BridgeCommand& c, const std::optional<Location>& location) {
     const SchedulePayload schedule = c.action == CommandAction::ScheduleText
-                                         ? ScheduleFromText(c.payload)
+                                         ? ScheduleFromText(c.payload, SunTimesFor{location})
                                          : ScheduleFromTimerFile(c.payload);
     if (!schedule.table) return {false, "refused: " + schedule.error, true};
     return DownloadSchedule(*schedule.table);
@@ -136,7 +136,8 @@ bool EnsurePortOpen(const std::string& portName) {
     return false;
 }
 
-ActionOutcome RunAction(const BridgeCommand& c, const std::string& portName) {
+ActionOutcome RunAction(const BridgeCommand& c, const std::string& portName,
+                        const std::optional<Location>& location) {
     if (!EnsurePortOpen(portName)) return {false, "port unavailable"};
     switch (c.action) {
         case CommandAction::On:
@@ -150,7 +151,7 @@ ActionOutcome RunAction(const BridgeCommand& c, const std::string& portName) {
             return SetClockNow();
         case CommandAction::ScheduleText:
         case CommandAction::ScheduleFile:
-            return Schedule(c);
+            return Schedule(c, location);
         case CommandAction::SunUpdate:
             break;  // needs the schedule and the location: RunSunUpdate
     }

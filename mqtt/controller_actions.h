@@ -28,8 +28,10 @@ void UseBridgeReporter();
 // until it opens again) when it cannot be opened.
 bool EnsurePortOpen(const std::string& portName);
 
-// Runs one command, from its first frame to its last reply.
-ActionOutcome RunAction(const BridgeCommand& command, const std::string& portName);
+// Runs one command, from its first frame to its last reply; a text schedule's
+// sun times are today's at `location`.
+ActionOutcome RunAction(const BridgeCommand& command, const std::string& portName,
+                        const std::optional<Location>& location = std::nullopt);
 
 // Leaves the controller holding `request`'s text schedule for its date (sun
 // words resolved), sending only what differs; a schedule that cannot be read

@@ -1,0 +1,48 @@
+#include "mqtt/clock_keeper.h"
+
+namespace {
+
+constexpr std::chrono::minutes RetryWait{1};
+constexpr std::chrono::minutes LostAgainWait{10};
+
+}  // namespace
+
+void ClockKeeper::Want(std::string why) {
+    if (!enabled_) return;
+    wanted_ = true;
+    why_ = std::move(why);
+}
+
+void ClockKeeper::StatusSeen(std::optional<bool> clockSet, Clock::time_point at) {
+    if (!clockSet) return;
+    const bool wasLost = clockSet_ == false;
+    clockSet_ = clockSet;
+    if (*clockSet || wanted_) return;
+    // Lost again right after a setting it took: not set again for a while.
+    if (wasLost && lastSet_ && at - *lastSet_ < LostAgainWait) return;
+    Want("the controller says its clock was lost");
+}
+
+void ClockKeeper::OffsetSeen(long seconds) {
+    const std::optional<long> before = offset_;
+    offset_ = seconds;
+    if (before && *before != seconds) Want("the local time's offset from UTC changed");
+}
+
+bool ClockKeeper::Due(std::optional<bool> answers, Clock::time_point at) const {
+    if (!enabled_ || !wanted_ || queued_) return false;
+    if (!lastTry_) return true;  // the first: at start, whatever is known
+    return answers == true && at - *lastTry_ >= RetryWait;
+}
+
+void ClockKeeper::Queued(Clock::time_point at) {
+    queued_ = true;
+    lastTry_ = at;
+}
+
+void ClockKeeper::Finished(bool answered, Clock::time_point at) {
+    queued_ = false;
+    if (!answered) return;
+    wanted_ = false;
+    lastSet_ = at;
+}
