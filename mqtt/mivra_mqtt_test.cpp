@@ -273,12 +273,17 @@ TEST_F(BridgeEndToEnd, AUnitTakenOutOfTheConfigIsRemovedFromHomeAssistant) {
     EXPECT_TRUE(listener.WaitFor("mivra/A3/state", "")) << BridgeLog();
     EXPECT_TRUE(listener.WaitFor("mivra/A1/brightness", "")) << BridgeLog();
     std::this_thread::sleep_for(300ms);
-    Listener late(broker_->Port(), "mivra/+/state");
-    ASSERT_TRUE(WaitUntil([&] { return late.Count() >= 1; }, 5s));
+    Listener late(broker_->Port(), "mivra/+/+");
+    ASSERT_TRUE(WaitUntil([&] { return late.Count() >= 2; }, 5s));
     std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(late.Messages().size(), 1u) << "only B2's state stays retained";
-    EXPECT_EQ(late.Messages()[0].topic, "mivra/B2/state");
-    EXPECT_EQ(late.Messages()[0].payload, "ON");
+    std::map<std::string, std::string> retained;
+    for (const Message& m : late.Messages())
+        if (m.retained && (m.topic.rfind("mivra/A", 0) == 0 || m.topic.rfind("mivra/B", 0) == 0))
+            retained[m.topic] = m.payload;
+    // The configured units' states stay.
+    const std::map<std::string, std::string> expected = {{"mivra/A1/state", "ON"},
+                                                         {"mivra/B2/state", "ON"}};
+    EXPECT_EQ(retained, expected);
 }
 
 // The frames the controller receives for ON, OFF and a brightness, and the
@@ -347,15 +352,15 @@ TEST_F(BridgeEndToEnd, ALampThatIsOnKeepsABrightnessAboveZero) {
     };
     for (const Case& c : std::vector<Case>{{"1", "1"}, {"3", "3"}, {"255", "255"}}) {
         SCOPED_TRACE(c.asked);
-        const std::size_t reports = CountOf(BridgeLog(), "the controller reports ");
+        const std::size_t reports = CountOf(sim_->logText(), "report: ");
         listener.Publish("mivra/A1/brightness/set", c.asked);
         ASSERT_TRUE(listener.WaitFor("mivra/A1/brightness", c.shown)) << BridgeLog();
         EXPECT_EQ(listener.Last("mivra/A1/state"), "ON");
-        // The report of the dimming comes after the acknowledgement.
-        ASSERT_TRUE(WaitUntil(
-            [&] { return CountOf(BridgeLog(), "the controller reports ") > reports; }, 10s))
-            << BridgeLog();
-        std::this_thread::sleep_for(300ms);
+        // The report of the dimming goes out after the acknowledgement, and
+        // takes a fifth of a second on the line.
+        ASSERT_TRUE(WaitUntil([&] { return CountOf(sim_->logText(), "report: ") > reports; }, 10s))
+            << sim_->logText();
+        std::this_thread::sleep_for(1s);
         EXPECT_EQ(listener.Last("mivra/A1/brightness"), c.shown) << BridgeLog();
         EXPECT_EQ(listener.Last("mivra/A1/state"), "ON");
     }
