@@ -409,7 +409,7 @@ void Bridge::KeepClock() {
     if (!clockKeeper_.Due(answers_, now)) return;
     if (queue_.Add({"clock", CommandAction::SetClock, {}, 10, ""}) == CommandQueue::Added::Full)
         return;
-    clockKeeper_.Queued(now);
+    clockKeeper_.Queued();
     LogLine(LogLevel::Info, "setting the controller's clock: " + clockKeeper_.Why());
 }
 

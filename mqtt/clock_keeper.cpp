@@ -31,18 +31,22 @@ void ClockKeeper::OffsetSeen(long seconds) {
 
 bool ClockKeeper::Due(std::optional<bool> answers, Clock::time_point at) const {
     if (!enabled_ || !wanted_ || queued_) return false;
-    if (!lastTry_) return true;  // the first: at start, whatever is known
-    return answers == true && at - *lastTry_ >= RetryWait;
+    if (!lastFailure_) return true;
+    // After a setting that did not get through: once the controller answers.
+    return answers == true && at - *lastFailure_ >= RetryWait;
 }
 
-void ClockKeeper::Queued(Clock::time_point at) {
+void ClockKeeper::Queued() {
     queued_ = true;
-    lastTry_ = at;
 }
 
 void ClockKeeper::Finished(bool answered, Clock::time_point at) {
     queued_ = false;
-    if (!answered) return;
+    if (!answered) {
+        lastFailure_ = at;
+        return;
+    }
     wanted_ = false;
     lastSet_ = at;
+    lastFailure_.reset();
 }

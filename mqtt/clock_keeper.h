@@ -27,7 +27,7 @@ class ClockKeeper {
     // Whether a setting should be queued now; `answers` whether the
     // controller answered its last exchange (nothing before the first).
     bool Due(std::optional<bool> answers, Clock::time_point at) const;
-    void Queued(Clock::time_point at);
+    void Queued();
     void Finished(bool answered, Clock::time_point at);
 
     // What the status byte last said; nothing before the first.
@@ -44,6 +44,6 @@ class ClockKeeper {
     std::string why_;
     std::optional<bool> clockSet_;
     std::optional<long> offset_;
-    std::optional<Clock::time_point> lastTry_;
+    std::optional<Clock::time_point> lastFailure_;  // of the last setting, when it failed
     std::optional<Clock::time_point> lastSet_;
 };

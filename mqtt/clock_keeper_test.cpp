@@ -28,7 +28,7 @@ void Follow(ClockKeeper& keeper, const std::vector<Step>& steps) {
         if (s.offset) keeper.OffsetSeen(*s.offset);
         ASSERT_EQ(keeper.Due(s.answers, at), s.due) << s.what;
         if (!s.due) continue;
-        keeper.Queued(at);
+        keeper.Queued();
         EXPECT_FALSE(keeper.Due(s.answers, at + 1h)) << s.what << ": queued once";
         keeper.Finished(s.answered, at);
     }
@@ -43,6 +43,8 @@ TEST(ClockKeeper, SetsTheClockAtStartWhenLostAndWhenTheOffsetChanges) {
             {"not through: not again until it answers", 30, std::nullopt, 3600, false, false},
             {"it answers, a minute after the try", 61, false, 3600, true, true},
             {"set: it says so", 70, true, 3600, true, false},
+            {"its power failed soon after", 100, false, 3600, true, true},
+            {"set again: it says so", 110, true, 3600, true, false},
             {"the same offset", 5000, true, 3600, true, false},
             {"summer time begins", 6000, std::nullopt, 7200, true, true},
             {"its power failed", 9000, false, 7200, true, true},
