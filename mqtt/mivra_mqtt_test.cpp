@@ -965,7 +965,9 @@ TEST_F(BridgeEndToEnd, TheControllersClockIsSetAtStartAndAfterItWasLost) {
 // must the controller's. The zone here changes its offset a few seconds after
 // the bridge starts.
 TEST_F(BridgeEndToEnd, TheClockIsSetAgainWhenTheUtcOffsetChanges) {
-    const std::time_t soon = std::time(nullptr) + 6;
+    // Time enough for the bridge to start and look at the offset first, even
+    // on a busy machine.
+    const std::time_t soon = std::time(nullptr) + 12;
     std::tm utc{};
     gmtime_r(&soon, &utc);
     // Standard time is UTC; summer time, an hour east, begins at `soon` and
@@ -979,13 +981,14 @@ TEST_F(BridgeEndToEnd, TheClockIsSetAgainWhenTheUtcOffsetChanges) {
     Listener listener(broker_->Port());
     StartBridge();
     ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    ASSERT_LT(std::time(nullptr), soon) << "the bridge started after the change it is to see";
     EXPECT_TRUE(WaitUntil(
         [&] {
             return BridgeLog().find(
                        "setting the controller's clock: the local time's offset from "
                        "UTC changed") != std::string::npos;
         },
-        20s))
+        30s))
         << zone << "\n"
         << BridgeLog();
     EXPECT_TRUE(WaitUntil([&] { return CountOf(BridgeLog(), "clock set: ") >= 2; }, 10s))
