@@ -73,13 +73,11 @@ struct Setup {
         options.args.insert(options.args.end(), simArgs.begin(), simArgs.end());
         options.logFile = true;
         sim = std::make_unique<cp290sim::SimProcess>(options);
-        std::vector<std::string> args = {program,
-                                         "--broker",
-                                         "127.0.0.1:" + std::to_string(broker->Port()),
-                                         "--port",
-                                         (folder / "cp290").string(),
-                                         "--poll",
-                                         "3600"};
+        std::vector<std::string> args = {
+            program, "--broker", "127.0.0.1:" + std::to_string(broker->Port()), "--port",
+            (folder / "cp290").string(), "--poll", "3600",
+            // Its own id: another bridge on this machine may hold the default.
+            "--client-id", "mivra-bench-" + folder.filename().string()};
         for (const std::string& unit : units) {
             args.push_back("--unit");
             args.push_back(unit);
@@ -108,7 +106,9 @@ int main(int argc, char** argv) {
     {
         Setup setup(program, {}, {"A1:switch"});
         Listener listener(setup.broker->Port());
-        if (!listener.WaitFor("mivra/status", "online", 15s)) {
+        // The bridge serves, and has set the controller's clock at its start.
+        if (!listener.WaitFor("mivra/status", "online", 15s) ||
+            !listener.WaitFor("mivra/controller/status", "online", 15s)) {
             std::fprintf(stderr, "the bridge did not come online\n");
             return 1;
         }

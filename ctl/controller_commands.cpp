@@ -158,10 +158,7 @@ int RunDownload(const CtlArguments& a, const TimerTableImage& wanted) {
     if (a.replace) {
         // The controller's table, read first, is much shorter on the line than
         // the events it already holds as the file has them.
-        ReplyVerdict failure = ReplyVerdict::Bad;
-        const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
-        if (!held) return StatusOf(failure);
-        const ReplyVerdict sent = SendEventChanges(CompareEvents(*held, wanted, true), wanted);
+        const ReplyVerdict sent = ReplaceControllerEvents(wanted);
         if (sent != ReplyVerdict::Answered) return StatusOf(sent);
         ReportText("Timers downloaded to CP290\n");
         return ExitDone;

@@ -8,7 +8,8 @@
 // House Code send, and print what those log (time its line alone, without the
 // empty line after it). download --replace sends only the events the
 // controller does not hold as the file has them and clears those the file does
-// not set; sun-update sends only the sun events whose time changed. Each
+// not set; sun-update does the same with the text's schedule for the day, its
+// sun times resolved to that date. Each
 // returns mivractl's exit status from how the command ended, never from a text.
 #pragma once
 

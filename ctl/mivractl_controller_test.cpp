@@ -194,7 +194,7 @@ TEST_F(MivractlController, DownloadReplaceLeavesExactlyTheFilesEventsAndUploadRe
     EXPECT_EQ(Ctl({"show", "after.tmr"}).out, Ctl({"show", "wanted.tmr"}).out);
 }
 
-TEST_F(MivractlController, SunUpdateSendsOnlyTheSunEventsWhoseTimeChanged) {
+TEST_F(MivractlController, SunUpdateLeavesTheControllerHoldingTheDaysScheduleSendingWhatDiffers) {
     const TimeZoneForTest berlin("CET-1CEST,M3.5.0,M10.5.0/3");  // for the runs it starts
     Write("mivra.ini", "[mivra]\nLatitude=52.52\nLongitude=13.405\n");
     Write("porch.txt",
@@ -202,23 +202,37 @@ TEST_F(MivractlController, SunUpdateSendsOnlyTheSunEventsWhoseTimeChanged) {
           "Event 5 Mon-Fri 07:30 Normal Dim 7 House code B Unit 12\n"
           "Event 6 Sat,Sun sunrise-00:15 Normal Off House code B Unit 12\n"
           "Event 7 Everyday dusk+01:00 Normal Off House code A Unit 3\n");
-    // The controller holds the schedule as imported for midwinter, with event 5
-    // changed by hand since: not a sun event, so sun-update leaves it alone.
+    // The controller holds the schedule as imported for midwinter, with fixed
+    // event 5 changed by another program since and an event 9 the text does
+    // not have.
     ASSERT_EQ(Ctl({"import", "--date", "2026-12-21", "porch.txt", "held.tmr"}).status, 0);
-    Write("changed.txt", "Event 5 Mon-Fri 08:00 Normal Dim 7 House code B Unit 12\n");
+    Write("changed.txt",
+          "Event 5 Mon-Fri 08:00 Normal Dim 7 House code B Unit 12\n"
+          "Event 9 Everyday 12:00 Normal On House code C Unit 1\n");
     ASSERT_EQ(Ctl({"import", "changed.txt", "changed.tmr"}).status, 0);
     std::string held = Read("held.tmr");
-    held.replace(5 * 28, 28, Read("changed.tmr").substr(5 * 28, 28));
+    for (int n : {5, 9})
+        held.replace(static_cast<std::size_t>(n) * 28, 28,
+                     Read("changed.tmr").substr(static_cast<std::size_t>(n) * 28, 28));
     Write("held.tmr", held);
     cp290sim::SimProcess sim(LoggedSim({"--no-pacing", "--events", Path("held.tmr")}));
 
+    // The fixed event is put back and the stray one cleared; the sun events
+    // the controller holds for that day are left alone.
     const Outcome same =
         Ctl({"--port", sim.path(), "sun-update", "--date", "2026-12-21", "porch.txt"});
     EXPECT_EQ(same.status, 0) << same.err;
-    EXPECT_EQ(same.out, "3 events already as the file has them\n");
-    EXPECT_EQ(FramesIn(sim.logText()), (std::vector<std::string>{"request-events: 05"}));
+    EXPECT_EQ(same.out,
+              "Event 5 downloaded\nEvent 9 cleared\n3 events already as the file has them\n");
+    auto frames = FramesIn(sim.logText());
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0], "request-events: 05");
+    const Outcome again =
+        Ctl({"--port", sim.path(), "sun-update", "--date", "2026-12-21", "porch.txt"});
+    EXPECT_EQ(again.out, "4 events already as the file has them\n");
+    EXPECT_EQ(FramesIn(sim.logText()).size(), frames.size() + 1);
 
-    // A day later dusk has moved by a minute or so; at midsummer everything has.
+    // At midsummer every sun time has moved, and only those are sent.
     const Outcome summer =
         Ctl({"--port", sim.path(), "sun-update", "--date", "2026-06-21", "porch.txt"});
     EXPECT_EQ(summer.status, 0) << summer.err;
@@ -230,16 +244,19 @@ TEST_F(MivractlController, SunUpdateSendsOnlyTheSunEventsWhoseTimeChanged) {
     EXPECT_NE(summer.out.find("Event 7 downloaded: dusk+01:00 is 23:"), std::string::npos)
         << summer.out;
     EXPECT_EQ(summer.out.find("Event 5"), std::string::npos) << summer.out;
-    const auto frames = FramesIn(sim.logText());
-    ASSERT_EQ(frames.size(), 1u + 1u + 3u);
-    EXPECT_EQ(frames[1], "request-events: 05");
+    EXPECT_NE(summer.out.find("1 event already as the file has it\n"), std::string::npos)
+        << summer.out;
+    frames = FramesIn(sim.logText());
+    ASSERT_EQ(frames.size(), 3u + 1u + 1u + 3u);
+    EXPECT_EQ(frames[4], "request-events: 05");
 
     // The controller now holds midsummer's times; events prints its days as show does.
     const Outcome events = Ctl({"--port", sim.path(), "events"});
-    EXPECT_NE(events.out.find("Event 5 Mon-Fri 08:00 Normal Dim Level 5 House code B Unit 12\n"),
+    EXPECT_NE(events.out.find("Event 5 Mon-Fri 07:30 Normal Dim Level 5 House code B Unit 12\n"),
               std::string::npos)
         << events.out;
     EXPECT_NE(events.out.find("Event 6 Sat,Sun 04:"), std::string::npos) << events.out;
+    EXPECT_NE(events.out.find("Event 9 not set"), std::string::npos) << events.out;
 
     // No location: nothing is sent, and the message says how to set one.
     Write("mivra.ini", "[mivra]\n");

@@ -1,14 +1,10 @@
 #include "ctl/sun_update.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "ctl/text_lines.h"
 #include "ctl/timer_file_io.h"
 #include "ctl/timer_text.h"
-#include "link/line_command.h"
-#include "link/link_reporter.h"
-#include "schedule/upload_download.h"
 #include "sun/event_changes.h"
 
 namespace {
@@ -28,23 +24,15 @@ SunUpdateOutcome UpdateSunEvents(const SunUpdateRequest& request) {
     const TimerTextImport schedule =
         ImportTimerText(text, SunTimesFor{request.location, request.noLocation, request.date});
     if (!schedule.table) return {.error = request.textFile + ": " + ErrorText(schedule.error)};
-    if (schedule.sunWords.empty()) {
-        ReportText(request.textFile + " has no sun times: nothing to send\n");
-        return {};
-    }
-    std::vector<int> sunEvents;
-    for (const auto& [event, words] : schedule.sunWords) sunEvents.push_back(event);
-    // One command on the line, from the look at the table to the last event sent.
-    const LineCommand command;
-    ReplyVerdict failure = ReplyVerdict::Bad;
-    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
-    if (!held) return {.verdict = failure};
+    // The whole day's schedule, fixed times included: an event the controller
+    // lost, or that another program changed, is put back.
     const TimerTableImage& wanted = *schedule.table;
-    const EventChanges changes = CompareEvents(*held, wanted, false, sunEvents);
-    const auto detail = [&](int event) {
-        return SunTimeText(schedule.sunWords.at(event)) + " is " +
+    const auto detail = [&](int event) -> std::string {
+        const auto words = schedule.sunWords.find(event);
+        if (words == schedule.sunWords.end()) return "";
+        return SunTimeText(words->second) + " is " +
                ClockText(wanted[static_cast<std::size_t>(event)]) + " on " +
                LocalDateText(request.date);
     };
-    return {.verdict = SendEventChanges(changes, wanted, detail)};
+    return {.verdict = ReplaceControllerEvents(wanted, detail)};
 }

@@ -1,6 +1,8 @@
-// The daily refresh of a text schedule's sun times in the controller: that
-// date's times for every event that follows the sun, and only those the
-// controller does not already hold sent. mivractl sun-update runs it; a
+// The daily refresh of a text schedule in the controller: the whole schedule
+// for that date, its sun words resolved to that date's times, fixed-time
+// events included, so the controller ends up holding exactly the text's
+// schedule; only the events it does not already hold so are sent, and those
+// the text does not set are cleared. mivractl sun-update runs it; a
 // program that keeps the controller's port open runs it the same way at the
 // time it chooses (the port open and the link reporter set, as for any command).
 #pragma once
@@ -28,7 +30,8 @@ struct SunUpdateOutcome {
     // event was sent and answered (or none needed sending), else how the first
     // exchange that was not ended, its failure reported. The lines go to the
     // link reporter: "Event 4 downloaded: dusk+00:30 is 17:34 on 2026-12-17",
-    // then "3 events already as the file has them".
+    // "Event 5 downloaded", "Event 9 cleared", then "3 events already as the
+    // file has them".
     ReplyVerdict verdict = ReplyVerdict::Answered;
 };
 

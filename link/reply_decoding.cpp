@@ -38,6 +38,15 @@ const char* FunctionText(Byte levelFunction) {
 
 }  // namespace
 
+std::optional<bool> ClockSetInReply(std::span<const Byte> reply) {
+    constexpr std::size_t StatusByte = 6;
+    if (reply.size() <= StatusByte) return std::nullopt;
+    for (std::size_t i = 0; i < StatusByte; ++i)
+        if (reply[i] != 0xFF) return std::nullopt;
+    if (reply[StatusByte] > 1) return std::nullopt;
+    return reply[StatusByte] == 1;
+}
+
 std::optional<std::string> ClockTimeText(std::span<const Byte> reply) {
     if (reply.size() < ClockReplyEnd) return std::nullopt;
     return FormatText("CP290 Control Unit time is %02d:%02d %s\n", reply[8], reply[7],

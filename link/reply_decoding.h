@@ -18,6 +18,12 @@
 // byte: its first ClockReplyEnd bytes.
 inline constexpr std::size_t ClockReplyEnd = 11;
 
+// Whether the controller's clock runs as it was set, from the status byte that
+// follows the six 0xFF of every reply: 0 after its power failed (its clock
+// and timers need setting again), 1 otherwise. Nothing when the reply did not
+// reach that byte, does not open with the six 0xFF, or holds another value.
+std::optional<bool> ClockSetInReply(std::span<const Byte> reply);
+
 inline constexpr const char* IncompleteReplyText = "Incomplete reply from CP290\n";
 inline constexpr const char* BadReplyText = "Bad reply from CP290\n";
 

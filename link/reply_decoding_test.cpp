@@ -166,3 +166,32 @@ TEST(ReplyDecoding, EventsReportNamesEveryFieldAsTheBytesSay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReplyDecoding, TheStatusByteTellsWhetherTheClockIsSet) {
+    const std::vector<Byte> ff(6, 0xFF);
+    const auto with = [&](std::vector<Byte> tail) {
+        std::vector<Byte> reply = ff;
+        reply.insert(reply.end(), tail.begin(), tail.end());
+        return reply;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Byte> reply;
+        std::optional<bool> clockSet;
+    };
+    const std::vector<Case> cases = {
+        {"an acknowledgement of a controller that runs", with({0x01}), true},
+        {"after a power failure", with({0x00}), false},
+        {"a clock reply, its status first", ClockReply(5, 13, 0x04, 0x60), true},
+        {"cut before the status byte", ff, std::nullopt},
+        {"no reply", {}, std::nullopt},
+        {"spaces, as the buffer holds without a reply", std::vector<Byte>(12, 0x20), std::nullopt},
+        {"a status byte of no known value", with({0x20}), std::nullopt},
+        {"five 0xFF only", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClockSetInReply(c.reply), c.clockSet) << c.what;
+}
+
+}  // namespace

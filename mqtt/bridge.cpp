@@ -1,9 +1,13 @@
 #include "mqtt/bridge.h"
 
 #include <array>
+#include <cstdio>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "link/exchange.h"
 #include "link/link_wait.h"
+#include "link/reply_decoding.h"
 #include "link/report_listening.h"
 #include "link/serial_port.h"
 #include "log/printable_text.h"
@@ -72,7 +76,9 @@ Bridge::Bridge(BridgeConfig config, MqttClient& client)
       client_(client),
       topics_(config_),
       claim_(NewBridgeName()),
-      queue_(QueueRoom) {
+      queue_(QueueRoom),
+      sunRun_(config_.sunMinute, std::chrono::seconds(config_.sunRetrySeconds)),
+      clockKeeper_(config_.setClock) {
     for (const DiscoveryMessage& m : DiscoveryMessages(config_, topics_))
         wantedConfigs_.insert(m.component + "/" + m.object);
     serving = this;
@@ -101,6 +107,7 @@ BridgeEnd Bridge::Run(const volatile std::sig_atomic_t& stop) {
         // goes out, so they are not taken for its reply.
         ListenForReports();
         if (stop != 0) break;
+        KeepClock();
         QueueDailySunUpdate();
         if (std::optional<BridgeCommand> command = queue_.Take()) {
             Execute(*command);
@@ -165,6 +172,9 @@ void Bridge::ServePrefix() {
     client_.Subscribe(topics_.prefix + "/house/+/set");
     client_.Subscribe(topics_.prefix + "/schedule/+/set");
     client_.Subscribe(topics_.prefix + "/sun/update");
+    // Retained states, to clear those of units no longer configured.
+    client_.Subscribe(topics_.prefix + "/+/state");
+    client_.Subscribe(topics_.prefix + "/+/brightness");
     client_.Subscribe(topics_.DiscoveryStatus());
     client_.Subscribe(topics_.AllDiscoveryConfigs());
     brokerTakenUp_ = true;
@@ -174,6 +184,8 @@ void Bridge::ServePrefix() {
 void Bridge::PublishAll() {
     PublishDiscovery();
     for (const UnitConfig& unit : config_.units) PublishState(unit);
+    clockShown_.reset();
+    PublishClockState();
     PublishStatus();
 }
 
@@ -186,26 +198,68 @@ void Bridge::PublishState(const UnitConfig& unit) {
     UnitState& state = states_[AddressText(unit.address)];
     if (state.on)
         client_.Publish(topics_.Unit(unit.address, "state"), *state.on ? "ON" : "OFF", true);
-    if (unit.kind != UnitKind::Light) return;
-    if (state.position) {
-        client_.Publish(
-            topics_.Unit(unit.address, "brightness"),
-            std::to_string(BrightnessFromPosition(*state.position, config_.brightnessScale)), true);
-        state.brightnessShown = true;
-    } else if (state.brightnessShown) {
-        // A brightness that is no longer known is taken away, not left standing.
-        client_.Publish(topics_.Unit(unit.address, "brightness"), "", true);
-        state.brightnessShown = false;
-    }
+    if (unit.kind != UnitKind::Light || !state.position) return;
+    // The brightness asked for while it is the position's, so that Home
+    // Assistant's slider stays where it was put.
+    const int scale = config_.brightnessScale;
+    const int shown =
+        state.asked > 0 && PositionFromBrightness(state.asked, scale) == *state.position
+            ? state.asked
+            : BrightnessFromPosition(*state.position, scale);
+    client_.Publish(topics_.Unit(unit.address, "brightness"), std::to_string(shown), true);
 }
 
 void Bridge::PublishStatus() {
-    // Until the controller was first asked, the last will's "offline" stands.
-    // A controller that answers before the connection is taken up waits for
-    // it, so that "online" never comes before the configs and states it
-    // speaks for.
-    if (!answers_ || !brokerTakenUp_) return;
-    client_.Publish(topics_.Status(), *answers_ ? "online" : "offline", true);
+    // Only once the connection is taken up, so that "online" never comes
+    // before the configs and states it speaks for; the last will says
+    // "offline" when the bridge is gone.
+    if (!brokerTakenUp_) return;
+    client_.Publish(topics_.Status(), "online", true);
+    // Until the controller was first asked, nothing is said of it.
+    if (answers_)
+        client_.Publish(topics_.ControllerStatus(), *answers_ ? "online" : "offline", true);
+}
+
+void Bridge::PublishClockState() {
+    const std::optional<bool> set = clockKeeper_.ClockSet();
+    if (!brokerTakenUp_ || !set || clockShown_ == set) return;
+    client_.Publish(topics_.ClockState(), *set ? "ON" : "OFF", true);
+    clockShown_ = set;
+}
+
+// On the target's result topic, and retained with the target as the last
+// command's result.
+void Bridge::PublishResult(const std::string& target, const std::string& command,
+                           const std::string& outcome) {
+    client_.Publish(topics_.Result(target), ResultPayload(command, outcome), false);
+    client_.Publish(topics_.LastResult(),
+                    JsonText(nlohmann::json{{"target", PrintableText(target)},
+                                            {"command", command},
+                                            {"outcome", PrintableText(outcome)}}),
+                    true);
+}
+
+// A retained state of a unit no longer configured (or a brightness of a unit
+// that is now a switch) is cleared, so Home Assistant and other clients do not
+// go on seeing it; true when `event` was a state topic's.
+bool Bridge::OnStateMessage(const MqttEvent& event) {
+    const std::string head = topics_.prefix + "/";
+    if (event.topic.compare(0, head.size(), head) != 0) return false;
+    const std::string rest = event.topic.substr(head.size());
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string::npos) return false;
+    const std::string leaf = rest.substr(slash + 1);
+    if (leaf != "state" && leaf != "brightness") return false;
+    const auto address = ParseUnit(rest.substr(0, slash));
+    // Not a unit's: the clock's state, the controller's; nothing to do.
+    if (!address) return true;
+    if (!event.retained || event.payload.empty()) return true;
+    const UnitConfig* unit = FindUnit(address->house, address->unit);
+    if (unit != nullptr && (leaf == "state" || unit->kind == UnitKind::Light)) return true;
+    LogLine(LogLevel::Info, "clearing the retained " + event.topic + ": " + AddressText(*address) +
+                                (unit ? " is a switch now" : " is no longer configured"));
+    client_.Publish(event.topic, "", true);
+    return true;
 }
 
 // The messages that keep a second bridge off the prefix; true when `event`
@@ -248,12 +302,11 @@ void Bridge::OnMessage(const MqttEvent& event) {
     }
     if (event.topic == topics_.Status()) {
         // A last will of a bridge that gave way, or one left from an earlier
-        // run, would otherwise stand against the controller's real availability.
-        if (claim_.Serving() && brokerTakenUp_ && answers_ &&
-            event.payload != (*answers_ ? "online" : "offline"))
-            PublishStatus();
+        // run, would otherwise stand while this one serves.
+        if (claim_.Serving() && brokerTakenUp_ && event.payload != "online") PublishStatus();
         return;
     }
+    if (OnStateMessage(event)) return;
     if (const auto name = ParseDiscoveryTopic(topics_, event.topic)) {
         if (event.payload.empty() || wantedConfigs_.count(name->component + "/" + name->object) > 0)
             return;
@@ -263,17 +316,21 @@ void Bridge::OnMessage(const MqttEvent& event) {
         return;
     }
     if (event.retained) {
-        // A command left retained would be run again at every connection.
-        LogLine(LogLevel::Warning, "ignored the retained command on " + event.topic);
+        // A command left retained would be run again at every connection:
+        // it is said once, and taken off the broker.
+        LogLine(LogLevel::Warning,
+                "ignored the retained command on " + event.topic + "; cleared it on the broker");
+        if (!event.payload.empty() && clearing_.insert(event.topic).second)
+            client_.Publish(event.topic, "", true);
         return;
     }
+    if (event.length == 0 && clearing_.erase(event.topic) > 0) return;
     const CommandMessage message =
         ReadCommandMessage(config_, topics_, event.topic, event.payload, event.length);
     if (!message.command) {
         LogLine(LogLevel::Warning, "ignored " + event.topic + ": " + message.refusal);
         if (!message.target.empty())
-            client_.Publish(topics_.Result(message.target),
-                            ResultPayload("", "refused: " + message.refusal), false);
+            PublishResult(message.target, "", "refused: " + message.refusal);
         return;
     }
     switch (queue_.Add(*message.command)) {
@@ -286,30 +343,72 @@ void Bridge::OnMessage(const MqttEvent& event) {
         case CommandQueue::Added::Full:
             LogLine(LogLevel::Warning, "dropped " + event.topic + ": " + std::to_string(QueueRoom) +
                                            " commands already wait");
-            client_.Publish(
-                topics_.Result(message.target),
-                ResultPayload(ActionWord(message.command->action), "dropped: queue full"), false);
+            PublishResult(message.target, ActionWord(message.command->action),
+                          "dropped: queue full");
             break;
     }
 }
 
 // The sun update runs at start, since the controller may have missed days
-// while the bridge was away, and then once a day at the configured time.
+// while the bridge was away, then once a day at the configured time, and again
+// that day, waiting longer each time, while it fails on the controller's side.
 void Bridge::QueueDailySunUpdate() {
     if (config_.sunSchedule.empty()) return;
     const LocalMoment now = LocalMomentNow();
-    if (!DailyRunDue(sunUpdated_, now, config_.sunMinute)) return;
-    sunUpdated_ = now.date;
-    const LocalDate& today = now.date;
-    LogLine(LogLevel::Info,
-            "sun update of " + config_.sunSchedule + " queued for " + LocalDateText(today));
+    if (!sunRun_.Due(now, Clock::now())) return;
     if (queue_.Add({"sun", CommandAction::SunUpdate, {}, 10, ""}) == CommandQueue::Added::Full) {
-        LogLine(LogLevel::Warning,
-                "sun update dropped: " + std::to_string(QueueRoom) + " commands already wait");
-        client_.Publish(topics_.Result("sun"),
-                        ResultPayload(ActionWord(CommandAction::SunUpdate), "dropped: queue full"),
-                        false);
+        // Tried again at the next turn of the loop, once the queue has room.
+        return;
     }
+    sunRun_.Started(now.date);
+    sunRunDate_ = now.date;
+    LogLine(LogLevel::Info,
+            "sun update of " + config_.sunSchedule + " queued for " + LocalDateText(now.date));
+}
+
+// The daily run's outcome, retained: what Home Assistant's sensor shows.
+void Bridge::SunUpdateEnded(const ActionOutcome& outcome) {
+    const bool failed = !outcome.answered && !outcome.refused;
+    sunRun_.Finished(outcome.answered  ? DailyRun::Ended::Succeeded
+                     : outcome.refused ? DailyRun::Ended::Refused
+                                       : DailyRun::Ended::Failed,
+                     Clock::now());
+    nlohmann::json said = {{"command", ActionWord(CommandAction::SunUpdate)},
+                           {"outcome", PrintableText(outcome.how)},
+                           {"date", LocalDateText(sunRunDate_)}};
+    if (failed && sunRun_.RetryAt()) {
+        const auto wait =
+            std::chrono::ceil<std::chrono::seconds>(*sunRun_.RetryAt() - Clock::now());
+        const std::time_t at = std::time(nullptr) + wait.count();
+        std::tm local{};
+        localtime_r(&at, &local);
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
+        said["retry"] = text;
+        LogLine(LogLevel::Warning,
+                "sun update failed (" + outcome.how + "): tried again at " + text + " today");
+    }
+    client_.Publish(topics_.SunResult(), JsonText(said), true);
+}
+
+// What the status byte of the last reply says of the controller's clock.
+void Bridge::NoteStatusByte() {
+    clockKeeper_.StatusSeen(ClockSetInReply(std::span(ReplyBuffer.data(), ReplyLength)),
+                            Clock::now());
+    PublishClockState();
+}
+
+void Bridge::KeepClock() {
+    const Clock::time_point now = Clock::now();
+    if (now >= nextOffsetLook_) {
+        clockKeeper_.OffsetSeen(LocalUtcOffset());
+        nextOffsetLook_ = now + std::chrono::seconds(1);
+    }
+    if (!clockKeeper_.Due(answers_, now)) return;
+    if (queue_.Add({"clock", CommandAction::SetClock, {}, 10, ""}) == CommandQueue::Added::Full)
+        return;
+    clockKeeper_.Queued();
+    LogLine(LogLevel::Info, "setting the controller's clock: " + clockKeeper_.Why());
 }
 
 void Bridge::Execute(const BridgeCommand& command) {
@@ -318,11 +417,17 @@ void Bridge::Execute(const BridgeCommand& command) {
     const ActionOutcome outcome =
         command.action == CommandAction::SunUpdate
             ? RunSunUpdate({config_.sunSchedule, LocalToday(), config_.location}, portName_)
-            : RunAction(command, portName_);
+            : RunAction(command, portName_, config_.location);
     // The state goes out before the result, so that whoever waits for the
     // result finds the state it brought already there.
-    if (outcome.answered) RecordAnswered(command);
-    client_.Publish(topics_.Result(command.target), ResultPayload(what, outcome.how), false);
+    if (outcome.answered) {
+        RecordAnswered(command);
+        NoteStatusByte();
+    }
+    if (command.action == CommandAction::SetClock)
+        clockKeeper_.Finished(outcome.answered, Clock::now());
+    if (command.action == CommandAction::SunUpdate) SunUpdateEnded(outcome);
+    PublishResult(command.target, what, outcome.how);
     if (outcome.answered) {
         LogLine(LogLevel::Info, command.target + " " + what + ": answered");
         SetAvailable(true, outcome.how);
@@ -355,6 +460,7 @@ void Bridge::RecordAnswered(const BridgeCommand& command) {
             case CommandAction::Dim:
                 state.on = true;
                 state.position = command.position;
+                state.asked = command.brightness;
                 break;
             default:
                 continue;
@@ -384,9 +490,9 @@ void Bridge::ApplyReport(const UnitReport& report) {
         } else if (report.function == FunctionOff) {
             state.on = false;
         } else if (report.function == FunctionDim) {
-            // Dimmed, so on; the report names no level.
+            // Dimmed, so on; the report names no level, so the last known
+            // brightness stands.
             state.on = true;
-            state.position.reset();
         } else {
             continue;
         }
@@ -411,6 +517,7 @@ void Bridge::ListenForReports() {
 
 void Bridge::CheckController() {
     const ActionOutcome outcome = AskController(portName_);
+    if (outcome.answered) NoteStatusByte();
     // Another program's long exchange says nothing about the controller.
     if (!outcome.busy) SetAvailable(outcome.answered, outcome.how);
     const auto poll = std::chrono::seconds(config_.pollSeconds);

@@ -1,7 +1,9 @@
 // The bridge itself: one thread that serves the MQTT events, runs the queued
 // commands on the controller, listens for the controller's own reports while
-// idle, asks now and then whether the controller answers, and publishes the
-// units' state, the availability and Home Assistant's discovery configs.
+// idle, asks now and then whether the controller answers, keeps the
+// controller's clock and daily schedule, and publishes the units' state, the
+// bridge's and the controller's availability, the results and Home
+// Assistant's discovery configs.
 #pragma once
 
 #include <chrono>
@@ -16,7 +18,10 @@
 #include "link/serial_port.h"
 #include "mqtt/bridge_claim.h"
 #include "mqtt/bridge_config.h"
+#include "mqtt/clock_keeper.h"
 #include "mqtt/command_queue.h"
+#include "mqtt/controller_actions.h"
+#include "mqtt/daily_run.h"
 #include "mqtt/mqtt_client.h"
 #include "mqtt/topics.h"
 
@@ -47,8 +52,8 @@ class Bridge {
     // What the bridge knows of one unit; nothing where it cannot know.
     struct UnitState {
         std::optional<bool> on;
-        std::optional<int> position;   // the dim slider's 0..10, lights only
-        bool brightnessShown = false;  // a brightness stands retained on the broker
+        std::optional<int> position;  // the dim slider's 0..10, lights only
+        int asked = 0;                // the brightness the last Dim asked for, 0 when none
     };
 
     void Handle(const MqttEvent& event);
@@ -60,7 +65,14 @@ class Bridge {
     void PublishDiscovery();
     void PublishState(const UnitConfig& unit);
     void PublishStatus();
+    void PublishClockState();
+    void PublishResult(const std::string& target, const std::string& command,
+                       const std::string& outcome);
+    bool OnStateMessage(const MqttEvent& event);
     void Execute(const BridgeCommand& command);
+    void SunUpdateEnded(const ActionOutcome& outcome);
+    void NoteStatusByte();
+    void KeepClock();
     void RecordAnswered(const BridgeCommand& command);
     void ApplyReport(const UnitReport& report);
     void ListenForReports();
@@ -84,7 +96,14 @@ class Bridge {
     Clock::time_point nextCheck_{};
     // The controller's own reports, read from the line between commands.
     ReportListening listening_{PortHandle};
-    // The local day whose sun update was last queued: one a day, whatever the
-    // clock does within it.
-    std::optional<LocalDate> sunUpdated_;
+    // The sun update: one a day, whatever the clock does within it, and
+    // again that day while it fails.
+    DailyRun sunRun_;
+    LocalDate sunRunDate_{};  // the day of the run queued last
+    ClockKeeper clockKeeper_;
+    std::optional<bool> clockShown_;  // what the clock state topic says
+    Clock::time_point nextOffsetLook_{};
+    // Retained commands this bridge cleared: their clearing comes back as an
+    // empty message, which is no command.
+    std::set<std::string> clearing_;
 };

@@ -83,11 +83,13 @@ void PutUnit(std::vector<UnitConfig>& units, UnitConfig unit) {
 bool SetValue(BridgeConfig& c, std::string_view key, std::string_view value, std::string& error) {
     const auto text = std::string(value);
     if (key == "broker") return ParseBroker(value, c, error);
-    if ((key == "user" || key == "client-id" || key == "prefix" || key == "discovery-prefix") &&
+    if ((key == "user" || key == "client-id" || key == "prefix" || key == "discovery-prefix" ||
+         key == "device-name") &&
         !PlainText(value))
-        return error = NotPlain(value, key == "user"        ? "the user name"
-                                       : key == "client-id" ? "the client id"
-                                                            : "a topic prefix"),
+        return error = NotPlain(value, key == "user"          ? "the user name"
+                                       : key == "client-id"   ? "the client id"
+                                       : key == "device-name" ? "the device name"
+                                                              : "a topic prefix"),
                false;
     if (key == "user") {
         c.user = text;
@@ -104,6 +106,10 @@ bool SetValue(BridgeConfig& c, std::string_view key, std::string_view value, std
             return error = Quoted(value) + ": a topic prefix without +, # or a slash at its ends",
                    false;
         (key == "prefix" ? c.prefix : c.discoveryPrefix) = text;
+    } else if (key == "device-name") {
+        if (text.empty() || text.size() > 100)
+            return error = Quoted(value) + ": a device name of 1 to 100 bytes", false;
+        c.deviceName = text;
     } else if (key == "brightness-scale") {
         const auto scale = WholeNumber(value, 0, 1000);
         if (!scale || (*scale != 100 && *scale != 255))
@@ -116,6 +122,14 @@ bool SetValue(BridgeConfig& c, std::string_view key, std::string_view value, std
         const auto seconds = WholeNumber(value, 5, 86400);
         if (!seconds) return error = Quoted(value) + ": seconds from 5 to 86400", false;
         c.pollSeconds = *seconds;
+    } else if (key == "set-clock") {
+        const std::string word = Lower(Trim(value));
+        if (word != "yes" && word != "no") return error = Quoted(value) + ": yes or no", false;
+        c.setClock = word == "yes";
+    } else if (key == "sun-retry") {
+        const auto seconds = WholeNumber(value, 10, 3600);
+        if (!seconds) return error = Quoted(value) + ": seconds from 10 to 3600", false;
+        c.sunRetrySeconds = *seconds;
     } else if (key == "sun-schedule") {
         if (text.empty()) return error = "the sun schedule's file name may not be empty", false;
         c.sunSchedule = text;
@@ -142,12 +156,14 @@ bool SetValue(BridgeConfig& c, std::string_view key, std::string_view value, std
 // with '_' for '-'.
 bool KeyBelongs(std::string_view section, std::string_view option) {
     static const std::vector<std::string_view> mqttKeys = {
-        "broker",    "user",   "password-file",    "ca-file",
-        "client-id", "prefix", "discovery-prefix", "brightness-scale"};
-    static const std::vector<std::string_view> controllerKeys = {"port", "poll"};
+        "broker",     "user",   "password-file",    "ca-file",
+        "client-id",  "prefix", "discovery-prefix", "brightness-scale",
+        "device-name"};
+    static const std::vector<std::string_view> controllerKeys = {"port", "poll", "set-clock"};
     if (section == "sun") {
         // [sun] schedule = ..., time = ..., location = ...
-        return option == "schedule" || option == "time" || option == "location";
+        return option == "schedule" || option == "time" || option == "location" ||
+               option == "retry";
     }
     const auto& keys = section == "mqtt" ? mqttKeys : controllerKeys;
     return std::find(keys.begin(), keys.end(), option) != keys.end();
@@ -308,11 +324,16 @@ const std::vector<OptionShape>& Options() {
         {"prefix", "TOPIC", "the prefix of the bridge's topics (mivra)"},
         {"discovery-prefix", "TOPIC", "Home Assistant's discovery prefix (homeassistant)"},
         {"brightness-scale", "100|255", "what full brightness is on the brightness topics (100)"},
+        {"device-name", "NAME", "the controller's name in Home Assistant (CP290)"},
         {"port", "NAME", "the controller's port (else BaseComm of ./mivra.ini, else COM1)"},
         {"unit", "ADDRESS:KIND[:NAME]", "a unit, e.g. A1:light:Porch or B3:switch:Kettle"},
         {"poll", "SECONDS", "ask the controller whether it answers this often (60)"},
+        {"set-clock", "yes|no",
+         "set the controller's clock at start, when lost, at summer time (yes)"},
         {"sun-schedule", "FILE", "refresh FILE's sun times in the controller at start and daily"},
         {"sun-time", "HH:MM", "the local time of the daily refresh (00:05)"},
+        {"sun-retry", "SECONDS",
+         "a failed daily refresh is tried again after this, then longer (120)"},
         {"location", "LAT,LON", "where sun times are computed (else ./mivra.ini's Latitude=)"},
         {"verbose", nullptr, "log every MQTT message that comes and goes"},
         {"help", nullptr, "print this help"},

@@ -30,13 +30,19 @@ struct BridgeConfig {
     std::string clientId;      // DefaultClientId() when none is given
     std::string prefix = "mivra";
     std::string discoveryPrefix = "homeassistant";
+    std::string deviceName =
+        "CP290";                      // the device Home Assistant shows; two controllers, two names
     int brightnessScale = 100;        // the brightness topics count 0..100 or 0..255
     std::optional<std::string> port;  // as mivractl: else BaseComm of ./mivra.ini, else COM1
     int pollSeconds = 60;             // how often the controller is asked whether it answers
-    std::vector<UnitConfig> units;    // in address order, one per address
+    // The controller's clock set from this computer's at start, after the
+    // controller lost it and when the UTC offset changes.
+    bool setClock = true;
+    std::vector<UnitConfig> units;  // in address order, one per address
     // The daily refresh of a text schedule's sun times; none when empty.
     std::string sunSchedule;
     int sunMinute = 5;                 // when, in minutes after local midnight (00:05)
+    int sunRetrySeconds = 120;         // a failed daily run's first wait before it is tried again
     std::optional<Location> location;  // else Latitude= and Longitude= of ./mivra.ini
     bool verbose = false;
     bool help = false;

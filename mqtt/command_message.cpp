@@ -77,18 +77,22 @@ CommandMessage UnitCommand(const BridgeConfig& config, std::string_view addressW
     } else {
         command.action = CommandAction::Dim;
         command.position = PositionFromBrightness(brightness, config.brightnessScale);
+        command.brightness = brightness;
     }
     return Accept(command);
 }
 
 }  // namespace
 
+// Position 0 is brightness 1 and position 10 the whole scale, evenly between:
+// a lamp that is on never shows 0, which Home Assistant takes for no value.
 int PositionFromBrightness(int brightness, int scale) {
-    return std::clamp((brightness * 10 + scale / 2) / scale, 0, 10);
+    const int steps = scale - 1;
+    return std::clamp(((brightness - 1) * 10 + steps / 2) / steps, 0, 10);
 }
 
 int BrightnessFromPosition(int position, int scale) {
-    return (position * scale + 5) / 10;
+    return 1 + (position * (scale - 1) + 5) / 10;
 }
 
 namespace {
@@ -108,7 +112,8 @@ CommandMessage ReadWholeMessage(const BridgeConfig& config, const BridgeTopics& 
     if (rest == "schedule/text/set" || rest == "schedule/file/set") {
         const bool text = rest == "schedule/text/set";
         const SchedulePayload schedule =
-            text ? ScheduleFromText(payload) : ScheduleFromTimerFile(payload);
+            text ? ScheduleFromText(payload, SunTimesFor{config.location})
+                 : ScheduleFromTimerFile(payload);
         if (!schedule.table) return Refuse("schedule", schedule.error);
         return Accept({"schedule",
                        text ? CommandAction::ScheduleText : CommandAction::ScheduleFile,

@@ -29,7 +29,8 @@ inline CommandMessage ReadCommandMessage(const BridgeConfig& config, const Bridg
     return ReadCommandMessage(config, topics, topic, payload, payload.size());
 }
 
-// Brightness on the topics (0 .. scale) and the dim slider's positions (0 .. 10):
-// the nearest position, and back the position's share of the scale, rounded.
+// Brightness on the topics (1 .. scale; 0 is Off) and the dim slider's eleven
+// positions (0 .. 10) spread evenly over it: the nearest position, and back
+// the position's brightness, rounded, never 0.
 int PositionFromBrightness(int brightness, int scale);
 int BrightnessFromPosition(int position, int scale);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "log/printable_text.h"
 #include "mqtt/command_queue.h"
 #include "mqtt/daily_time.h"
@@ -31,7 +33,9 @@ TEST(CommandMessage, EachTopicAndPayloadBecomesItsCommand) {
         {"mivra/B3/set", "on", "B3", CommandAction::On, 10},
         {"mivra/A1/brightness/set", "100", "A1", CommandAction::Dim, 10},
         {"mivra/A1/brightness/set", "1", "A1", CommandAction::Dim, 0},
-        {"mivra/A1/brightness/set", "45", "A1", CommandAction::Dim, 5},
+        // Positions 4 and 5 are brightness 41 and 51 of 100.
+        {"mivra/A1/brightness/set", "45", "A1", CommandAction::Dim, 4},
+        {"mivra/A1/brightness/set", "46", "A1", CommandAction::Dim, 5},
         {"mivra/A1/brightness/set", "0", "A1", CommandAction::Off, 10},
         {"mivra/house/c/set", "ON", "house/C", CommandAction::HouseOn, 10},
         {"mivra/house/P/set", "OFF", "house/P", CommandAction::HouseOff, 10},
@@ -128,14 +132,36 @@ TEST(CommandMessage, BrightnessMapsOntoTheElevenPositionsAndBack) {
     for (int scale : {100, 255}) {
         for (int position = 0; position <= 10; ++position) {
             const int brightness = BrightnessFromPosition(position, scale);
+            EXPECT_GE(brightness, 1) << "a lamp that is on never shows 0";
+            EXPECT_LE(brightness, scale);
             EXPECT_EQ(PositionFromBrightness(brightness, scale), position) << scale;
         }
-        EXPECT_EQ(BrightnessFromPosition(10, scale), scale);
-        EXPECT_EQ(PositionFromBrightness(scale, scale), 10);
+        // Every brightness goes to its nearest position, and no position is
+        // further than half a step from it.
+        for (int brightness = 1; brightness <= scale; ++brightness) {
+            const int position = PositionFromBrightness(brightness, scale);
+            const double step = (scale - 1) / 10.0;
+            EXPECT_LE(std::abs(brightness - BrightnessFromPosition(position, scale)), step / 2 + 1)
+                << brightness << " of " << scale;
+        }
     }
-    EXPECT_EQ(PositionFromBrightness(128, 255), 5);
-    EXPECT_EQ(PositionFromBrightness(12, 255), 0);
-    EXPECT_EQ(PositionFromBrightness(13, 255), 1);
+    struct Case {
+        int brightness, scale, position;
+    };
+    for (const Case& c : std::vector<Case>{{1, 255, 0},
+                                           {13, 255, 0},
+                                           {14, 255, 1},
+                                           {128, 255, 5},
+                                           {255, 255, 10},
+                                           {1, 100, 0},
+                                           {40, 100, 4},
+                                           {60, 100, 6},
+                                           {100, 100, 10}})
+        EXPECT_EQ(PositionFromBrightness(c.brightness, c.scale), c.position)
+            << c.brightness << " of " << c.scale;
+    EXPECT_EQ(BrightnessFromPosition(0, 255), 1);
+    EXPECT_EQ(BrightnessFromPosition(0, 100), 1);
+    EXPECT_EQ(BrightnessFromPosition(5, 255), 128);
 }
 
 TEST(CommandQueue, WaitsInOrderBoundedAndTheNewestForATargetWins) {

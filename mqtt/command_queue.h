@@ -30,6 +30,9 @@ struct BridgeCommand {
     UnitAddress address;
     int position = 10;
     std::string payload;
+    // The brightness a Dim was asked for, shown back while the lamp stays at
+    // the position it maps to; 0 when the command named none.
+    int brightness = 0;
 };
 
 class CommandQueue {

@@ -105,16 +105,12 @@ ActionOutcome SetClockNow() {
 // leaves it: its own table is read first, so that only what differs is sent
 // and only what the schedule does not set is cleared.
 ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
-    const LineCommand command;
-    ReplyVerdict failure = ReplyVerdict::Bad;
-    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
-    if (!held) return OutcomeOf(failure);
-    return OutcomeOf(SendEventChanges(CompareEvents(*held, wanted, true), wanted));
+    return OutcomeOf(ReplaceControllerEvents(wanted));
 }
 
-ActionOutcome Schedule(const BridgeCommand& c) {
+ActionOutcome Schedule(const BridgeCommand& c, const std::optional<Location>& location) {
     const SchedulePayload schedule = c.action == CommandAction::ScheduleText
-                                         ? ScheduleFromText(c.payload)
+                                         ? ScheduleFromText(c.payload, SunTimesFor{location})
                                          : ScheduleFromTimerFile(c.payload);
     if (!schedule.table) return {false, "refused: " + schedule.error, true};
     return DownloadSchedule(*schedule.table);
@@ -140,7 +136,8 @@ bool EnsurePortOpen(const std::string& portName) {
     return false;
 }
 
-ActionOutcome RunAction(const BridgeCommand& c, const std::string& portName) {
+ActionOutcome RunAction(const BridgeCommand& c, const std::string& portName,
+                        const std::optional<Location>& location) {
     if (!EnsurePortOpen(portName)) return {false, "port unavailable"};
     switch (c.action) {
         case CommandAction::On:
@@ -154,7 +151,7 @@ ActionOutcome RunAction(const BridgeCommand& c, const std::string& portName) {
             return SetClockNow();
         case CommandAction::ScheduleText:
         case CommandAction::ScheduleFile:
-            return Schedule(c);
+            return Schedule(c, location);
         case CommandAction::SunUpdate:
             break;  // needs the schedule and the location: RunSunUpdate
     }

@@ -28,12 +28,14 @@ void UseBridgeReporter();
 // until it opens again) when it cannot be opened.
 bool EnsurePortOpen(const std::string& portName);
 
-// Runs one command, from its first frame to its last reply.
-ActionOutcome RunAction(const BridgeCommand& command, const std::string& portName);
+// Runs one command, from its first frame to its last reply; a text schedule's
+// sun times are today's at `location`.
+ActionOutcome RunAction(const BridgeCommand& command, const std::string& portName,
+                        const std::optional<Location>& location = std::nullopt);
 
-// Sends the sun times of `request`'s text schedule that the controller does
-// not hold yet; a schedule that cannot be read or computed is refused before
-// the controller is asked.
+// Leaves the controller holding `request`'s text schedule for its date (sun
+// words resolved), sending only what differs; a schedule that cannot be read
+// or computed is refused before the controller is asked.
 ActionOutcome RunSunUpdate(const SunUpdateRequest& request, const std::string& portName);
 
 // The cheap question whether the controller answers: its clock.

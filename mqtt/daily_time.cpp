@@ -10,6 +10,13 @@ LocalMoment LocalMomentNow() {
             local.tm_hour * 60 + local.tm_min};
 }
 
+long LocalUtcOffset() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_gmtoff;
+}
+
 bool DailyRunDue(const std::optional<LocalDate>& lastRun, const LocalMoment& now, int atMinute) {
     if (!lastRun) return true;
     const bool sameDay = lastRun->year == now.date.year && lastRun->month == now.date.month &&

@@ -13,6 +13,9 @@ struct LocalMoment {
     int minuteOfDay = 0;
 };
 LocalMoment LocalMomentNow();
+// This computer's offset from UTC now, in seconds east (TZ honoured): it
+// changes when summer time begins or ends.
+long LocalUtcOffset();
 
 // Due when it never ran (the run at start), or on a day other than the last
 // run's once `atMinute` has come: a clock set forward past the time runs it

@@ -56,17 +56,21 @@ std::string HostName() {
     return host;
 }
 
-// With a sun schedule: the location (from the options, else ./mivra.ini, only
-// read), and the schedule read and computed for today once, so a wrong line
-// or a missing location is said now and not first at the daily run.
+// The location (from the options, else ./mivra.ini, only read), and with a
+// sun schedule that schedule read and computed for today once, so a wrong
+// line or a missing location is said now and not first at the daily run.
 bool ReadySunSchedule(BridgeConfig& config, std::string& error) {
-    if (config.sunSchedule.empty()) return true;
     std::string noLocation = NoLocationText;
     if (!config.location) {
+        // Also without a sun schedule: a schedule published as text may use
+        // sun words.
         const LocationSetting setting = ReadLocationFromFile(std::string(ProfileFileName));
         config.location = setting.location;
         if (!setting.error.empty()) noLocation = setting.error + "; " + noLocation;
+        if (!setting.error.empty() && config.sunSchedule.empty())
+            LogLine(LogLevel::Warning, setting.error);
     }
+    if (config.sunSchedule.empty()) return true;
     if (!config.location) {
         error = config.sunSchedule + ": " + noLocation + " ([sun] location in the config)";
         return false;
@@ -87,7 +91,8 @@ bool ReadySunSchedule(BridgeConfig& config, std::string& error) {
         return false;
     }
     if (schedule.sunWords.empty())
-        LogLine(LogLevel::Warning, config.sunSchedule + " has no sun times: nothing to refresh");
+        LogLine(LogLevel::Info,
+                config.sunSchedule + " has no sun times: the daily run keeps its fixed events");
     return true;
 }
 

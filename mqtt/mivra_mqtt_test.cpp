@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -45,6 +48,9 @@ class BridgeEndToEnd : public ::testing::Test {
     }
 
     fs::path Link() const { return folder_ / "cp290"; }
+    // The bridge's client id is held on this machine: each test's bridge has
+    // its own, so tests (and other checkouts' tests) run side by side.
+    std::string ClientId() const { return "mivra-test-" + folder_.filename().string(); }
 
     void StartSim(std::vector<std::string> extra = {}) {
         SimProcess::Options options;
@@ -64,6 +70,8 @@ class BridgeEndToEnd : public ::testing::Test {
                                          Link().string(),
                                          "--poll",
                                          "5",
+                                         "--client-id",
+                                         ClientId(),
                                          "--verbose"};
         for (const std::string& unit : units) {
             args.push_back("--unit");
@@ -88,33 +96,78 @@ class BridgeEndToEnd : public ::testing::Test {
     std::unique_ptr<Child> bridge_;
 };
 
-// What Home Assistant's MQTT light (default schema) and switch platforms and
-// its MQTT button read from a discovery config.
+// What Home Assistant's MQTT light (default schema), switch, button, binary
+// sensor and sensor platforms read from a discovery config.
 TEST_F(BridgeEndToEnd, DiscoveryConfigsAreWhatHomeAssistantReads) {
     StartSim({"--no-pacing"});
     Listener listener(broker_->Port());
-    StartBridge();
+    StartBridge({"A1:light:Porch", "A3:switch:Kettle"}, {"--device-name", "Cellar CP290"});
     ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    ASSERT_TRUE(listener.WaitFor("mivra/controller/status", "online")) << BridgeLog();
 
-    const auto light = listener.Last("homeassistant/light/mivra/A1/config");
-    const auto appliance = listener.Last("homeassistant/switch/mivra/A3/config");
-    const auto button = listener.Last("homeassistant/button/mivra/clock/config");
-    ASSERT_TRUE(light && appliance && button) << BridgeLog();
-    // Retained: a client that comes later gets all three at once.
+    const std::vector<std::string> configs = {
+        "homeassistant/light/mivra/A1/config",
+        "homeassistant/switch/mivra/A3/config",
+        "homeassistant/button/mivra/clock/config",
+        "homeassistant/binary_sensor/mivra/controller/config",
+        "homeassistant/binary_sensor/mivra/clock_set/config",
+        "homeassistant/sensor/mivra/last_result/config",
+    };
+    std::map<std::string, json> c;
+    for (const std::string& topic : configs) {
+        const auto payload = listener.Last(topic);
+        ASSERT_TRUE(payload) << topic << "\n" << BridgeLog();
+        c[topic] = json::parse(*payload);
+    }
+    // Retained: a client that comes later gets them all at once, and no other.
     Listener late(broker_->Port(), "homeassistant/#");
-    ASSERT_TRUE(WaitUntil([&] { return late.Count() == 3; }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return late.Count() == configs.size(); }, 5s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(late.Count(), configs.size());
     for (const Message& m : late.Messages()) {
         EXPECT_TRUE(m.retained) << m.topic;
     }
 
     const json device = {{"identifiers", {"mivra_cp290"}},
-                         {"name", "CP290"},
+                         {"name", "Cellar CP290"},
                          {"manufacturer", "X10"},
                          {"model", "CP290 computer interface"},
                          {"sw_version", "mivra-mqtt " MIVRA_TEST_VERSION}};
-    const json l = json::parse(*light);
+    const json origin = {{"name", "mivra-mqtt"}, {"sw_version", MIVRA_TEST_VERSION}};
+    const json bridgeThere = {{"topic", "mivra/status"},
+                              {"payload_available", "online"},
+                              {"payload_not_available", "offline"}};
+    const json controllerThere = {{"topic", "mivra/controller/status"},
+                                  {"payload_available", "online"},
+                                  {"payload_not_available", "offline"}};
+    struct Entity {
+        std::string topic, uniqueId, defaultEntityId;
+        bool needsController;
+    };
+    const std::vector<Entity> entities = {
+        {configs[0], "mivra_A1", "light.mivra_a1", true},
+        {configs[1], "mivra_A3", "switch.mivra_a3", true},
+        {configs[2], "mivra_clock", "button.mivra_clock", true},
+        {configs[3], "mivra_controller", "binary_sensor.mivra_controller", false},
+        {configs[4], "mivra_clock_set", "binary_sensor.mivra_clock_set", true},
+        {configs[5], "mivra_last_result", "sensor.mivra_last_result", false},
+    };
+    for (const Entity& e : entities) {
+        SCOPED_TRACE(e.topic);
+        const json& j = c[e.topic];
+        EXPECT_EQ(j["unique_id"], e.uniqueId);
+        EXPECT_EQ(j["default_entity_id"], e.defaultEntityId);
+        EXPECT_FALSE(j.contains("object_id")) << "deprecated";
+        EXPECT_FALSE(j.contains("availability_topic"));
+        EXPECT_EQ(j["availability_mode"], "all");
+        EXPECT_EQ(j["availability"], e.needsController ? json::array({bridgeThere, controllerThere})
+                                                       : json::array({bridgeThere}));
+        EXPECT_EQ(j["device"], device);
+        EXPECT_EQ(j["origin"], origin);
+    }
+
+    const json& l = c[configs[0]];
     EXPECT_EQ(l["name"], "Porch");
-    EXPECT_EQ(l["unique_id"], "mivra_A1");
     EXPECT_EQ(l["command_topic"], "mivra/A1/set");
     EXPECT_EQ(l["state_topic"], "mivra/A1/state");
     EXPECT_EQ(l["payload_on"], "ON");
@@ -124,57 +177,113 @@ TEST_F(BridgeEndToEnd, DiscoveryConfigsAreWhatHomeAssistantReads) {
     EXPECT_EQ(l["brightness_scale"], 100);
     EXPECT_EQ(l["on_command_type"], "brightness");
     EXPECT_EQ(l["optimistic"], false);
-    EXPECT_EQ(l["availability_topic"], "mivra/status");
-    EXPECT_EQ(l["payload_available"], "online");
-    EXPECT_EQ(l["payload_not_available"], "offline");
-    EXPECT_EQ(l["device"], device);
 
-    const json s = json::parse(*appliance);
+    const json& s = c[configs[1]];
     EXPECT_EQ(s["name"], "Kettle");
-    EXPECT_EQ(s["unique_id"], "mivra_A3");
     EXPECT_EQ(s["command_topic"], "mivra/A3/set");
     EXPECT_EQ(s["state_topic"], "mivra/A3/state");
     EXPECT_EQ(s["state_on"], "ON");
     EXPECT_EQ(s["state_off"], "OFF");
     EXPECT_FALSE(s.contains("brightness_command_topic"));
-    EXPECT_EQ(s["availability_topic"], "mivra/status");
-    EXPECT_EQ(s["device"], device);
 
-    const json b = json::parse(*button);
+    const json& b = c[configs[2]];
     EXPECT_EQ(b["name"], "Set clock");
-    EXPECT_EQ(b["unique_id"], "mivra_clock");
     EXPECT_EQ(b["command_topic"], "mivra/clock/set");
     EXPECT_EQ(b["payload_press"], "PRESS");
-    EXPECT_EQ(b["device"], device);
-    // Unique ids are unique.
-    EXPECT_NE(l["unique_id"], s["unique_id"]);
+
+    // The diagnostics, and what their state topics say now.
+    const json& connected = c[configs[3]];
+    EXPECT_EQ(connected["state_topic"], "mivra/controller/status");
+    EXPECT_EQ(connected["payload_on"], "online");
+    EXPECT_EQ(connected["device_class"], "connectivity");
+    EXPECT_EQ(connected["entity_category"], "diagnostic");
+    const json& clockSet = c[configs[4]];
+    EXPECT_EQ(clockSet["state_topic"], "mivra/clock/state");
+    EXPECT_EQ(clockSet["payload_on"], "ON");
+    EXPECT_EQ(clockSet["entity_category"], "diagnostic");
+    const json& last = c[configs[5]];
+    EXPECT_EQ(last["state_topic"], "mivra/bridge/last_result");
+    EXPECT_EQ(last["json_attributes_topic"], "mivra/bridge/last_result");
+    EXPECT_EQ(last["entity_category"], "diagnostic");
 
     // Home Assistant starting again asks for them again.
-    const std::size_t before = listener.On("homeassistant/light/mivra/A1/config").size();
+    const std::size_t before = listener.On(configs[0]).size();
     listener.Publish("homeassistant/status", "online");
-    EXPECT_TRUE(WaitUntil(
-        [&] { return listener.On("homeassistant/light/mivra/A1/config").size() > before; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return listener.On(configs[0]).size() > before; }, 5s));
 
-    // Pressing the button sets the controller's clock.
+    // Pressing the button sets the controller's clock, and the last command
+    // says so, retained.
     listener.Publish("mivra/clock/set", "PRESS");
     EXPECT_TRUE(
         listener.WaitFor("mivra/clock/result", R"({"command":"SET CLOCK","outcome":"answered"})"))
         << BridgeLog();
+    EXPECT_TRUE(
+        listener.WaitFor("mivra/bridge/last_result",
+                         R"({"command":"SET CLOCK","outcome":"answered","target":"clock"})"));
     EXPECT_TRUE(sim_->state().clockSet);
+}
+
+// With a sun schedule the device also has its button and the daily run's sensor.
+TEST_F(BridgeEndToEnd, ASunScheduleAddsItsButtonAndSensor) {
+    std::ofstream(folder_ / "porch.txt") << "Event 4 Everyday dusk Normal On House code A Unit 3\n";
+    StartSim({"--no-pacing"});
+    Listener listener(broker_->Port());
+    StartBridge({"A3:switch"},
+                {"--sun-schedule", (folder_ / "porch.txt").string(), "--location", "52.52,13.405"});
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return listener.Last("homeassistant/button/mivra/sun/config") &&
+                   listener.Last("homeassistant/sensor/mivra/sun_result/config");
+        },
+        5s));
+    const json button = json::parse(*listener.Last("homeassistant/button/mivra/sun/config"));
+    EXPECT_EQ(button["command_topic"], "mivra/sun/update");
+    EXPECT_EQ(button["entity_category"], "config");
+    const json sensor = json::parse(*listener.Last("homeassistant/sensor/mivra/sun_result/config"));
+    EXPECT_EQ(sensor["state_topic"], "mivra/sun/last_result");
+    EXPECT_EQ(sensor["entity_category"], "diagnostic");
+    // The run at start, retained with its day.
+    ASSERT_TRUE(WaitUntil([&] { return listener.Last("mivra/sun/last_result").has_value(); }, 30s))
+        << BridgeLog();
+    const json outcome = json::parse(*listener.Last("mivra/sun/last_result"));
+    EXPECT_EQ(outcome["outcome"], "answered");
+    EXPECT_EQ(outcome["date"].get<std::string>().size(), 10u);
+    EXPECT_FALSE(outcome.contains("retry"));
 }
 
 TEST_F(BridgeEndToEnd, AUnitTakenOutOfTheConfigIsRemovedFromHomeAssistant) {
     StartSim({"--no-pacing"});
     Listener listener(broker_->Port());
-    StartBridge({"A1:light", "A3:switch"});
+    StartBridge({"A1:light", "A3:switch", "B2:switch"});
     ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
     EXPECT_TRUE(listener.Last("homeassistant/switch/mivra/A3/config").has_value());
+    listener.Publish("mivra/A1/brightness/set", "40");
+    listener.Publish("mivra/A3/set", "ON");
+    listener.Publish("mivra/B2/set", "ON");
+    ASSERT_TRUE(listener.WaitFor("mivra/B2/state", "ON")) << BridgeLog();
+    ASSERT_TRUE(listener.WaitFor("mivra/A1/brightness", "40")) << BridgeLog();
     bridge_->Stop();
-    // A3 taken out, A1 now a switch.
-    StartBridge({"A1:switch"});
+    // A3 taken out, A1 now a switch, B2 kept.
+    StartBridge({"A1:switch", "B2:switch"});
     EXPECT_TRUE(listener.WaitFor("homeassistant/switch/mivra/A3/config", "")) << BridgeLog();
     EXPECT_TRUE(listener.WaitFor("homeassistant/light/mivra/A1/config", "")) << BridgeLog();
     EXPECT_NE(listener.Last("homeassistant/switch/mivra/A1/config").value_or(""), "");
+    // Their retained states go too: A3's, and the brightness of A1, a switch now.
+    EXPECT_TRUE(listener.WaitFor("mivra/A3/state", "")) << BridgeLog();
+    EXPECT_TRUE(listener.WaitFor("mivra/A1/brightness", "")) << BridgeLog();
+    std::this_thread::sleep_for(300ms);
+    Listener late(broker_->Port(), "mivra/+/+");
+    ASSERT_TRUE(WaitUntil([&] { return late.Count() >= 2; }, 5s));
+    std::this_thread::sleep_for(300ms);
+    std::map<std::string, std::string> retained;
+    for (const Message& m : late.Messages())
+        if (m.retained && (m.topic.rfind("mivra/A", 0) == 0 || m.topic.rfind("mivra/B", 0) == 0))
+            retained[m.topic] = m.payload;
+    // The configured units' states stay.
+    const std::map<std::string, std::string> expected = {{"mivra/A1/state", "ON"},
+                                                         {"mivra/B2/state", "ON"}};
+    EXPECT_EQ(retained, expected);
 }
 
 // The frames the controller receives for ON, OFF and a brightness, and the
@@ -230,6 +339,37 @@ TEST_F(BridgeEndToEnd, CommandsReachTheControllerAsTheirFrames) {
     EXPECT_TRUE(sim_->state().modules.at({'A', 16}).on);
 }
 
+// A lamp that is on shows a brightness Home Assistant takes: never 0 (the
+// lowest dim position is 1), and the controller's own report of the dimming,
+// which names no level, leaves the brightness as it was.
+TEST_F(BridgeEndToEnd, ALampThatIsOnKeepsABrightnessAboveZero) {
+    StartSim();  // paced, with the report of each dim after its acknowledgement
+    Listener listener(broker_->Port());
+    StartBridge({"A1:light"}, {"--brightness-scale", "255"});
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    struct Case {
+        std::string asked, shown;
+    };
+    for (const Case& c : std::vector<Case>{{"1", "1"}, {"3", "3"}, {"255", "255"}}) {
+        SCOPED_TRACE(c.asked);
+        const std::size_t reports = CountOf(sim_->logText(), "report: ");
+        listener.Publish("mivra/A1/brightness/set", c.asked);
+        ASSERT_TRUE(listener.WaitFor("mivra/A1/brightness", c.shown)) << BridgeLog();
+        EXPECT_EQ(listener.Last("mivra/A1/state"), "ON");
+        // The report of the dimming goes out after the acknowledgement, and
+        // takes a fifth of a second on the line.
+        ASSERT_TRUE(WaitUntil([&] { return CountOf(sim_->logText(), "report: ") > reports; }, 10s))
+            << sim_->logText();
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(listener.Last("mivra/A1/brightness"), c.shown) << BridgeLog();
+        EXPECT_EQ(listener.Last("mivra/A1/state"), "ON");
+    }
+    for (const Message& m : listener.On("mivra/A1/brightness")) {
+        EXPECT_NE(m.payload, "0");
+        EXPECT_NE(m.payload, "");
+    }
+}
+
 TEST_F(BridgeEndToEnd, AConsoleKeyReachesTheStateTopic) {
     // The simulator presses A1 On after two seconds, then A2, A3 ...
     StartSim({"--reports", "2"});
@@ -267,14 +407,19 @@ TEST_F(BridgeEndToEnd, StateStaysRetainedAcrossABridgeRestart) {
     EXPECT_TRUE(late.On("mivra/A1/state").empty()) << "A1 was never switched: unknown";
 }
 
+// The controller's availability is its own topic: the bridge stays online
+// while the controller comes and goes, and its last will says when the bridge
+// itself is gone.
 TEST_F(BridgeEndToEnd, AvailabilityFollowsTheController) {
     StartSim({"--no-pacing"});
     Listener listener(broker_->Port());
     StartBridge();
     ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    ASSERT_TRUE(listener.WaitFor("mivra/controller/status", "online")) << BridgeLog();
     // Unplugged: the pseudo-terminal hangs up and its link goes.
     sim_.reset();
-    EXPECT_TRUE(listener.WaitFor("mivra/status", "offline", 15s)) << BridgeLog();
+    EXPECT_TRUE(listener.WaitFor("mivra/controller/status", "offline", 15s)) << BridgeLog();
+    EXPECT_EQ(listener.Last("mivra/status"), "online");
     // A command meanwhile fails, and says how.
     listener.Publish("mivra/A3/set", "ON");
     EXPECT_TRUE(
@@ -283,14 +428,20 @@ TEST_F(BridgeEndToEnd, AvailabilityFollowsTheController) {
     EXPECT_TRUE(listener.On("mivra/A3/state").empty());
     // Plugged in again.
     StartSim({"--no-pacing"});
-    EXPECT_TRUE(listener.WaitFor("mivra/status", "online", 15s)) << BridgeLog();
+    EXPECT_TRUE(listener.WaitFor("mivra/controller/status", "online", 15s)) << BridgeLog();
     listener.Publish("mivra/A3/set", "ON");
     EXPECT_TRUE(listener.WaitFor("mivra/A3/state", "ON")) << BridgeLog();
 
     // A controller that stops answering on a port that stays open.
     sim_.reset();
     StartSim({"--silent"});
-    EXPECT_TRUE(listener.WaitFor("mivra/status", "offline", 15s)) << BridgeLog();
+    EXPECT_TRUE(listener.WaitFor("mivra/controller/status", "offline", 15s)) << BridgeLog();
+    EXPECT_EQ(listener.Last("mivra/status"), "online");
+    for (const Message& m : listener.On("mivra/status")) EXPECT_EQ(m.payload, "online");
+
+    // The bridge lost without a word: the broker gives its last will.
+    bridge_->Stop(SIGKILL);
+    EXPECT_TRUE(listener.WaitFor("mivra/status", "offline", 60s)) << BridgeLog();
 }
 
 TEST_F(BridgeEndToEnd, ABrokerRestartIsSurvived) {
@@ -354,6 +505,12 @@ TEST_F(BridgeEndToEnd, BadPayloadsAreRefusedAndSendNothing) {
         EXPECT_EQ(outcome.rfind("refused: ", 0), 0u) << outcome;
     }
     EXPECT_NE(BridgeLog().find("ignored the retained command on mivra/A3/set"), std::string::npos);
+    // ... and taken off the broker, its clearing taken for no command.
+    EXPECT_TRUE(listener.WaitFor("mivra/A3/set", "", 5s));
+    Listener late(broker_->Port(), "mivra/A3/set");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(late.Count(), 0u) << "nothing stays retained";
+    EXPECT_EQ(CountOf(BridgeLog(), "ignored mivra/A3/set"), 0u) << BridgeLog();
     EXPECT_EQ(Directs(), "");
     // And the bridge goes on.
     listener.Publish("mivra/A1/set", "ON");
@@ -485,9 +642,10 @@ TEST_F(BridgeEndToEnd, ASecondBridgeOnTheSamePrefixRefusesToStart) {
     const std::vector<Case> cases = {
         // Another machine's bridge, as its client id differs.
         {{"--client-id", "elsewhere"}, "another bridge serves the topics under mivra/"},
-        // On this machine with the same (default) client id: the broker would
-        // drop the first connection for the second, so it is refused at once.
-        {{}, "another mivra-mqtt on this machine uses the client id mivra-mqtt-"},
+        // On this machine with the same client id: the broker would drop the
+        // first connection for the second, so it is refused at once.
+        {{"--client-id", ClientId()},
+         "another mivra-mqtt on this machine uses the client id " + ClientId()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
@@ -534,7 +692,12 @@ TEST_F(BridgeEndToEnd, ASettingThatCannotWorkEndsTheStartWithStatusTwo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
         std::ofstream(config, std::ios::binary) << c.configText;
-        std::vector<std::string> args = {BridgeProgram(), "--config", config.string(), "--broker",
+        std::vector<std::string> args = {BridgeProgram(),
+                                         "--config",
+                                         config.string(),
+                                         "--client-id",
+                                         ClientId(),
+                                         "--broker",
                                          "127.0.0.1:" + std::to_string(broker_->Port())};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const fs::path log = folder_ / "start.log";
@@ -743,7 +906,7 @@ TEST_F(BridgeEndToEnd, ALineThatNeverStopsDoesNotKeepThePortFromOthers) {
     StartSim({"--stream-ff"});
     Listener listener(broker_->Port());
     StartBridge({"A5:switch"});
-    ASSERT_TRUE(listener.WaitFor("mivra/status", "offline")) << BridgeLog();
+    ASSERT_TRUE(listener.WaitFor("mivra/controller/status", "offline")) << BridgeLog();
     const std::string mivractl = std::getenv("MIVRACTL") ? std::getenv("MIVRACTL") : "mivractl";
     const std::string err = (folder_ / "ctl.err").string();
     for (int i = 0; i < 3; ++i) {
@@ -758,6 +921,191 @@ TEST_F(BridgeEndToEnd, ALineThatNeverStopsDoesNotKeepThePortFromOthers) {
         << BridgeLog();
     EXPECT_EQ(listener.Last("mivra/A5/result").value_or("").find("busy"), std::string::npos)
         << listener.Last("mivra/A5/result").value_or("");
+}
+
+// More commands for more targets than the queue holds: the one dropped says
+// so on its result topic and as the last command's result.
+TEST_F(BridgeEndToEnd, ACommandDroppedByAFullQueueIsPublishedAsItsResult) {
+    StartSim();  // paced: about a second a command
+    Listener listener(broker_->Port());
+    std::vector<std::string> units;
+    for (char house : {'A', 'B', 'C'})
+        for (int unit = 1; unit <= 16; ++unit)
+            units.push_back(std::string(1, house) + std::to_string(unit) + ":switch");
+    StartBridge(units);
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    for (const std::string& unit : units)
+        listener.Publish("mivra/" + unit.substr(0, unit.find(':')) + "/set", "ON");
+    const std::string dropped = R"({"command":"ON","outcome":"dropped: queue full"})";
+    ASSERT_TRUE(WaitUntil([&] { return listener.Last("mivra/C16/result") == dropped; }, 15s))
+        << BridgeLog();
+    EXPECT_NE(BridgeLog().find("dropped mivra/C16/set"), std::string::npos) << BridgeLog();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto last = listener.Last("mivra/bridge/last_result");
+            return last && last->find("dropped: queue full") != std::string::npos;
+        },
+        5s));
+}
+
+// The controller's clock: set at start, set again when a reply's status
+// byte says the controller lost it (its power failed), and shown to Home
+// Assistant either way; with set-clock no it is only shown.
+TEST_F(BridgeEndToEnd, TheControllersClockIsSetAtStartAndAfterItWasLost) {
+    StartSim({"--no-pacing"});  // its clock not set, as after a power failure
+    Listener listener(broker_->Port());
+    StartBridge();
+    ASSERT_TRUE(WaitUntil([&] { return sim_->state().clockSet; }, 15s)) << BridgeLog();
+    EXPECT_TRUE(listener.WaitFor("mivra/clock/state", "ON", 10s)) << BridgeLog();
+    EXPECT_NE(BridgeLog().find("setting the controller's clock: the bridge started"),
+              std::string::npos)
+        << BridgeLog();
+
+    // Its power fails and comes back: its replies say the clock is lost.
+    sim_.reset();
+    StartSim({"--no-pacing"});
+    EXPECT_TRUE(WaitUntil([&] { return sim_->state().clockSet; }, 30s)) << BridgeLog();
+    EXPECT_NE(BridgeLog().find("setting the controller's clock: the controller says its clock "
+                               "was lost"),
+              std::string::npos)
+        << BridgeLog();
+    EXPECT_TRUE(listener.WaitFor("mivra/clock/state", "ON", 10s)) << BridgeLog();
+    bool shownLost = false;
+    for (const Message& m : listener.On("mivra/clock/state")) shownLost |= m.payload == "OFF";
+    EXPECT_TRUE(shownLost) << "Home Assistant saw the clock lost in between";
+
+    // Not allowed: the clock is left alone, and shown as it is.
+    bridge_->Stop();
+    sim_.reset();
+    StartSim({"--no-pacing"});
+    StartBridge({"A1:light"}, {"--set-clock", "no"});
+    EXPECT_TRUE(listener.WaitFor("mivra/clock/state", "OFF", 15s)) << BridgeLog();
+    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(sim_->state().clockSet) << BridgeLog();
+}
+
+// The day summer time begins the computer's clock moves by an hour, and so
+// must the controller's. The zone here changes its offset a few seconds after
+// the bridge starts.
+TEST_F(BridgeEndToEnd, TheClockIsSetAgainWhenTheUtcOffsetChanges) {
+    // Time enough for the bridge to start and look at the offset first, even
+    // on a busy machine.
+    const std::time_t soon = std::time(nullptr) + 12;
+    std::tm utc{};
+    gmtime_r(&soon, &utc);
+    // Standard time is UTC; summer time, an hour east, begins at `soon` and
+    // ends a day later (or, past the year's last day, early in the next).
+    char zone[96];
+    std::snprintf(zone, sizeof zone, "XST0XDT-1,%d/%02d:%02d:%02d,%d/%02d:%02d:%02d", utc.tm_yday,
+                  utc.tm_hour, utc.tm_min, utc.tm_sec, (utc.tm_yday + 1) % 365, utc.tm_hour,
+                  utc.tm_min, utc.tm_sec);
+    const TimeZoneForTest changing(zone);
+    StartSim({"--no-pacing", "--clock-set"});
+    Listener listener(broker_->Port());
+    StartBridge();
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    ASSERT_LT(std::time(nullptr), soon) << "the bridge started after the change it is to see";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return BridgeLog().find(
+                       "setting the controller's clock: the local time's offset from "
+                       "UTC changed") != std::string::npos;
+        },
+        30s))
+        << zone << "\n"
+        << BridgeLog();
+    EXPECT_TRUE(WaitUntil([&] { return CountOf(BridgeLog(), "clock set: ") >= 2; }, 10s))
+        << BridgeLog();
+}
+
+// The daily run, at start: the controller ends up holding the text's whole
+// schedule for the day, a fixed event it lost put back; a run that fails is
+// tried again by itself, and each outcome is published.
+TEST_F(BridgeEndToEnd, TheDailyRunPutsTheWholeScheduleBackAndIsTriedAgainUntilItWorks) {
+    const TimeZoneForTest berlin("CET-1CEST,M3.5.0,M10.5.0/3");  // the bridge inherits it
+    std::ofstream(folder_ / "porch.txt")
+        << "Event 4 Everyday dusk+00:30 Normal On House code A Unit 3\n"
+           "Event 5 Mon-Fri 07:30 Normal On House code B Unit 12\n";
+    // The controller does not answer at first.
+    StartSim({"--silent", "--no-pacing"});
+    Listener listener(broker_->Port());
+    StartBridge({"A3:switch"}, {"--sun-schedule", (folder_ / "porch.txt").string(), "--location",
+                                "52.52,13.405", "--sun-time", "23:59", "--sun-retry", "10"});
+    ASSERT_TRUE(WaitUntil([&] { return listener.Last("mivra/sun/last_result").has_value(); }, 30s))
+        << BridgeLog();
+    const json failed = json::parse(*listener.Last("mivra/sun/last_result"));
+    EXPECT_EQ(failed["outcome"], "no reply");
+    EXPECT_TRUE(failed.contains("retry")) << failed.dump();
+    EXPECT_EQ(listener.Last("mivra/sun/result"),
+              R"({"command":"SUN UPDATE","outcome":"no reply"})");
+
+    // It answers again: the retry sends the whole schedule, unasked.
+    sim_.reset();
+    StartSim({"--no-pacing"});
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto last = listener.Last("mivra/sun/last_result");
+            return last && json::parse(*last)["outcome"] == "answered";
+        },
+        40s))
+        << BridgeLog();
+    cp290sim::SimState state = sim_->state();
+    EXPECT_TRUE(state.events.count(4));
+    ASSERT_TRUE(state.events.count(5));
+    EXPECT_EQ(state.events.at(5)[2], 7);
+    EXPECT_FALSE(json::parse(*listener.Last("mivra/sun/last_result")).contains("retry"));
+
+    // Another program clears the fixed event; the next run puts it back and
+    // sends nothing else.
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    const std::string mivractl = std::getenv("MIVRACTL") ? std::getenv("MIVRACTL") : "mivractl";
+    std::ofstream(folder_ / "fewer.txt")
+        << "Event 4 Everyday dusk+00:30 Normal On House code A Unit 3\n";
+    const std::string line = mivractl + " --location 52.52,13.405 --port " + Link().string() +
+                             " sun-update " + (folder_ / "fewer.txt").string() + " >>" +
+                             (folder_ / "ctl.log").string() + " 2>&1";
+    ASSERT_EQ(std::system(line.c_str()), 0) << ReadWhole(folder_ / "ctl.log");
+    ASSERT_FALSE(sim_->state().events.count(5));
+    const std::size_t results = listener.On("mivra/sun/result").size();
+    listener.Publish("mivra/sun/update", "PRESS");
+    ASSERT_TRUE(WaitUntil([&] { return listener.On("mivra/sun/result").size() > results; }, 30s));
+    EXPECT_EQ(listener.Last("mivra/sun/result"), R"({"command":"SUN UPDATE","outcome":"answered"})")
+        << BridgeLog();
+    EXPECT_TRUE(sim_->state().events.count(5));
+    EXPECT_NE(BridgeLog().find("1 event already as the file has it"), std::string::npos)
+        << BridgeLog();
+}
+
+// A schedule published as text may follow the sun once the bridge knows where
+// it is; without a location such a schedule is refused and says why.
+TEST_F(BridgeEndToEnd, AScheduleTextMayUseSunWordsWithALocation) {
+    const TimeZoneForTest berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    const std::string text = "Event 7 Everyday sunset-00:10 Normal On House code A Unit 3\n";
+    const TimerTextImport today = ImportTimerText(text, SunTimesFor{Location{52.52, 13.405}});
+    ASSERT_TRUE(today.table);
+    StartSim({"--no-pacing"});
+    Listener listener(broker_->Port());
+    StartBridge({"A3:switch"});
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    listener.Publish("mivra/schedule/text/set", text);
+    ASSERT_TRUE(WaitUntil([&] { return listener.Last("mivra/schedule/result").has_value(); }, 10s));
+    EXPECT_NE(listener.Last("mivra/schedule/result")->find("refused: "), std::string::npos);
+    EXPECT_NE(listener.Last("mivra/schedule/result")->find("sun times need the location"),
+              std::string::npos)
+        << *listener.Last("mivra/schedule/result");
+    EXPECT_TRUE(sim_->state().events.empty());
+
+    bridge_->Stop();
+    StartBridge({"A3:switch"}, {"--location", "52.52,13.405"});
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    listener.Publish("mivra/schedule/text/set", text);
+    ASSERT_TRUE(listener.WaitFor("mivra/schedule/result",
+                                 R"({"command":"DOWNLOAD","outcome":"answered"})", 30s))
+        << BridgeLog();
+    const cp290sim::SimState state = sim_->state();
+    ASSERT_TRUE(state.events.count(7));
+    EXPECT_EQ(state.events.at(7)[2], (*today.table)[7].event.hour);
+    EXPECT_EQ(state.events.at(7)[3], (*today.table)[7].event.minute);
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "ctl/timer_text.h"
-
-SchedulePayload ScheduleFromText(std::string_view text) {
-    const TimerTextImport imported = ImportTimerText(text);
+SchedulePayload ScheduleFromText(std::string_view text, const SunTimesFor& sun) {
+    const TimerTextImport imported = ImportTimerText(text, sun);
     if (!imported.table) return {std::nullopt, ErrorText(imported.error)};
     return {imported.table, ""};
 }

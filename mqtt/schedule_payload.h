@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ctl/timer_text.h"
 #include "link/events_reply.h"
 
 struct SchedulePayload {
@@ -15,7 +16,8 @@ struct SchedulePayload {
 
 // The table a text schedule gives at the moment it is downloaded. This is the
 // one place the words become times: a schedule whose times follow the day
-// (sunrise, sunset) is worked out here, for the day it is downloaded.
-SchedulePayload ScheduleFromText(std::string_view text);
+// (sunrise, sunset) is worked out here, for the day and place `sun` gives; a
+// sun time without a location is refused with how to give one.
+SchedulePayload ScheduleFromText(std::string_view text, const SunTimesFor& sun = {});
 // Exactly 128 records of 28 bytes, as a timer file holds them.
 SchedulePayload ScheduleFromTimerFile(std::string_view bytes);

@@ -7,9 +7,13 @@
 // and "mivra/house/A/set" (ON, OFF: every unit of house A), "mivra/clock/set"
 // (any payload: the controller's clock from this computer's),
 // "mivra/schedule/text/set" and "mivra/schedule/file/set" (a schedule to
-// download), each with its "result" beside "set"; "mivra/status" is online or
-// offline, retained; "mivra/bridge/ping" and "mivra/bridge/here" keep a second
-// bridge off the same prefix.
+// download), each with its "result" beside "set". Retained: "mivra/status",
+// the bridge's availability (online, or offline by its last will);
+// "mivra/controller/status", whether the controller answers (online, offline);
+// "mivra/clock/state", whether the controller's clock is set (ON, OFF);
+// "mivra/bridge/last_result", the last command's result with its target, and
+// "mivra/sun/last_result", the last sun update's. "mivra/bridge/ping" and
+// "mivra/bridge/here" keep a second bridge off the same prefix.
 #pragma once
 
 #include <optional>
@@ -26,6 +30,10 @@ struct BridgeTopics {
     explicit BridgeTopics(const BridgeConfig& config);
 
     std::string Status() const { return prefix + "/status"; }
+    std::string ControllerStatus() const { return prefix + "/controller/status"; }
+    std::string ClockState() const { return prefix + "/clock/state"; }
+    std::string LastResult() const { return prefix + "/bridge/last_result"; }
+    std::string SunResult() const { return prefix + "/sun/last_result"; }
     // Whether another bridge serves the prefix (mqtt/bridge_claim.h).
     std::string Ping() const { return prefix + "/bridge/ping"; }
     std::string Here() const { return prefix + "/bridge/here"; }

@@ -9,6 +9,7 @@
 #include "link/reply_decoding.h"
 #include "link/reply_verdict.h"
 #include "log/format_text.h"
+#include "schedule/upload_download.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ ReplyVerdict SendEventChanges(const EventChanges& changes, const TimerTableImage
             const ReplyVerdict verdict = VerdictReported(
                 KindSendFrame, SendCommand(wanted[static_cast<std::size_t>(n)], KindSendFrame));
             if (verdict != ReplyVerdict::Answered) return verdict;
-            ReportText(FormatText("Event %d downloaded", n) + (detail ? ": " + detail(n) : "") +
+            const std::string said = detail ? detail(n) : "";
+            ReportText(FormatText("Event %d downloaded", n) + (said.empty() ? "" : ": " + said) +
                        "\n");
         } else {
             Cp290Request request;
@@ -79,4 +81,13 @@ ReplyVerdict SendEventChanges(const EventChanges& changes, const TimerTableImage
     if (changes.alreadyHeld > 1)
         ReportText(FormatText("%d events already as the file has them\n", changes.alreadyHeld));
     return ReplyVerdict::Answered;
+}
+
+ReplyVerdict ReplaceControllerEvents(const TimerTableImage& wanted,
+                                     const std::function<std::string(int event)>& detail) {
+    const LineCommand command;
+    ReplyVerdict failure = ReplyVerdict::Bad;
+    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
+    if (!held) return failure;
+    return SendEventChanges(CompareEvents(*held, wanted, true), wanted, detail);
 }

@@ -31,9 +31,18 @@ EventChanges CompareEvents(const TimerTableImage& held, const TimerTableImage& w
                            bool clearUnset, std::span<const int> events = {});
 
 // Sends the changes in event order, one report line each: "Event 5 downloaded"
-// (with ": " and `detail` of the event when given), "Event 9 cleared"; then
+// (with ": " and `detail` of the event when it gives any), "Event 9 cleared"; then
 // "12 events already as the file has them" when any were. Stops at the first
 // frame not answered whole and returns how it ended, its failure reported;
 // Answered when every change was.
 ReplyVerdict SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted,
                               const std::function<std::string(int event)>& detail = {});
+
+// Leaves the controller holding exactly `wanted`, sending only what differs:
+// its table is read first (one command on the line with the sending), every
+// set record it does not hold as wanted is sent, and every event it holds
+// that `wanted` does not set is cleared. download --replace, sun-update and
+// the bridge's schedules and daily run all go through it. Returns how it
+// ended, its failure reported.
+ReplyVerdict ReplaceControllerEvents(const TimerTableImage& wanted,
+                                     const std::function<std::string(int event)>& detail = {});
