@@ -6,6 +6,7 @@
 #include <glob.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -182,6 +183,9 @@ TEST(ReportRelay, AUserWhoMayNotOpenThePortCannotReachTheMonitor) {
             return std::string("no relay folder to try");
         std::string reached;
         for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+            // Folders of this user's own monitors (other tests', say) are its to reach.
+            struct stat folder {};
+            if (::stat(found.gl_pathv[i], &folder) != 0 || folder.st_uid == ::geteuid()) continue;
             const std::string path = std::string(found.gl_pathv[i]) + "/reports";
             const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
             sockaddr_un address{};
