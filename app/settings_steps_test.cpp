@@ -6,6 +6,7 @@
 #include "dialogs/port_choices.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/simulated_line_test.h"
+#include "link/port_open_text.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST_F(SettingsStepsTest, BaseHouseWithoutAReplyKeepsTheOldLetter) {
     sim = std::make_unique<cp290sim::SimProcess>(options);
     BaseComm = sim->path();
     OpenPort(BaseComm);
-    ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+    ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
 
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, IDC_OK);
@@ -118,7 +119,7 @@ TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
     EXPECT_EQ(shown, DLG_COMMPORT);
     EXPECT_FALSE(portOpenWhileShown);
     EXPECT_EQ(BaseComm, simPort);
-    ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+    ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
     EXPECT_EQ(PortHandle.Device(), simPort);
     EXPECT_TRUE(ControllerAnswers());
     EXPECT_EQ(window.LogText(), "");
@@ -143,8 +144,9 @@ TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
     if (PortHandle.IsOpen()) {
         EXPECT_EQ(log, report);
     } else {
-        EXPECT_EQ(log, report + "Cannot open COM3 (/dev/ttyS2): " + PortHandle.Error() + "\n");
-        EXPECT_FALSE(PortHandle.Error().empty());
+        EXPECT_EQ(log, report + "Cannot open COM3 (/dev/ttyS2): " +
+                           PortOpenErrorText(PortHandle.OpenError()) + "\n");
+        EXPECT_NE(PortHandle.OpenError().kind, PortOpenError::Kind::None);
     }
     EXPECT_TRUE(FramesReceived().empty());
     Restart();

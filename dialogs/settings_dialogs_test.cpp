@@ -2,6 +2,7 @@
 
 #include "dialogs/port_choices.h"
 #include "dialogs/simulated_line_test.h"
+#include "link/port_open_text.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(SettingsDialogsTest, OnlyAWholeAcknowledgementStoresTheLetter) {
         sim = std::make_unique<cp290sim::SimProcess>(options);
         BaseComm = sim->path();
         OpenPort(BaseComm);
-        ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+        ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
         BaseHouse = "C";
         const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE);
         StepSpin(dialog, IDC_HOUSE, 15);  // from A to P

@@ -15,6 +15,7 @@
 
 #include "dialogs/program_dialog_test.h"
 #include "link/exchange.h"
+#include "link/port_open_text.h"
 #include "link/serial_port.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
@@ -42,7 +43,7 @@ class SimulatedLineTest : public ProgramDialogTest {
         SetReadTimeout(100ms);
         BaseComm = sim->path();
         OpenPort(BaseComm);
-        ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+        ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
     }
 
     // Every frame the controller received so far, sync bytes included, in order.

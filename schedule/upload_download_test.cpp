@@ -11,6 +11,7 @@
 
 #include "link/exchange.h"
 #include "link/link_wait.h"
+#include "link/port_open_text.h"
 #include "link/serial_port.h"
 #include "link/test_frames.h"
 #include "link/test_report_log.h"
@@ -58,7 +59,7 @@ class UploadDownloadTest : public ::testing::Test {
 
     static void Connect(const SimProcess& sim) {
         OpenPort(sim.path());
-        ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+        ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
     }
 
     // A timer file the simulated controller starts from.
