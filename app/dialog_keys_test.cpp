@@ -25,11 +25,12 @@ struct Walk {
     const char* name;
     ULONG templateId;
     PFNWP procedure;
-    std::vector<ULONG> tabOrder;  // from the first focus, once round
-    ULONG spin;                   // a spin button the arrows step (0: none)
-    ULONG escResult;              // the dialog's result after Esc
-    ULONG enterOn;                // the button Enter is pressed on after Tabs to it
-    ULONG enterResult;            // the dialog's result when that button ends it
+    std::vector<ULONG> tabOrder;    // from the first focus, once round
+    ULONG spin;                     // a spin button the arrows step (0: none)
+    ULONG escResult;                // the dialog's result after Esc
+    ULONG enterOn;                  // the button Enter is pressed on after Tabs to it
+    ULONG enterResult;              // the dialog's result when that button ends it
+    const char* setting = nullptr;  // the setting a settings dialog is given
 };
 
 void PrintTo(const Walk& walk, std::ostream* out) {
@@ -46,7 +47,8 @@ const std::vector<Walk>& Walks() {
          IDC_HOUSE,
          0,
          IDC_CANCEL,
-         0},
+         0,
+         "C"},
         {"port",
          DLG_COMMPORT,
          CommPortDialog,
@@ -54,7 +56,8 @@ const std::vector<Walk>& Walks() {
          IDC_COMMPORT,
          0,
          IDC_CANCEL,
-         0},
+         0,
+         "COM3"},
         {"direct actions",
          DLG_DIRECT,
          DirectActionsDialog,
@@ -93,8 +96,10 @@ class DialogKeysTest : public ProgramDialogTest, public ::testing::WithParamInte
         ProgramDialogTest::TearDown();
     }
     void Open() {
-        dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, GetParam().procedure, NULLHANDLE,
-                            GetParam().templateId, nullptr);
+        if (GetParam().setting != nullptr) setting = GetParam().setting;
+        dialog =
+            WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, GetParam().procedure, NULLHANDLE,
+                       GetParam().templateId, GetParam().setting != nullptr ? &setting : nullptr);
         ASSERT_NE(dialog, nullptr);
     }
     // Tabs until the control has the focus; false when a whole round never reached it.
@@ -103,6 +108,7 @@ class DialogKeysTest : public ProgramDialogTest, public ::testing::WithParamInte
             PmPressKey(dialog, VK_TAB);
         return PmFocusId(dialog) == id;
     }
+    std::string setting;
     std::string SpinText(ULONG id) {
         char text[32] = {};
         WinSendDlgItemMsg(dialog, id, SPBM_QUERYVALUE, MPFROMP(text),

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/activity_log.h"
+#include "app/program_settings.h"
 #include "app/timer_file_menu.h"
 #include "app/window_data.h"
 #include "dialogs/direct_actions_dialog.h"
@@ -69,10 +70,10 @@ MRESULT Command(HWND client, USHORT command) {
             WinPostMsg(client, WM_CLOSE, 0, 0);
             break;
         case IDM_SETBASEHOUSE:
-            SetBaseHouseCode(client);
+            SetBaseHouseCode(client, BaseHouse, ProfileHandle);
             break;
         case IDM_SETCOMMPORT:
-            SetCommPort(client);
+            SetCommPort(client, BaseComm, ProfileHandle);
             break;
         case IDM_SETCLOCK:
             SetClock();

@@ -6,6 +6,7 @@
 #include "app/exchange_waiting.h"
 #include "app/load_settings.h"
 #include "app/main_window.h"
+#include "app/program_settings.h"
 #include "app/window_data.h"
 #include "help/help.h"
 #include "link/exchange.h"
@@ -76,7 +77,7 @@ void StartUp() {
 
 void TearDown() {
     PmSetShutdownQuestion(nullptr);
-    CloseSettings();
+    CloseSettings(ProfileHandle);
     SetLinkReporter(nullptr);
     StopWatchingExchanges();
     WinDestroyWindow(hwndFrame);

@@ -1,6 +1,7 @@
 // The main window's steps around the two settings dialogs: report, profile,
 // and the port closed while the dialog shows and opened again after it.
 #include "app/activity_log.h"
+#include "app/program_settings.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
 #include "dialogs/port_choices.h"
@@ -18,8 +19,10 @@ class SettingsStepsTest : public SimulatedLineTest {
   protected:
     void SetUp() override {
         ConnectSimulatedLine();
-        OpenSettingsProfile();  // the window's fresh folder: the profile starts empty
-        ReadSettings();
+        BaseComm = sim->path();
+        // The window's fresh folder: the profile starts empty.
+        ProfileHandle = OpenSettingsProfile(ProfileFailure);
+        ReadSettings(ProfileHandle, BaseHouse, BaseComm);
         // No box is expected; one that came would count.
         PmSetMessageBoxResponder([this](const MessageBoxCall&) {
             ++boxes;
@@ -45,8 +48,9 @@ class SettingsStepsTest : public SimulatedLineTest {
     // The settings as the next run of the program finds them.
     static void Restart() {
         ResetProgramState();
-        OpenSettingsProfile();
-        ReadSettings();
+        ResetProgramSettings();
+        ProfileHandle = OpenSettingsProfile(ProfileFailure);
+        ReadSettings(ProfileHandle, BaseHouse, BaseComm);
     }
 
     // Whether the controller answers on the open port now.
@@ -68,7 +72,7 @@ class SettingsStepsTest : public SimulatedLineTest {
 TEST_F(SettingsStepsTest, BaseHouseOkIsSentReportedAndStored) {
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, IDC_OK);
-    SetBaseHouseCode(window.client());
+    SetBaseHouseCode(window.client(), BaseHouse, ProfileHandle);
     EXPECT_EQ(shown, DLG_BASEHOUSE);
     EXPECT_EQ(boxes, 0);
     EXPECT_EQ(BaseHouse, "P");
@@ -92,7 +96,7 @@ TEST_F(SettingsStepsTest, BaseHouseWithoutAReplyKeepsTheOldLetter) {
 
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, IDC_OK);
-    SetBaseHouseCode(window.client());
+    SetBaseHouseCode(window.client(), BaseHouse, ProfileHandle);
     EXPECT_EQ(FramesReceived().size(), 1u);  // it was sent
     EXPECT_EQ(BaseHouse, "C");
     EXPECT_EQ(window.LogText(), "No reply from CP290\n");
@@ -103,7 +107,7 @@ TEST_F(SettingsStepsTest, BaseHouseWithoutAReplyKeepsTheOldLetter) {
 TEST_F(SettingsStepsTest, BaseHouseCancelChangesNothing) {
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, DID_CANCEL);
-    SetBaseHouseCode(window.client());
+    SetBaseHouseCode(window.client(), BaseHouse, ProfileHandle);
     EXPECT_EQ(shown, DLG_BASEHOUSE);
     EXPECT_EQ(BaseHouse, "C");
     EXPECT_TRUE(FramesReceived().empty());
@@ -115,7 +119,7 @@ TEST_F(SettingsStepsTest, BaseHouseCancelChangesNothing) {
 TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
     const std::string simPort = BaseComm;
     Answer(IDC_COMMPORT, 2, DID_CANCEL);
-    SetCommPort(window.client());
+    SetCommPort(window.client(), BaseComm, ProfileHandle);
     EXPECT_EQ(shown, DLG_COMMPORT);
     EXPECT_FALSE(portOpenWhileShown);
     EXPECT_EQ(BaseComm, simPort);
@@ -132,7 +136,7 @@ TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
 // port opened all name COM3.
 TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
     Answer(IDC_COMMPORT, 2, IDC_OK);
-    SetCommPort(window.client());
+    SetCommPort(window.client(), BaseComm, ProfileHandle);
     EXPECT_EQ(shown, DLG_COMMPORT);
     EXPECT_FALSE(portOpenWhileShown);
     EXPECT_EQ(BaseComm, "COM3");
@@ -158,7 +162,7 @@ TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
 TEST_F(SettingsStepsTest, APortNameIsLoggedPrintably) {
     BaseComm = "/dev/tty\x1b[2J\x07";
     Answer(IDC_COMMPORT, ItemIndex(PortChoices(BaseComm, DeviceFolder), BaseComm), IDC_OK);
-    SetCommPort(window.client());
+    SetCommPort(window.client(), BaseComm, ProfileHandle);
     EXPECT_EQ(BaseComm, "/dev/tty\x1b[2J\x07");
     const std::string log = window.LogText();
     EXPECT_EQ(log.rfind("Communications port = /dev/tty\\x1B[2J\\x07\n", 0), 0u) << log;
