@@ -13,6 +13,7 @@
 #include "dialogs/program_dialog_test.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/timers_dialog.h"
+#include "dialogs/timers_in_hand.h"
 #include "help/help.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
@@ -95,11 +96,18 @@ class DialogKeysTest : public ProgramDialogTest, public ::testing::WithParamInte
         if (dialog != nullptr) WinDestroyWindow(dialog);
         ProgramDialogTest::TearDown();
     }
+    // Each dialog is given what the window program gives it: its setting, or
+    // the table.
     void Open() {
-        if (GetParam().setting != nullptr) setting = GetParam().setting;
-        dialog =
-            WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, GetParam().procedure, NULLHANDLE,
-                       GetParam().templateId, GetParam().setting != nullptr ? &setting : nullptr);
+        void* params = nullptr;
+        if (GetParam().setting != nullptr) {
+            setting = GetParam().setting;
+            params = &setting;
+        }
+        if (GetParam().templateId == DLG_TIMERS || GetParam().templateId == DLG_EDITTIMERS)
+            params = &timers;
+        dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, GetParam().procedure, NULLHANDLE,
+                            GetParam().templateId, params);
         ASSERT_NE(dialog, nullptr);
     }
     // Tabs until the control has the focus; false when a whole round never reached it.
@@ -109,6 +117,9 @@ class DialogKeysTest : public ProgramDialogTest, public ::testing::WithParamInte
         return PmFocusId(dialog) == id;
     }
     std::string setting;
+    TimerTableImage table{};
+    bool eventsChanged = false;
+    TimersInHand timers{&table, &eventsChanged};
     std::string SpinText(ULONG id) {
         char text[32] = {};
         WinSendDlgItemMsg(dialog, id, SPBM_QUERYVALUE, MPFROMP(text),

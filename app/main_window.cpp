@@ -2,12 +2,14 @@
 
 #include "app/activity_log.h"
 #include "app/program_settings.h"
+#include "app/program_table.h"
 #include "app/timer_file_menu.h"
 #include "app/window_data.h"
 #include "dialogs/direct_actions_dialog.h"
 #include "dialogs/edit_timers_dialog.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/timers_dialog.h"
+#include "dialogs/timers_in_hand.h"
 #include "help/help.h"
 #include "link/queries.h"
 #include "link/serial_port.h"
@@ -19,6 +21,9 @@
 #include "settings/settings.h"
 
 namespace {
+
+// The program's table, as the timer dialogs are given it.
+TimersInHand ProgramTimers{&TimerTable, &EventsChanged};
 
 MRESULT Create(HWND client) {
     auto* data = new WindowData;
@@ -51,8 +56,8 @@ MRESULT Destroy(HWND client) {
     return 0;
 }
 
-void RunDialog(HWND client, PFNWP dialogProc, ULONG templateId) {
-    WinDlgBox(HWND_DESKTOP, client, dialogProc, NULLHANDLE, templateId, nullptr);
+void RunDialog(HWND client, PFNWP dialogProc, ULONG templateId, void* createParams = nullptr) {
+    WinDlgBox(HWND_DESKTOP, client, dialogProc, NULLHANDLE, templateId, createParams);
 }
 
 MRESULT Command(HWND client, USHORT command) {
@@ -82,7 +87,7 @@ MRESULT Command(HWND client, USHORT command) {
             RunDialog(client, DirectActionsDialog, DLG_DIRECT);
             break;
         case IDM_EVENTS:
-            RunDialog(client, TimersDialog, DLG_TIMERS);
+            RunDialog(client, TimersDialog, DLG_TIMERS, &ProgramTimers);
             break;
         case IDM_QUERYTIME:
             QueryTime();
@@ -103,7 +108,7 @@ MRESULT Command(HWND client, USHORT command) {
             DownloadTimers(TimerTable);
             break;
         case IDM_EDITTIMERS:
-            RunDialog(client, EditTimersDialog, DLG_EDITTIMERS);
+            RunDialog(client, EditTimersDialog, DLG_EDITTIMERS, &ProgramTimers);
             break;
         case IDM_USINGHELP:
             ShowUsingHelp();

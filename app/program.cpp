@@ -7,6 +7,7 @@
 #include "app/load_settings.h"
 #include "app/main_window.h"
 #include "app/program_settings.h"
+#include "app/program_table.h"
 #include "app/window_data.h"
 #include "help/help.h"
 #include "link/exchange.h"

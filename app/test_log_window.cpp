@@ -2,6 +2,7 @@
 
 #include "app/activity_log.h"
 #include "app/program_settings.h"
+#include "app/program_table.h"
 #include "app/window_data.h"
 #include "link/exchange.h"
 #include "platform/pm.h"
@@ -37,6 +38,7 @@ void ReportToTestLog(ReportKind, std::string_view text) {
 TestLogWindow::TestLogWindow() {
     // The folder has put the core's state back; the window program's own goes with it.
     ResetProgramSettings();
+    ResetProgramTable();
     TitleFileName.clear();
     hab = WinInitialize(0);
     WinSetProgramModule(&MivraResources());
@@ -57,6 +59,7 @@ TestLogWindow::~TestLogWindow() {
     TitleFileName.clear();
     // Before the folder goes: no profile is left open in it.
     ResetProgramSettings();
+    ResetProgramTable();
 }
 
 std::string TestLogWindow::LogText() const {

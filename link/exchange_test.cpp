@@ -285,9 +285,6 @@ TEST_F(ExchangeTest, TimerKindsAreStoredAnsweredOrNot) {
     EXPECT_EQ(bytes[17], 0x28);
     EXPECT_EQ(bytes[18], 0x01);
     for (int i = 19; i < 28; ++i) EXPECT_EQ(bytes[i], 0) << i;
-    EXPECT_FALSE(EventsChanged);
-    // The table given is the one that follows; the program-wide one is not touched.
-    EXPECT_EQ(TimerTable, TimerTableImage{});
     // Each command tried the port again, by the name it was opened by, and said
     // why it could not.
     const std::string text = "Cannot open /dev/no-such-cp290: No such file or directory\n";

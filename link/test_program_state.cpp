@@ -17,8 +17,6 @@
 
 void ResetProgramState() {
     PortHandle.Forget();
-    TimerTable.fill(TimerFrame{});
-    EventsChanged = false;
     PrimeReplyBuffer();
     SetReadTimeout(DefaultReadTimeout);
     SetLinkReporter(nullptr);

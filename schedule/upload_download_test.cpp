@@ -115,9 +115,6 @@ TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
         UploadTimers(table, eventsChanged);
         EXPECT_EQ(table, UploadOf(c.events));
         EXPECT_TRUE(eventsChanged);
-        // The program-wide table and flag are the window program's, not touched here.
-        EXPECT_EQ(TimerTable, TimerTableImage{});
-        EXPECT_FALSE(EventsChanged);
         EXPECT_EQ(log_.LogText().substr(before.size()), "Timers uploaded from CP290\n");
         ClosePort();
     }
