@@ -13,6 +13,7 @@
 #include "dialogs/program_dialog_test.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/timers_dialog.h"
+#include "dialogs/timers_in_hand.h"
 #include "help/help.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
@@ -25,11 +26,12 @@ struct Walk {
     const char* name;
     ULONG templateId;
     PFNWP procedure;
-    std::vector<ULONG> tabOrder;  // from the first focus, once round
-    ULONG spin;                   // a spin button the arrows step (0: none)
-    ULONG escResult;              // the dialog's result after Esc
-    ULONG enterOn;                // the button Enter is pressed on after Tabs to it
-    ULONG enterResult;            // the dialog's result when that button ends it
+    std::vector<ULONG> tabOrder;    // from the first focus, once round
+    ULONG spin;                     // a spin button the arrows step (0: none)
+    ULONG escResult;                // the dialog's result after Esc
+    ULONG enterOn;                  // the button Enter is pressed on after Tabs to it
+    ULONG enterResult;              // the dialog's result when that button ends it
+    const char* setting = nullptr;  // the setting a settings dialog is given
 };
 
 void PrintTo(const Walk& walk, std::ostream* out) {
@@ -46,7 +48,8 @@ const std::vector<Walk>& Walks() {
          IDC_HOUSE,
          0,
          IDC_CANCEL,
-         0},
+         0,
+         "C"},
         {"port",
          DLG_COMMPORT,
          CommPortDialog,
@@ -54,7 +57,8 @@ const std::vector<Walk>& Walks() {
          IDC_COMMPORT,
          0,
          IDC_CANCEL,
-         0},
+         0,
+         "COM3"},
         {"direct actions",
          DLG_DIRECT,
          DirectActionsDialog,
@@ -92,9 +96,18 @@ class DialogKeysTest : public ProgramDialogTest, public ::testing::WithParamInte
         if (dialog != nullptr) WinDestroyWindow(dialog);
         ProgramDialogTest::TearDown();
     }
+    // Each dialog is given what the window program gives it: its setting, or
+    // the table.
     void Open() {
+        void* params = nullptr;
+        if (GetParam().setting != nullptr) {
+            setting = GetParam().setting;
+            params = &setting;
+        }
+        if (GetParam().templateId == DLG_TIMERS || GetParam().templateId == DLG_EDITTIMERS)
+            params = &timers;
         dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, GetParam().procedure, NULLHANDLE,
-                            GetParam().templateId, nullptr);
+                            GetParam().templateId, params);
         ASSERT_NE(dialog, nullptr);
     }
     // Tabs until the control has the focus; false when a whole round never reached it.
@@ -103,6 +116,10 @@ class DialogKeysTest : public ProgramDialogTest, public ::testing::WithParamInte
             PmPressKey(dialog, VK_TAB);
         return PmFocusId(dialog) == id;
     }
+    std::string setting;
+    TimerTableImage table{};
+    bool eventsChanged = false;
+    TimersInHand timers{&table, &eventsChanged};
     std::string SpinText(ULONG id) {
         char text[32] = {};
         WinSendDlgItemMsg(dialog, id, SPBM_QUERYVALUE, MPFROMP(text),

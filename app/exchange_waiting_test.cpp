@@ -73,8 +73,7 @@ void WriteThenWait(const LinkProgress& progress) {
 
 TEST_F(ExchangeWaitingTest, LogIsPaintedWhileAReadRuns) {
     SimProcess sim;  // paced at 600 baud, as the line is
-    BaseComm = sim.path();
-    OpenPort(BaseComm);
+    OpenPort(sim.path());
     ASSERT_TRUE(PortHandle.IsOpen());
     AppendLog(window.client(), "before the read\n");
     PmProcessPending();

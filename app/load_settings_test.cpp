@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/program_settings.h"
 #include "link/test_program_state.h"
 #include "platform/pm_testing.h"
 #include "platform/pm_win.h"
@@ -18,11 +19,16 @@ namespace {
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetProgramSettings();
         hab = WinInitialize(0);
         PmClearMessageBoxCalls();
         PmSetMessageBoxResponder([](const MessageBoxCall&) { return MBID_OK; });
     }
-    void TearDown() override { PmSetMessageBoxResponder(nullptr); }
+    // Before the folder goes: no profile is left open in it.
+    void TearDown() override {
+        PmSetMessageBoxResponder(nullptr);
+        ResetProgramSettings();
+    }
     static void WriteProfile(const std::string& text) { std::ofstream("mivra.ini") << text; }
 
     FreshProgramFolder folder;
@@ -56,7 +62,7 @@ TEST_F(SettingsTest, StoredValuesReplaceDefaultsKeyByKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
-        ResetProgramState();  // each profile is read as by a program just started
+        ResetProgramSettings();  // each profile is read as by a program just started
         WriteProfile(c.profile);
         LoadSettings(hab);
         EXPECT_EQ(BaseHouse, c.house);

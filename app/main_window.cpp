@@ -1,12 +1,15 @@
 #include "app/main_window.h"
 
 #include "app/activity_log.h"
+#include "app/program_settings.h"
+#include "app/program_table.h"
 #include "app/timer_file_menu.h"
 #include "app/window_data.h"
 #include "dialogs/direct_actions_dialog.h"
 #include "dialogs/edit_timers_dialog.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/timers_dialog.h"
+#include "dialogs/timers_in_hand.h"
 #include "help/help.h"
 #include "link/queries.h"
 #include "link/serial_port.h"
@@ -18,6 +21,9 @@
 #include "settings/settings.h"
 
 namespace {
+
+// The program's table, as the timer dialogs are given it.
+TimersInHand ProgramTimers{&TimerTable, &EventsChanged};
 
 MRESULT Create(HWND client) {
     auto* data = new WindowData;
@@ -50,8 +56,8 @@ MRESULT Destroy(HWND client) {
     return 0;
 }
 
-void RunDialog(HWND client, PFNWP dialogProc, ULONG templateId) {
-    WinDlgBox(HWND_DESKTOP, client, dialogProc, NULLHANDLE, templateId, nullptr);
+void RunDialog(HWND client, PFNWP dialogProc, ULONG templateId, void* createParams = nullptr) {
+    WinDlgBox(HWND_DESKTOP, client, dialogProc, NULLHANDLE, templateId, createParams);
 }
 
 MRESULT Command(HWND client, USHORT command) {
@@ -69,10 +75,10 @@ MRESULT Command(HWND client, USHORT command) {
             WinPostMsg(client, WM_CLOSE, 0, 0);
             break;
         case IDM_SETBASEHOUSE:
-            SetBaseHouseCode(client);
+            SetBaseHouseCode(client, BaseHouse, ProfileHandle);
             break;
         case IDM_SETCOMMPORT:
-            SetCommPort(client);
+            SetCommPort(client, BaseComm, ProfileHandle);
             break;
         case IDM_SETCLOCK:
             SetClock();
@@ -81,7 +87,7 @@ MRESULT Command(HWND client, USHORT command) {
             RunDialog(client, DirectActionsDialog, DLG_DIRECT);
             break;
         case IDM_EVENTS:
-            RunDialog(client, TimersDialog, DLG_TIMERS);
+            RunDialog(client, TimersDialog, DLG_TIMERS, &ProgramTimers);
             break;
         case IDM_QUERYTIME:
             QueryTime();
@@ -102,7 +108,7 @@ MRESULT Command(HWND client, USHORT command) {
             DownloadTimers(TimerTable);
             break;
         case IDM_EDITTIMERS:
-            RunDialog(client, EditTimersDialog, DLG_EDITTIMERS);
+            RunDialog(client, EditTimersDialog, DLG_EDITTIMERS, &ProgramTimers);
             break;
         case IDM_USINGHELP:
             ShowUsingHelp();

@@ -14,6 +14,8 @@
 
 #include "app/activity_log.h"
 #include "app/program.h"
+#include "app/program_settings.h"
+#include "app/program_table.h"
 #include "app/window_data.h"
 #include "help/help.h"
 #include "link/exchange.h"
@@ -60,6 +62,9 @@ class MainWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         if (started) ::TearDown();
+        // What start-up loaded goes before the folder does.
+        ResetProgramSettings();
+        ResetProgramTable();
         PmSetMessageBoxResponder(nullptr);
         PmSetFileDialogResponder(nullptr);
         PmSetDialogResponder(nullptr);

@@ -4,6 +4,8 @@
 #include "app/exchange_waiting.h"
 #include "app/load_settings.h"
 #include "app/main_window.h"
+#include "app/program_settings.h"
+#include "app/program_table.h"
 #include "app/window_data.h"
 #include "help/help.h"
 #include "link/exchange.h"
@@ -68,7 +70,7 @@ void StartUp() {
 void TearDown() {
     PmLeaveDesktopSession();
     PmSetShutdownQuestion(nullptr, nullptr);
-    CloseSettings();
+    CloseSettings(ProfileHandle);
     SetLinkReporter(nullptr);
     StopWatchingExchanges();
     WinDestroyWindow(hwndFrame);

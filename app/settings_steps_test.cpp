@@ -1,11 +1,13 @@
 // The main window's steps around the two settings dialogs: report, profile,
 // and the port closed while the dialog shows and opened again after it.
 #include "app/activity_log.h"
+#include "app/program_settings.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
 #include "dialogs/port_choices.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/simulated_line_test.h"
+#include "link/port_open_text.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -17,8 +19,10 @@ class SettingsStepsTest : public SimulatedLineTest {
   protected:
     void SetUp() override {
         ConnectSimulatedLine();
-        OpenSettingsProfile();  // the window's fresh folder: the profile starts empty
-        ReadSettings();
+        BaseComm = sim->path();
+        // The window's fresh folder: the profile starts empty.
+        ProfileHandle = OpenSettingsProfile(ProfileFailure);
+        ReadSettings(ProfileHandle, BaseHouse, BaseComm);
         // No box is expected; one that came would count.
         PmSetMessageBoxResponder([this](const MessageBoxCall&) {
             ++boxes;
@@ -44,8 +48,9 @@ class SettingsStepsTest : public SimulatedLineTest {
     // The settings as the next run of the program finds them.
     static void Restart() {
         ResetProgramState();
-        OpenSettingsProfile();
-        ReadSettings();
+        ResetProgramSettings();
+        ProfileHandle = OpenSettingsProfile(ProfileFailure);
+        ReadSettings(ProfileHandle, BaseHouse, BaseComm);
     }
 
     // Whether the controller answers on the open port now.
@@ -67,7 +72,7 @@ class SettingsStepsTest : public SimulatedLineTest {
 TEST_F(SettingsStepsTest, BaseHouseOkIsSentReportedAndStored) {
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, IDC_OK);
-    SetBaseHouseCode(window.client());
+    SetBaseHouseCode(window.client(), BaseHouse, ProfileHandle);
     EXPECT_EQ(shown, DLG_BASEHOUSE);
     EXPECT_EQ(boxes, 0);
     EXPECT_EQ(BaseHouse, "P");
@@ -87,11 +92,11 @@ TEST_F(SettingsStepsTest, BaseHouseWithoutAReplyKeepsTheOldLetter) {
     sim = std::make_unique<cp290sim::SimProcess>(options);
     BaseComm = sim->path();
     OpenPort(BaseComm);
-    ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+    ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
 
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, IDC_OK);
-    SetBaseHouseCode(window.client());
+    SetBaseHouseCode(window.client(), BaseHouse, ProfileHandle);
     EXPECT_EQ(FramesReceived().size(), 1u);  // it was sent
     EXPECT_EQ(BaseHouse, "C");
     EXPECT_EQ(window.LogText(), "No reply from CP290\n");
@@ -102,7 +107,7 @@ TEST_F(SettingsStepsTest, BaseHouseWithoutAReplyKeepsTheOldLetter) {
 TEST_F(SettingsStepsTest, BaseHouseCancelChangesNothing) {
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, DID_CANCEL);
-    SetBaseHouseCode(window.client());
+    SetBaseHouseCode(window.client(), BaseHouse, ProfileHandle);
     EXPECT_EQ(shown, DLG_BASEHOUSE);
     EXPECT_EQ(BaseHouse, "C");
     EXPECT_TRUE(FramesReceived().empty());
@@ -114,11 +119,11 @@ TEST_F(SettingsStepsTest, BaseHouseCancelChangesNothing) {
 TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
     const std::string simPort = BaseComm;
     Answer(IDC_COMMPORT, 2, DID_CANCEL);
-    SetCommPort(window.client());
+    SetCommPort(window.client(), BaseComm, ProfileHandle);
     EXPECT_EQ(shown, DLG_COMMPORT);
     EXPECT_FALSE(portOpenWhileShown);
     EXPECT_EQ(BaseComm, simPort);
-    ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+    ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
     EXPECT_EQ(PortHandle.Device(), simPort);
     EXPECT_TRUE(ControllerAnswers());
     EXPECT_EQ(window.LogText(), "");
@@ -131,7 +136,7 @@ TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
 // port opened all name COM3.
 TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
     Answer(IDC_COMMPORT, 2, IDC_OK);
-    SetCommPort(window.client());
+    SetCommPort(window.client(), BaseComm, ProfileHandle);
     EXPECT_EQ(shown, DLG_COMMPORT);
     EXPECT_FALSE(portOpenWhileShown);
     EXPECT_EQ(BaseComm, "COM3");
@@ -143,8 +148,9 @@ TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
     if (PortHandle.IsOpen()) {
         EXPECT_EQ(log, report);
     } else {
-        EXPECT_EQ(log, report + "Cannot open COM3 (/dev/ttyS2): " + PortHandle.Error() + "\n");
-        EXPECT_FALSE(PortHandle.Error().empty());
+        EXPECT_EQ(log, report + "Cannot open COM3 (/dev/ttyS2): " +
+                           PortOpenErrorText(PortHandle.OpenError()) + "\n");
+        EXPECT_NE(PortHandle.OpenError().kind, PortOpenError::Kind::None);
     }
     EXPECT_TRUE(FramesReceived().empty());
     Restart();
@@ -156,7 +162,7 @@ TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
 TEST_F(SettingsStepsTest, APortNameIsLoggedPrintably) {
     BaseComm = "/dev/tty\x1b[2J\x07";
     Answer(IDC_COMMPORT, ItemIndex(PortChoices(BaseComm, DeviceFolder), BaseComm), IDC_OK);
-    SetCommPort(window.client());
+    SetCommPort(window.client(), BaseComm, ProfileHandle);
     EXPECT_EQ(BaseComm, "/dev/tty\x1b[2J\x07");
     const std::string log = window.LogText();
     EXPECT_EQ(log.rfind("Communications port = /dev/tty\\x1B[2J\\x07\n", 0), 0u) << log;

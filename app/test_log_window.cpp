@@ -1,6 +1,8 @@
 #include "app/test_log_window.h"
 
 #include "app/activity_log.h"
+#include "app/program_settings.h"
+#include "app/program_table.h"
 #include "app/window_data.h"
 #include "link/exchange.h"
 #include "platform/pm.h"
@@ -35,6 +37,8 @@ void ReportToTestLog(ReportKind, std::string_view text) {
 
 TestLogWindow::TestLogWindow() {
     // The folder has put the core's state back; the window program's own goes with it.
+    ResetProgramSettings();
+    ResetProgramTable();
     TitleFileName.clear();
     hab = WinInitialize(0);
     WinSetProgramModule(&MivraResources());
@@ -53,6 +57,9 @@ TestLogWindow::~TestLogWindow() {
     hwndFrame = nullptr;
     hwndClient = nullptr;
     TitleFileName.clear();
+    // Before the folder goes: no profile is left open in it.
+    ResetProgramSettings();
+    ResetProgramTable();
 }
 
 std::string TestLogWindow::LogText() const {

@@ -1,5 +1,6 @@
 #include "app/timer_file_menu.h"
 
+#include "app/program_table.h"
 #include "link/timer_table.h"
 #include "platform/pm_win.h"
 #include "schedule/timer_files.h"

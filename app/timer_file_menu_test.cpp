@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_table.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
 #include "files/file_size_limit.h"
@@ -44,6 +45,14 @@ std::vector<Byte> TableImage() {
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
     return bytes;
+}
+
+TEST(ProgramTable, StartsAllZeroAndUnchanged) {
+    for (const TimerFrame& entry : TimerTable) {
+        const TimerFrameBytes bytes = ToBytes(entry);
+        for (Byte b : bytes) EXPECT_EQ(b, 0);
+    }
+    EXPECT_FALSE(EventsChanged);
 }
 
 // The main window's timer-file state in the log window's fresh folder, with

@@ -71,6 +71,8 @@ int main() {
     Cp290Request queryEvents;
     queryEvents.command = CommandQueryEvents;
 
+    // The table the events reply fills, for the download below.
+    TimerTableImage table{};
     // Query the events first: the base house code command clears them.
     const std::vector<Kind> kinds = {
         {"query events (128 set)", KindQueryEvents, queryEvents, 7 + 128 * 8 + 1, 0},
@@ -94,8 +96,8 @@ int main() {
                     end == ReplyEnd::Whole ? "" : "  (the read did not end at the whole reply)");
         if (k.kind == KindQueryEvents) {
             const std::span<const Byte> reply(ReplyBuffer.data(), ReplyLength);
-            if (const std::optional<TimerTableImage> table = DecodeEventsReply(reply))
-                TimerTable = *table;
+            if (const std::optional<TimerTableImage> decoded = DecodeEventsReply(reply))
+                table = *decoded;
         }
     }
 
@@ -103,7 +105,7 @@ int main() {
     // each waiting for its acknowledgement.
     std::size_t frames = 0, answered = 0;
     const auto start = steady_clock::now();
-    for (const TimerFrame& frame : TimerTable) {
+    for (const TimerFrame& frame : table) {
         if (!IsSetEntry(frame)) continue;
         SendCommand(frame, KindSendFrame);
         ++frames;

@@ -80,7 +80,7 @@ int OpenControllerPort(const CtlArguments& a) {
     OpenPort(portName);
     if (PortHandle.IsOpen()) return ExitDone;
     std::fputs(
-        ("mivractl: " + PortOpenFailureText(portName, PortHandle.Device(), PortHandle.Error()))
+        ("mivractl: " + PortOpenFailureText(portName, PortHandle.Device(), PortHandle.OpenError()))
             .c_str(),
         stderr);
     return ExitPortUnavailable;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "files/child_process.h"
 
 namespace ctltest {
 
@@ -27,59 +28,51 @@ struct Outcome {
 class CtlRun {
   public:
     CtlRun(const std::vector<std::string>& args, const std::filesystem::path& folder) {
-        int out[2], err[2];
-        if (::pipe(out) != 0 || ::pipe(err) != 0) return;
-        std::vector<std::string> all = {Program()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::dup2(err[1], 2);
-            ::close(out[0]);
-            ::close(err[0]);
-            if (::chdir(folder.c_str()) != 0) ::_exit(127);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        ::close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
+        ChildSetup setup;
+        setup.args = {Program()};
+        setup.args.insert(setup.args.end(), args.begin(), args.end());
+        setup.folder = folder;
+        setup.pipeOutput = true;
+        setup.pipeErrors = true;
+        child_.Start(setup);
     }
 
-    pid_t Pid() const { return pid_; }
+    // The run's process id while it runs; -1 when it could not start or has ended.
+    pid_t Pid() const { return child_.Pid(); }
+    // Sends `signal` to the run; false when it is not running.
+    bool Signal(int signal) { return child_.Signal(signal); }
 
     // How long Finish waits before it interrupts, and then kills, the run.
     void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
+    // A run that could not start ends with status -1 and says why on its
+    // standard error.
     Outcome Finish(std::size_t stopWhenLines = 0) {
         Outcome o;
+        if (!child_.Running()) {
+            o.err = child_.Failure();
+            return o;
+        }
         const auto deadline = std::chrono::steady_clock::now() + timeout_;
         bool interrupted = false;
         bool outOpen = true, errOpen = true;
         while (outOpen || errOpen) {
             if (stopWhenLines > 0 && !interrupted &&
                 (Lines(o.out) >= stopWhenLines || std::chrono::steady_clock::now() > deadline)) {
-                ::kill(pid_, SIGINT);
+                child_.Signal(SIGINT);
                 interrupted = true;
             }
-            pollfd p[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+            pollfd p[2] = {{child_.OutputFd(), POLLIN, 0}, {child_.ErrorFd(), POLLIN, 0}};
             ::poll(p, 2, 100);
-            outOpen = outOpen && Drain(out_, p[0].revents, o.out);
-            errOpen = errOpen && Drain(err_, p[1].revents, o.err);
+            outOpen = outOpen && Drain(child_.OutputFd(), p[0].revents, o.out);
+            errOpen = errOpen && Drain(child_.ErrorFd(), p[1].revents, o.err);
             if (std::chrono::steady_clock::now() > deadline + std::chrono::seconds(5)) {
-                ::kill(pid_, SIGKILL);
+                child_.Signal(SIGKILL);
                 break;
             }
         }
-        int raw = 0;
-        ::waitpid(pid_, &raw, 0);
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        ::close(out_);
-        ::close(err_);
+        o.status = child_.Stop(0, std::chrono::seconds(60));
+        child_.CloseOutputs();
         return o;
     }
 
@@ -100,8 +93,7 @@ class CtlRun {
         into.append(buffer, static_cast<std::size_t>(n));
         return true;
     }
-    pid_t pid_ = -1;
-    int out_ = -1, err_ = -1;
+    ChildProcess child_;
     std::chrono::milliseconds timeout_{10000};
 };
 

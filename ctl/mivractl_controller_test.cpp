@@ -435,7 +435,7 @@ TEST_F(MivractlController, AMonitorOnALineThatNeverStopsLetsAnExchangeIn) {
     const auto frames = FramesIn(sim.logText());
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], "request-clock: 04");
-    ::kill(monitor.Pid(), SIGINT);
+    monitor.Signal(SIGINT);
     EXPECT_EQ(monitor.Finish().status, 0);
 }
 
@@ -558,7 +558,7 @@ TEST_F(MivractlController, AStoppedWaiterHoldsUpNeitherExchangesNorTheMonitor) {
     ASSERT_TRUE(other.Lock());
     CtlRun stopped({"--port", sim.path(), "time"}, dir_);
     std::this_thread::sleep_for(300ms);  // waiting for the port, and saying so
-    ASSERT_EQ(::kill(stopped.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(stopped.Signal(SIGSTOP));
     other.Unlock();
 
     CtlRun monitor({"--port", sim.path(), "monitor"}, dir_);
@@ -578,7 +578,7 @@ TEST_F(MivractlController, AStoppedWaiterHoldsUpNeitherExchangesNorTheMonitor) {
     EXPECT_GE(static_cast<std::size_t>(std::count(printed.out.begin(), printed.out.end(), '\n')),
               sent)
         << printed.out << printed.err;
-    ::kill(stopped.Pid(), SIGCONT);
+    stopped.Signal(SIGCONT);
     stopped.Finish();
 }
 

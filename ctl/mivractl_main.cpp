@@ -77,7 +77,7 @@ int Monitor(const CtlArguments& a) {
     SerialPort port;
     const std::string device = DeviceForPortName(name);
     if (!port.Open(device, name)) {
-        std::fputs(("mivractl: " + PortOpenFailureText(name, device, port.Error())).c_str(),
+        std::fputs(("mivractl: " + PortOpenFailureText(name, device, port.OpenError())).c_str(),
                    stderr);
         return ExitPortUnavailable;
     }

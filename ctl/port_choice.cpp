@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -52,23 +51,21 @@ std::string ChoosePortName(const std::optional<std::string>& given,
     return stored.empty() ? name : stored;
 }
 
-bool GroupWouldLetIn(const std::string& reason, std::optional<unsigned> deviceGroup,
+bool GroupWouldLetIn(const PortOpenError& error, std::optional<unsigned> deviceGroup,
                      std::span<const unsigned> userGroups) {
-    const bool denied = reason == std::strerror(EACCES) || reason == std::strerror(EPERM);
+    const bool denied = error.Is(EACCES) || error.Is(EPERM);
     return denied && deviceGroup &&
            std::find(userGroups.begin(), userGroups.end(), *deviceGroup) == userGroups.end();
 }
 
 std::string PortOpenFailureText(const std::string& portName, const std::string& device,
-                                const std::string& reason) {
-    std::string text = CannotOpenText(portName, device, reason);
-    if (reason == std::strerror(ENOENT) || reason == std::strerror(ENXIO) ||
-        reason == std::strerror(ENODEV))
-        return text + PortMissingHint;
+                                const PortOpenError& error) {
+    std::string text = CannotOpenText(portName, device, error);
+    if (error.Is(ENOENT) || error.Is(ENXIO) || error.Is(ENODEV)) return text + PortMissingHint;
     struct stat status {};
     std::optional<unsigned> deviceGroup;
     if (::stat(device.c_str(), &status) == 0) deviceGroup = static_cast<unsigned>(status.st_gid);
-    if (GroupWouldLetIn(reason, deviceGroup, ProcessGroups())) {
+    if (GroupWouldLetIn(error, deviceGroup, ProcessGroups())) {
         const std::string group = GroupName(*deviceGroup);
         text += PrintableText(device) + " belongs to the group " + group +
                 ", which you are not in: add yourself with \"sudo adduser $USER " + group +

@@ -53,15 +53,36 @@ TEST_F(PortChoice, TheGivenPortWinsOverTheProfile) {
     EXPECT_EQ(ChoosePortName(std::string("COM3"), ini_), "COM3");
 }
 
-TEST(PortOpenFailure, SaysWhichPortAndWhyAndWhatToCheck) {
-    const std::string missing =
-        PortOpenFailureText("/dev/ttyUSB9", "/dev/ttyUSB9", std::strerror(ENOENT));
-    EXPECT_EQ(missing, "Cannot open /dev/ttyUSB9: " + std::string(std::strerror(ENOENT)) + "\n" +
-                           PortMissingHint);
-    EXPECT_EQ(missing.find("group"), std::string::npos);
+PortOpenError SystemError(int error) {
+    return {PortOpenError::Kind::System, error};
+}
 
-    const std::string busy = PortOpenFailureText("COM1", "/dev/ttyS0", std::strerror(EBUSY));
-    EXPECT_EQ(busy, "Cannot open COM1 (/dev/ttyS0): " + std::string(std::strerror(EBUSY)) + "\n");
+TEST(PortOpenFailure, SaysWhichPortAndWhyAndWhatToCheck) {
+    struct Case {
+        const char* name;
+        const char* device;
+        PortOpenError error;
+        std::string text;
+    };
+    const std::string missing = std::strerror(ENOENT);
+    const Case cases[] = {
+        {"/dev/ttyUSB9", "/dev/ttyUSB9", SystemError(ENOENT),
+         "Cannot open /dev/ttyUSB9: " + missing + "\n" + PortMissingHint},
+        {"COM4", "/dev/ttyS3", SystemError(ENXIO),
+         "Cannot open COM4 (/dev/ttyS3): " + std::string(std::strerror(ENXIO)) + "\n" +
+             PortMissingHint},
+        {"COM2", "/dev/ttyS1", SystemError(ENODEV),
+         "Cannot open COM2 (/dev/ttyS1): " + std::string(std::strerror(ENODEV)) + "\n" +
+             PortMissingHint},
+        {"COM1", "/dev/ttyS0", SystemError(EBUSY),
+         "Cannot open COM1 (/dev/ttyS0): " + std::string(std::strerror(EBUSY)) + "\n"},
+        {"/dev/null",
+         "/dev/null",
+         {PortOpenError::Kind::NotASerialDevice, 0},
+         "Cannot open /dev/null: Not a serial device\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortOpenFailureText(c.name, c.device, c.error), c.text) << c.name;
 }
 
 // Joining a group is suggested only where it would let the user open the port.
@@ -69,13 +90,25 @@ TEST(PortOpenFailure, TheGroupHintOnlyWhereMembershipWouldHelp) {
     const unsigned dialout = 20;
     const std::vector<unsigned> outside = {1000, 27};
     const std::vector<unsigned> inside = {1000, 20};
-    const std::string denied = std::strerror(EACCES);
-    EXPECT_TRUE(GroupWouldLetIn(denied, dialout, outside));
-    EXPECT_TRUE(GroupWouldLetIn(std::strerror(EPERM), dialout, outside));
-    EXPECT_FALSE(GroupWouldLetIn(denied, dialout, inside)) << "already in the group";
-    EXPECT_FALSE(GroupWouldLetIn(denied, std::nullopt, outside)) << "no device to look at";
-    EXPECT_FALSE(GroupWouldLetIn(std::strerror(ENOENT), dialout, outside)) << "not there";
-    EXPECT_FALSE(GroupWouldLetIn(std::strerror(EBUSY), dialout, outside)) << "held by another";
+    struct Case {
+        const char* why;
+        PortOpenError error;
+        std::optional<unsigned> deviceGroup;
+        const std::vector<unsigned>& userGroups;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"refused, not in the group", SystemError(EACCES), dialout, outside, true},
+        {"not permitted, not in the group", SystemError(EPERM), dialout, outside, true},
+        {"already in the group", SystemError(EACCES), dialout, inside, false},
+        {"no device to look at", SystemError(EACCES), std::nullopt, outside, false},
+        {"not there", SystemError(ENOENT), dialout, outside, false},
+        {"held by another", SystemError(EBUSY), dialout, outside, false},
+        {"no serial device", {PortOpenError::Kind::NotASerialDevice, 0}, dialout, outside, false},
+        {"no failure", {}, dialout, outside, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GroupWouldLetIn(c.error, c.deviceGroup, c.userGroups), c.hint) << c.why;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void ChooseBaseHouse(HWND dialog) {
     // why, and the old letter stays.
     const bool taken = VerdictReported(KindSetBaseHouse, SendCommand(request, KindSetBaseHouse)) ==
                        ReplyVerdict::Answered;
-    if (taken) BaseHouse = letter;
+    if (taken) *static_cast<std::string*>(WinQueryWindowPtr(dialog, QWL_USER)) = letter;
     WinDismissDlg(dialog, taken ? 1 : 0);
 }
 
@@ -35,6 +35,7 @@ void ChooseBaseHouse(HWND dialog) {
 MRESULT BaseHouseDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_INITDLG:
+            WinSetWindowPtr(dialog, QWL_USER, PVOIDFROMMP<std::string>(mp2));
             // The list opens on "A", whatever letter is set now.
             SetSpinArray(dialog, IDC_HOUSE, HouseLetters);
             return 0;
@@ -54,9 +55,10 @@ MRESULT BaseHouseDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefDlgProc(dialog, msg, mp1, mp2);
 }
 
-void SetBaseHouseCode(HWND client) {
-    if (WinDlgBox(HWND_DESKTOP, client, BaseHouseDialog, NULLHANDLE, DLG_BASEHOUSE, nullptr) == 0)
+void SetBaseHouseCode(HWND client, std::string& baseHouse, HINI profile) {
+    if (WinDlgBox(HWND_DESKTOP, client, BaseHouseDialog, NULLHANDLE, DLG_BASEHOUSE, &baseHouse) ==
+        0)
         return;
-    ReportText(FormatText("Base house code = %s\n", BaseHouse.c_str()));
-    PrfWriteProfileString(ProfileHandle, ProfileApplication, KeyBaseHouse, BaseHouse);
+    ReportText(FormatText("Base house code = %s\n", baseHouse.c_str()));
+    PrfWriteProfileString(profile, ProfileApplication, KeyBaseHouse, baseHouse);
 }

@@ -22,8 +22,8 @@ constexpr USHORT PortTextSize = BaseCommRoom + 1;
 
 // The list opens on its first item, "COM1", whatever port is set now; a
 // device path set earlier stays among the choices, after the others.
-void ShowPortChoices(HWND dialog) {
-    const std::vector<std::string> choices = PortChoices(BaseComm, DeviceFolder);
+void ShowPortChoices(HWND dialog, const std::string& baseComm) {
+    const std::vector<std::string> choices = PortChoices(baseComm, DeviceFolder);
     std::vector<const char*> items;
     for (const std::string& choice : choices) items.push_back(choice.c_str());
     SetSpinArray(dialog, IDC_COMMPORT, items);
@@ -34,7 +34,8 @@ void ShowPortChoices(HWND dialog) {
 MRESULT CommPortDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_INITDLG:
-            ShowPortChoices(dialog);
+            WinSetWindowPtr(dialog, QWL_USER, PVOIDFROMMP<std::string>(mp2));
+            ShowPortChoices(dialog, *PVOIDFROMMP<std::string>(mp2));
             return 0;
         case WM_CONTROL:
             return 0;
@@ -43,7 +44,8 @@ MRESULT CommPortDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 case IDC_OK:
                     // The whole name is replaced: the setting may have held a
                     // device path, of which no tail may survive.
-                    BaseComm = QuerySpinText(dialog, IDC_COMMPORT, PortTextSize);
+                    *static_cast<std::string*>(WinQueryWindowPtr(dialog, QWL_USER)) =
+                        QuerySpinText(dialog, IDC_COMMPORT, PortTextSize);
                     WinDismissDlg(dialog, 1);
                     return 0;
                 case IDC_CANCEL:
@@ -55,13 +57,13 @@ MRESULT CommPortDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefDlgProc(dialog, msg, mp1, mp2);
 }
 
-void SetCommPort(HWND client) {
+void SetCommPort(HWND client, std::string& baseComm, HINI profile) {
     ClosePort();
-    if (WinDlgBox(HWND_DESKTOP, client, CommPortDialog, NULLHANDLE, DLG_COMMPORT, nullptr) != 0) {
+    if (WinDlgBox(HWND_DESKTOP, client, CommPortDialog, NULLHANDLE, DLG_COMMPORT, &baseComm) != 0) {
         // The name as typed, control bytes shown: the log holds only printable text.
-        ReportText(FormatText("Communications port = %s\n", PrintableText(BaseComm).c_str()));
-        PrfWriteProfileString(ProfileHandle, ProfileApplication, KeyBaseComm, BaseComm);
+        ReportText(FormatText("Communications port = %s\n", PrintableText(baseComm).c_str()));
+        PrfWriteProfileString(profile, ProfileApplication, KeyBaseComm, baseComm);
     }
     // After Cancel the same port opens again, so the controller stays reachable.
-    OpenPortAndReport(BaseComm);
+    OpenPortAndReport(baseComm);
 }

@@ -1,4 +1,4 @@
-// Timers > Edit: steps through the TimerTable by event number, shows an entry's
+// Timers > Edit: steps through the timer table by event number, shows an entry's
 // fields, stores them back (Set) or empties the entry (Clear). Works on the table
 // in memory only; nothing goes to the controller. Set and Clear mark the table
 // unsaved, since until a save their changes exist nowhere else.
@@ -8,6 +8,7 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/event_fields.h"
+#include "dialogs/timers_in_hand.h"
 #include "link/timer_table.h"
 #include "platform/pm.h"
 #include "resources/resource_ids.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr Byte OneTimeFlags = ModeToday | ModeTomorrow;
 
 TimerFrame& EntryShown(HWND dialog) {
-    return TimerTable[static_cast<std::size_t>(EventNumberField(dialog))];
+    return (*TimersOf(dialog).table)[static_cast<std::size_t>(EventNumberField(dialog))];
 }
 
 // The day field into `days` and the one-time flags of `mode`; blank leaves both.
@@ -76,7 +77,7 @@ MRESULT ShowEntryOfEventNumber(HWND dialog) {
 // byte 0x00 is the code of M.
 MRESULT InitDialog(HWND dialog) {
     SetUpEventFields(dialog, EventFieldLists::WithBlank);
-    const TimerFrame& entry = TimerTable[0];
+    const TimerFrame& entry = (*TimersOf(dialog).table)[0];
     if (entry.command != 0) {
         ShowEventFields(dialog, entry.event);
         return 0;
@@ -90,6 +91,7 @@ MRESULT InitDialog(HWND dialog) {
 MRESULT EditTimersDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_INITDLG:
+            KeepTimersInHand(dialog, mp2);
             return InitDialog(dialog);
         case WM_CONTROL:
             if (SHORT1FROMMP(mp1) == IDC_EVENTNUMBER && SHORT2FROMMP(mp1) == SPBN_CHANGE)
@@ -99,14 +101,14 @@ MRESULT EditTimersDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
             switch (SHORT1FROMMP(mp1)) {
                 case IDC_OK: {  // Set
                     const int n = EventNumberField(dialog);
-                    StoreFields(dialog, TimerTable[static_cast<std::size_t>(n)], n);
-                    EventsChanged = true;
+                    StoreFields(dialog, EntryShown(dialog), n);
+                    *TimersOf(dialog).eventsChanged = true;
                     return 0;
                 }
                 case IDC_CLEAR:
                     ClearEntry(EntryShown(dialog));
                     BlankEventFields(dialog);
-                    EventsChanged = true;
+                    *TimersOf(dialog).eventsChanged = true;
                     return 0;
                 case DID_CANCEL:  // Quit
                     WinDismissDlg(dialog, 0);

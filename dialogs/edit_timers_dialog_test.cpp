@@ -7,6 +7,7 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/program_dialog_test.h"
+#include "dialogs/timers_in_hand.h"
 #include "link/test_frames.h"
 #include "link/timer_table.h"
 #include "platform/pm.h"
@@ -55,6 +56,11 @@ constexpr LONG On = 1, Off = 2, Dim = 3, Normal = 1, Security = 2;
 
 class EditTimersTest : public ProgramDialogTest {
   protected:
+    // The table and flag the dialog is given, as the window program gives its own.
+    TimerTableImage table{};
+    bool eventsChanged = false;
+    TimersInHand timers{&table, &eventsChanged};
+
     void TearDown() override {
         if (dialog_ != nullptr) WinDestroyWindow(dialog_);
         ProgramDialogTest::TearDown();
@@ -62,7 +68,7 @@ class EditTimersTest : public ProgramDialogTest {
 
     HWND Open() {
         dialog_ = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, EditTimersDialog, NULLHANDLE,
-                             DLG_EDITTIMERS, nullptr);
+                             DLG_EDITTIMERS, &timers);
         return dialog_;
     }
     void Spin(ULONG id, LONG value) const {
@@ -127,8 +133,8 @@ TEST_F(EditTimersTest, OpensOnEventZero) {
 
     // An empty entry that still holds an uploaded record's bytes shows its
     // house, hour and minute as the dialog opens, and nothing else.
-    TimerTable[0] = SetFrame(0, {0x08, 0x01, 7, 30, 0x20, 0x00, HouseCode('B'), 0x02});
-    TimerTable[0].command = 0;
+    table[0] = SetFrame(0, {0x08, 0x01, 7, 30, 0x20, 0x00, HouseCode('B'), 0x02});
+    table[0].command = 0;
     Open();
     EXPECT_EQ(Shown(), (Fields{"B", 0, " ", 7, 30, " ", " ", 0}));
     WinDestroyWindow(dialog_);
@@ -136,8 +142,8 @@ TEST_F(EditTimersTest, OpensOnEventZero) {
     // A set entry 0 shows every field, the same as browsing away and back,
     // so Set at once stores the entry unchanged.
     const TimerFrame first = SetFrame(0, {0x09, 0x01, 5, 6, 0x80, 0x00, HouseCode('B'), 0x02});
-    TimerTable[0] = first;
-    TimerTable[1] = SetFrame(1, {0x08, 0x7F, 1, 2, 0x00, 0x01, HouseCode('C'), 0x53});
+    table[0] = first;
+    table[1] = SetFrame(1, {0x08, 0x7F, 1, 2, 0x00, 0x01, HouseCode('C'), 0x53});
     Open();
     const Fields opened = Shown();
     EXPECT_EQ(opened, (Fields{"B", 1, "Monday", 5, 6, "On", "Security", 10}));
@@ -145,7 +151,7 @@ TEST_F(EditTimersTest, OpensOnEventZero) {
     Browse(0);
     EXPECT_EQ(Shown(), opened);
     Press(IDC_OK);
-    EXPECT_EQ(TimerTable[0], first);
+    EXPECT_EQ(table[0], first);
 }
 
 TEST_F(EditTimersTest, SetStoresTheFieldsIntoTheEntry) {
@@ -188,20 +194,19 @@ TEST_F(EditTimersTest, SetStoresTheFieldsIntoTheEntry) {
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TimerTable[static_cast<std::size_t>(c.event)] = c.before;
+        table[static_cast<std::size_t>(c.event)] = c.before;
         Browse(c.event);
         Enter(c.input);
-        EventsChanged = false;
+        eventsChanged = false;
         Press(IDC_OK);
-        EXPECT_EQ(TimerTable[static_cast<std::size_t>(c.event)],
-                  SetFrame(c.event, ToBytes(c.stored)));
-        EXPECT_TRUE(EventsChanged);  // the change exists nowhere else until a save
+        EXPECT_EQ(table[static_cast<std::size_t>(c.event)], SetFrame(c.event, ToBytes(c.stored)));
+        EXPECT_TRUE(eventsChanged);  // the change exists nowhere else until a save
         EXPECT_FALSE(PmDialogDismissed(dialog_, nullptr));
         // The fields keep what the user entered.
         EXPECT_EQ(QuerySpinNumber(dialog_, IDC_HOUR), c.input.hour);
     }
     // The first case, byte for byte.
-    const TimerFrameBytes bytes = ToBytes(TimerTable[5]);
+    const TimerFrameBytes bytes = ToBytes(table[5]);
     const std::array<Byte, 12> tail = {0x03, 0x28, 0x00, 0x08, 0x01, 0x07,
                                        0x1E, 0x00, 0x10, 0xE0, 0x02, 0x20};
     for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], 0xFF);
@@ -242,13 +247,13 @@ TEST_F(EditTimersTest, BrowsingShowsAnEntryByItsBytes) {
          {"A", 1, "Monday", 1, 1, "On", "Normal", 10}},
     };
     // clang-format on
-    TimerTable[1] = SetFrame(1, ToBytes(previous));
+    table[1] = SetFrame(1, ToBytes(previous));
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Browse(1);
         ASSERT_EQ(Shown(), previousShown);
-        TimerTable[2] = SetFrame(2, ToBytes(c.event));
+        table[2] = SetFrame(2, ToBytes(c.event));
         Browse(2);
         EXPECT_EQ(Shown(), c.shown);
     }
@@ -264,7 +269,7 @@ TEST_F(EditTimersTest, SliderPositionsAndLevelsConvertBothWays) {
         Browse(4);
         Enter({House('C'), 4, Monday, 1, 2, Dim, Normal, p});
         Press(IDC_OK);
-        EXPECT_EQ(TimerTable[4].event.levelFunction,
+        EXPECT_EQ(table[4].event.levelFunction,
                   levelOfPosition[static_cast<std::size_t>(p)] * 16 + 5);
         Browse(5);
         Browse(4);
@@ -272,7 +277,7 @@ TEST_F(EditTimersTest, SliderPositionsAndLevelsConvertBothWays) {
     }
     for (int level = 0; level < 16; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        TimerTable[6] =
+        table[6] =
             SetFrame(6, {0x08, 0x01, 1, 2, 0x80, 0x00, 0x60, static_cast<Byte>(level * 16 + 5)});
         Browse(6);
         EXPECT_EQ(Shown().slider, positionOfLevel[static_cast<std::size_t>(level)]);
@@ -281,9 +286,9 @@ TEST_F(EditTimersTest, SliderPositionsAndLevelsConvertBothWays) {
 }
 
 TEST_F(EditTimersTest, BrowsingToAnEmptyEntryBlanksEveryField) {
-    TimerTable[1] = SetFrame(1, {0x09, 0x20, 23, 59, 0x00, 0x10, 0x60, 0xB5});
-    TimerTable[2] = SetFrame(2, {0x08, 0x01, 7, 30, 0x20, 0x00, 0xE0, 0x02});
-    TimerTable[2].command = 0;  // emptied after an upload: sync run and address stay
+    table[1] = SetFrame(1, {0x09, 0x20, 23, 59, 0x00, 0x10, 0x60, 0xB5});
+    table[2] = SetFrame(2, {0x08, 0x01, 7, 30, 0x20, 0x00, 0xE0, 0x02});
+    table[2].command = 0;  // emptied after an upload: sync run and address stay
     Open();
     Browse(1);
     ASSERT_NE(Shown(), BlankFields);
@@ -296,24 +301,24 @@ TEST_F(EditTimersTest, BrowsingToAnEmptyEntryBlanksEveryField) {
 
 TEST_F(EditTimersTest, ClearEmptiesTheEntryButKeepsItsSyncRun) {
     const TimerFrame uploaded = SetFrame(8, {0x09, 0x20, 23, 59, 0x00, 0x10, 0x60, 0xB5});
-    TimerTable[8] = uploaded;
+    table[8] = uploaded;
     Open();
     Browse(8);
-    EventsChanged = true;
+    eventsChanged = true;
     Press(IDC_CLEAR);
     TimerFrame cleared{};
     cleared.sync = uploaded.sync;
-    EXPECT_EQ(TimerTable[8], cleared);
-    EXPECT_TRUE(EventsChanged);
+    EXPECT_EQ(table[8], cleared);
+    EXPECT_TRUE(eventsChanged);
     // Fields blank; the slider and the event number stay.
     EXPECT_EQ(Shown(), (Fields{" ", 0, " ", 0, 0, " ", " ", 3}));
     EXPECT_EQ(QuerySpinNumber(dialog_, IDC_EVENTNUMBER), 8);
 
     Browse(9);
-    EventsChanged = false;
+    eventsChanged = false;
     Press(IDC_CLEAR);
-    EXPECT_EQ(TimerTable[9], TimerFrame{});
-    EXPECT_TRUE(EventsChanged);
+    EXPECT_EQ(table[9], TimerFrame{});
+    EXPECT_TRUE(eventsChanged);
     EXPECT_FALSE(PmDialogDismissed(dialog_, nullptr));
 }
 
@@ -323,7 +328,7 @@ TEST_F(EditTimersTest, QuitDismissesWithZero) {
     ULONG result = 99;
     ASSERT_TRUE(PmDialogDismissed(dialog_, &result));
     EXPECT_EQ(result, 0u);
-    EXPECT_EQ(TimerTable[0], TimerFrame{});
+    EXPECT_EQ(table[0], TimerFrame{});
 }
 
 }  // namespace

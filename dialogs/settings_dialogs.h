@@ -2,13 +2,18 @@
 // with the main window's steps around each dialog.
 #pragma once
 
-#include "platform/pm_types.h"
+#include <string>
 
+#include "platform/pm_types.h"
+#include "settings/pm_profile.h"
+
+// Each dialog's create parameter is the setting it shows and, on Ok, changes
+// (a std::string).
 MRESULT BaseHouseDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT CommPortDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Settings > Set Base House Code: the dialog, then, when the controller took the
 // letter, the report and the profile write.
-void SetBaseHouseCode(HWND client);
+void SetBaseHouseCode(HWND client, std::string& baseHouse, HINI profile);
 // Settings > Set Communication port: close the port, the dialog, report, store, reopen.
-void SetCommPort(HWND client);
+void SetCommPort(HWND client, std::string& baseComm, HINI profile);

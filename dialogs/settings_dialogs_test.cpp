@@ -2,11 +2,18 @@
 
 #include "dialogs/port_choices.h"
 #include "dialogs/simulated_line_test.h"
+#include "link/port_open_text.h"
 #include "resources/resource_ids.h"
+#include "settings/settings.h"
 
 namespace {
 
-using SettingsDialogsTest = SimulatedLineTest;
+class SettingsDialogsTest : public SimulatedLineTest {
+  protected:
+    // The settings the dialogs are given, as the window program gives its own.
+    std::string baseHouse{DefaultBaseHouse};
+    std::string baseComm{DefaultBaseComm};
+};
 
 // Steps the dialog's spin up `steps` times with the Up key, as a person would.
 void StepSpin(HWND dialog, ULONG spin, int steps) {
@@ -18,19 +25,19 @@ void StepSpin(HWND dialog, ULONG spin, int steps) {
 // Both dialogs open on their first item ("A", "COM1") even when the current
 // setting is another one.
 TEST_F(SettingsDialogsTest, BothDialogsOpenOnTheirFirstItem) {
-    const std::string simPort = BaseComm;  // the simulated controller's terminal
+    const std::string simPort = sim->path();  // the simulated controller's terminal
     for (const char* house : {"A", "C", "P", "Z"}) {
         SCOPED_TRACE(house);
-        BaseHouse = house;
-        const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE);
+        baseHouse = house;
+        const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE, HWND_DESKTOP, &baseHouse);
         EXPECT_EQ(SpinText(dialog, IDC_HOUSE), "A");
         WinDestroyWindow(dialog);
     }
     for (const std::string& port :
          {std::string("COM1"), std::string("COM3"), simPort, std::string("/dev/ttyUSB9")}) {
         SCOPED_TRACE(port);
-        BaseComm = port;
-        const HWND dialog = Load(CommPortDialog, DLG_COMMPORT);
+        baseComm = port;
+        const HWND dialog = Load(CommPortDialog, DLG_COMMPORT, HWND_DESKTOP, &baseComm);
         EXPECT_EQ(SpinText(dialog, IDC_COMMPORT), "COM1");
         WinDestroyWindow(dialog);
     }
@@ -45,8 +52,8 @@ TEST_F(SettingsDialogsTest, BaseHouseOkSendsTheLetterAtOnce) {
         ++boxes;
         return MBID_CANCEL;
     });
-    BaseHouse = "C";
-    const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE);
+    baseHouse = "C";
+    const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE, HWND_DESKTOP, &baseHouse);
     ASSERT_NE(dialog, nullptr);
     StepSpin(dialog, IDC_HOUSE, 15);  // from A to P
     EXPECT_EQ(SpinText(dialog, IDC_HOUSE), "P");
@@ -56,7 +63,7 @@ TEST_F(SettingsDialogsTest, BaseHouseOkSendsTheLetterAtOnce) {
     PmSetMessageBoxResponder(nullptr);
 
     EXPECT_EQ(boxes, 0);
-    EXPECT_EQ(BaseHouse, "P");
+    EXPECT_EQ(baseHouse, "P");
     const auto frames = FramesReceived();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(AfterSync(frames[0]), (Bytes{0x00, 0xC0, 0x00}));
@@ -74,16 +81,15 @@ TEST_F(SettingsDialogsTest, OnlyAWholeAcknowledgementStoresTheLetter) {
                         option.substr(option.find(' ') + 1)};
         options.logFile = true;
         sim = std::make_unique<cp290sim::SimProcess>(options);
-        BaseComm = sim->path();
-        OpenPort(BaseComm);
-        ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
-        BaseHouse = "C";
-        const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE);
+        OpenPort(sim->path());
+        ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
+        baseHouse = "C";
+        const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE, HWND_DESKTOP, &baseHouse);
         StepSpin(dialog, IDC_HOUSE, 15);  // from A to P
         Press(dialog, IDC_OK);
         EXPECT_EQ(Dismissed(dialog), 0);
         WinDestroyWindow(dialog);
-        EXPECT_EQ(BaseHouse, "C");
+        EXPECT_EQ(baseHouse, "C");
         EXPECT_EQ(FramesReceived().size(), 1u);
     }
 }
@@ -91,25 +97,25 @@ TEST_F(SettingsDialogsTest, OnlyAWholeAcknowledgementStoresTheLetter) {
 // COM1, COM2, COM3, COM4 in that order, whatever the setting: two steps from
 // the first item give COM3. Every other choice follows and can be had whole.
 TEST_F(SettingsDialogsTest, CommPortListStartsWithCom1ToCom4) {
-    const std::string simPort = BaseComm;
+    const std::string simPort = sim->path();
     for (const std::string& before : {simPort, std::string("COM3"), std::string("/dev/ttyUSB9")}) {
         SCOPED_TRACE(before);
-        BaseComm = before;
+        baseComm = before;
         const std::vector<std::string> choices = PortChoices(before, DeviceFolder);
         ASSERT_GE(choices.size(), 4u);
         EXPECT_EQ(std::vector<std::string>(choices.begin(), choices.begin() + 4),
                   (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
-        const HWND dialog = Load(CommPortDialog, DLG_COMMPORT);
+        const HWND dialog = Load(CommPortDialog, DLG_COMMPORT, HWND_DESKTOP, &baseComm);
         StepSpin(dialog, IDC_COMMPORT, 2);
         EXPECT_EQ(SpinText(dialog, IDC_COMMPORT), "COM3");
         Press(dialog, IDC_OK);
         EXPECT_EQ(Dismissed(dialog), 1);
-        EXPECT_EQ(BaseComm, "COM3");
+        EXPECT_EQ(baseComm, "COM3");
         WinDestroyWindow(dialog);
 
         // Every choice can be had, the whole name of each.
-        BaseComm = before;
-        const HWND again = Load(CommPortDialog, DLG_COMMPORT);
+        baseComm = before;
+        const HWND again = Load(CommPortDialog, DLG_COMMPORT, HWND_DESKTOP, &baseComm);
         for (std::size_t i = 0; i < choices.size(); ++i) {
             SetSpin(again, IDC_COMMPORT, static_cast<LONG>(i));
             EXPECT_EQ(SpinText(again, IDC_COMMPORT), choices[i]);
@@ -117,30 +123,31 @@ TEST_F(SettingsDialogsTest, CommPortListStartsWithCom1ToCom4) {
         SetSpin(again, IDC_COMMPORT, ItemIndex(choices, before));
         Press(again, IDC_OK);
         WinDestroyWindow(again);
-        EXPECT_EQ(BaseComm, before);  // a device path set earlier can be chosen again
+        EXPECT_EQ(baseComm, before);  // a device path set earlier can be chosen again
     }
     EXPECT_TRUE(FramesReceived().empty());  // the controller learns nothing of the port
 }
 
 TEST_F(SettingsDialogsTest, CancelLeavesBothSettingsAndSendsNothing) {
-    BaseHouse = "C";
-    BaseComm = "/dev/ttyUSB0";
+    baseHouse = "C";
+    baseComm = "/dev/ttyUSB0";
     const struct {
         PFNWP proc;
         ULONG templateId;
         ULONG spin;
-    } dialogs[] = {{BaseHouseDialog, DLG_BASEHOUSE, IDC_HOUSE},
-                   {CommPortDialog, DLG_COMMPORT, IDC_COMMPORT}};
+        std::string* setting;
+    } dialogs[] = {{BaseHouseDialog, DLG_BASEHOUSE, IDC_HOUSE, &baseHouse},
+                   {CommPortDialog, DLG_COMMPORT, IDC_COMMPORT, &baseComm}};
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.templateId);
-        const HWND dialog = Load(d.proc, d.templateId);
+        const HWND dialog = Load(d.proc, d.templateId, HWND_DESKTOP, d.setting);
         SetSpin(dialog, d.spin, 2);
         Press(dialog, DID_CANCEL);
         EXPECT_EQ(Dismissed(dialog), 0);
         WinDestroyWindow(dialog);
     }
-    EXPECT_EQ(BaseHouse, "C");
-    EXPECT_EQ(BaseComm, "/dev/ttyUSB0");
+    EXPECT_EQ(baseHouse, "C");
+    EXPECT_EQ(baseComm, "/dev/ttyUSB0");
     EXPECT_TRUE(FramesReceived().empty());
 }
 

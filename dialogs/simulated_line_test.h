@@ -15,6 +15,7 @@
 
 #include "dialogs/program_dialog_test.h"
 #include "link/exchange.h"
+#include "link/port_open_text.h"
 #include "link/serial_port.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
@@ -30,8 +31,7 @@ class SimulatedLineTest : public ProgramDialogTest {
         ConnectSimulatedLine();
     }
 
-    // Starts the simulated controller and opens the port on it, as the
-    // BaseComm setting then names it.
+    // Starts the simulated controller and opens the port on it.
     void ConnectSimulatedLine() {
         using namespace std::chrono_literals;
         cp290sim::SimProcess::Options options;
@@ -40,9 +40,8 @@ class SimulatedLineTest : public ProgramDialogTest {
         options.logFile = true;
         sim = std::make_unique<cp290sim::SimProcess>(options);
         SetReadTimeout(100ms);
-        BaseComm = sim->path();
-        OpenPort(BaseComm);
-        ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+        OpenPort(sim->path());
+        ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
     }
 
     // Every frame the controller received so far, sync bytes included, in order.
@@ -71,8 +70,8 @@ class SimulatedLineTest : public ProgramDialogTest {
         return Bytes(frame.begin() + 16, frame.end());
     }
 
-    static HWND Load(PFNWP proc, ULONG id, HWND owner = HWND_DESKTOP) {
-        return WinLoadDlg(HWND_DESKTOP, owner, proc, NULLHANDLE, id, nullptr);
+    static HWND Load(PFNWP proc, ULONG id, HWND owner = HWND_DESKTOP, void* params = nullptr) {
+        return WinLoadDlg(HWND_DESKTOP, owner, proc, NULLHANDLE, id, params);
     }
     static void Press(HWND dialog, USHORT id) {
         WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));

@@ -1,6 +1,7 @@
 #include "dialogs/timers_dialog.h"
 
 #include "dialogs/event_fields.h"
+#include "dialogs/timers_in_hand.h"
 #include "link/exchange.h"
 #include "link/timer_table.h"
 #include "platform/pm_win.h"
@@ -36,7 +37,7 @@ void Set(HWND dialog) {
     // On and Off events carry the slider's level as well.
     request.level = static_cast<Byte>(fields.level << 4);
     request.command = CommandSetEvent;
-    SendCommand(request, KindSetEvent, &TimerTable);
+    SendCommand(request, KindSetEvent, TimersOf(dialog).table);
     WinDismissDlg(dialog, 1);
 }
 
@@ -45,7 +46,7 @@ void Clear(HWND dialog) {
     request.eventNumber = EventNumberField(dialog);
     request.mode = ModeCleared;
     request.command = CommandSetEvent;
-    SendCommand(request, KindClearEvent, &TimerTable);
+    SendCommand(request, KindClearEvent, TimersOf(dialog).table);
     WinDismissDlg(dialog, 1);
 }
 
@@ -54,6 +55,7 @@ void Clear(HWND dialog) {
 MRESULT TimersDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_INITDLG:
+            KeepTimersInHand(dialog, mp2);
             Open(dialog);
             return 0;
         case WM_CONTROL:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/simulated_line_test.h"
+#include "dialogs/timers_in_hand.h"
 #include "link/timer_table.h"
 #include "resources/resource_ids.h"
 
@@ -27,6 +28,11 @@ struct EventChoice {
 
 class TimersTest : public SimulatedLineTest {
   protected:
+    // The table and flag the dialog is given, as the window program gives its own.
+    TimerTableImage table{};
+    bool eventsChanged = false;
+    TimersInHand timers{&table, &eventsChanged};
+
     static void Choose(HWND dialog, const EventChoice& c) {
         SetSpin(dialog, IDC_EVENTNUMBER, c.event);
         SetSpin(dialog, IDC_HOUSE, c.house);
@@ -40,8 +46,8 @@ class TimersTest : public SimulatedLineTest {
     }
 
     // Opens the dialog, makes the choice, presses the button; the dismissal result.
-    static long Run(const EventChoice& c, USHORT button) {
-        const HWND dialog = Load(TimersDialog, DLG_TIMERS);
+    long Run(const EventChoice& c, USHORT button) {
+        const HWND dialog = Load(TimersDialog, DLG_TIMERS, HWND_DESKTOP, &timers);
         Choose(dialog, c);
         Press(dialog, button);
         const long result = Dismissed(dialog);
@@ -49,14 +55,14 @@ class TimersTest : public SimulatedLineTest {
         return result;
     }
 
-    static Bytes Entry(int event) {
-        const TimerFrameBytes bytes = ToBytes(TimerTable[static_cast<std::size_t>(event)]);
+    Bytes Entry(int event) const {
+        const TimerFrameBytes bytes = ToBytes(table[static_cast<std::size_t>(event)]);
         return Bytes(bytes.begin(), bytes.end());
     }
 };
 
 TEST_F(TimersTest, OpensWithItsScaleAndEverySpinOnItsFirstValue) {
-    const HWND dialog = Load(TimersDialog, DLG_TIMERS);
+    const HWND dialog = Load(TimersDialog, DLG_TIMERS, HWND_DESKTOP, &timers);
     ASSERT_NE(dialog, nullptr);
     for (USHORT tick = 0; tick <= 10; ++tick) {
         EXPECT_EQ(TickSize(dialog, IDC_SLIDER, tick), 5) << "tick " << tick;
@@ -128,7 +134,7 @@ TEST_F(TimersTest, SetProgramsTheEventAndStoresItsFrame) {
         ASSERT_EQ(events.count(c.choice.event), 1u);
         EXPECT_TRUE(std::equal(events.at(c.choice.event).begin(), events.at(c.choice.event).end(),
                                c.expected.begin() + 3));
-        EXPECT_FALSE(EventsChanged);
+        EXPECT_FALSE(eventsChanged);
     }
 }
 
@@ -156,7 +162,7 @@ TEST_F(TimersTest, ClearSendsOnlyTheEventNumberWhateverTheOtherControlsShow) {
         EXPECT_EQ(AfterSync(frames.back()), c.expected);
         const Bytes entry = Entry(c.event);
         EXPECT_EQ(Bytes(entry.begin() + 16, entry.end()), c.expected);
-        EXPECT_FALSE(EventsChanged);
+        EXPECT_FALSE(eventsChanged);
     }
     EXPECT_TRUE(sim->state().events.empty());
 }
@@ -164,13 +170,13 @@ TEST_F(TimersTest, ClearSendsOnlyTheEventNumberWhateverTheOtherControlsShow) {
 TEST_F(TimersTest, CancelSendsNothingAndLeavesTableAndFlag) {
     const EventChoice programmed = {5, 1, 3, Normal, Monday, 18, 30, On, 10};
     ASSERT_EQ(Run(programmed, IDC_OK), 1);
-    const auto table = TimerTable;
-    EventsChanged = true;
+    const auto before = table;
+    eventsChanged = true;
 
     EXPECT_EQ(Run({5, 4, 7, Security, Everyday, 1, 2, Dim, 4}, IDC_CANCEL), 0);
     EXPECT_EQ(FramesReceived().size(), 1u);
-    EXPECT_EQ(TimerTable, table);
-    EXPECT_TRUE(EventsChanged);
+    EXPECT_EQ(table, before);
+    EXPECT_TRUE(eventsChanged);
 }
 
 }  // namespace

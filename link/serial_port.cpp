@@ -116,15 +116,15 @@ bool SerialPort::Open(const std::string& device, std::string_view name) {
     Close();
     device_ = device;
     name_ = name.empty() ? device : std::string(name);
-    error_.clear();
+    openError_ = {};
     // Non-blocking so that opening never waits for a carrier; reads and writes poll.
     fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        error_ = std::strerror(errno);
+        openError_ = {PortOpenError::Kind::System, errno};
         return false;
     }
     if (!isatty(fd_)) {
-        error_ = "Not a serial device";
+        openError_ = {PortOpenError::Kind::NotASerialDevice, 0};
         ::close(fd_);
         fd_ = -1;
         return false;
@@ -172,7 +172,7 @@ void SerialPort::Forget() {
     Close();
     device_.clear();
     name_.clear();
-    error_.clear();
+    openError_ = {};
 }
 
 bool SerialPort::HungUp() const {

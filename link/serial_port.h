@@ -21,6 +21,17 @@ enum class LineEnd {
     Error,   // the call failed, or the port is not open
 };
 
+// Why a port would not open: the system's error, or a device that opened but
+// is no serial line. The text is made where it is shown (PortOpenErrorText).
+struct PortOpenError {
+    enum class Kind { None, System, NotASerialDevice };
+    Kind kind = Kind::None;
+    int systemError = 0;  // the errno of the failed open, for Kind::System
+
+    bool Is(int error) const { return kind == Kind::System && systemError == error; }
+    friend bool operator==(const PortOpenError&, const PortOpenError&) = default;
+};
+
 struct LineResult {
     std::size_t count = 0;
     LineEnd end = LineEnd::Error;
@@ -50,8 +61,8 @@ class SerialPort {
     // The name the port was last opened by, kept after a failed open and after
     // a close; the device itself when it was opened by its path alone.
     const std::string& Name() const { return name_; }
-    // Why the last Open failed ("Permission denied"), empty after a success.
-    const std::string& Error() const { return error_; }
+    // Why the last Open failed; Kind::None after a success.
+    const PortOpenError& OpenError() const { return openError_; }
 
     void DiscardInput();
     // Each waits at most `wait` for the line, then moves what it can at once:
@@ -105,7 +116,7 @@ class SerialPort {
     long long waitingAt_ = 0;  // the offset of our waiting announcement, 0 for none
     std::string device_;
     std::string name_;
-    std::string error_;
+    PortOpenError openError_;
 };
 
 // "COM1".."COM4" name /dev/ttyS0../dev/ttyS3; a name holding '/' is a device

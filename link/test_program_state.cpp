@@ -14,17 +14,10 @@
 #include "link/link_wait.h"
 #include "link/serial_port.h"
 #include "link/timer_table.h"
-#include "settings/settings.h"
 
 void ResetProgramState() {
     PortHandle.Forget();
-    TimerTable.fill(TimerFrame{});
-    EventsChanged = false;
     PrimeReplyBuffer();
-    CloseSettings();
-    ProfileFailure.clear();
-    BaseHouse = DefaultBaseHouse;
-    BaseComm = DefaultBaseComm;
     SetReadTimeout(DefaultReadTimeout);
     SetLinkReporter(nullptr);
     SetLinkWaitHook(nullptr);

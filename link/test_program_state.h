@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <string>
 
-// Puts the program-wide state of the core back as start-up leaves it: an
-// empty TimerTable and no unsaved events, a primed ReplyBuffer, the default
-// settings and no open profile, no port open or named, the default read
+// Puts the program-wide state of the core back as start-up leaves it: a
+// primed ReplyBuffer, no port open
+// or named, the default read
 // timeout, neither a link reporter, a link wait hook nor a stray report hook,
-// and no command on the line. The window program's own state (the title's
-// file name) is reset by its test window (app/test_log_window.h).
+// and no command on the line. The window program's own state (its settings
+// and profile, its timer table, the title's file name) is reset by its test window
+// (app/test_log_window.h).
 void ResetProgramState();
 
 // While one lives: a fresh temporary folder is the current one, and the

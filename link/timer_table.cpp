@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-std::array<TimerFrame, TimerEventCount> TimerTable{};
-bool EventsChanged = false;
-
 TimerFrameBytes ToBytes(const TimerFrame& frame) {
     TimerFrameBytes bytes;
     std::memcpy(bytes.data(), &frame, bytes.size());

@@ -63,8 +63,3 @@ TimerFrame EmptyEventEntry(int eventNumber);
 inline bool IsSetEntry(const TimerFrame& frame) {
     return frame.command == CommandSetEvent;
 }
-
-// Indexed by event number; all zero at start.
-extern std::array<TimerFrame, TimerEventCount> TimerTable;
-// Set when the table was refilled from the controller after it was last saved.
-extern bool EventsChanged;

@@ -4,14 +4,6 @@
 
 namespace {
 
-TEST(TimerTable, StartsAllZeroAndUnchanged) {
-    for (const TimerFrame& entry : TimerTable) {
-        const TimerFrameBytes bytes = ToBytes(entry);
-        for (Byte b : bytes) EXPECT_EQ(b, 0);
-    }
-    EXPECT_FALSE(EventsChanged);
-}
-
 TEST(TimerTable, FieldsSitAtTheirFileOffsets) {
     TimerFrame frame{};
     frame.sync.fill(0xFF);

@@ -12,7 +12,6 @@
 #include "ctl/text_lines.h"
 #include "ctl/timer_file_io.h"
 #include "ctl/timer_text.h"
-#include "link/exchange.h"
 #include "link/serial_port.h"
 #include "log/printable_text.h"
 #include "mqtt/bridge.h"
@@ -153,7 +152,6 @@ int main(int argc, char** argv) {
 
     CatchStopSignals();
     UseBridgeReporter();
-    PrimeReplyBuffer();
     // The bridge opens the port by this name when a command first needs it.
     config.port = ChoosePortName(config.port, std::string(ProfileFileName));
     LogLine(LogLevel::Info, "mivra-mqtt " + std::string(MIVRA_VERSION) + ": port " + *config.port +

@@ -5,9 +5,7 @@
 
 #include <mosquitto.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "files/child_process.h"
 
 namespace mqtttest {
 
@@ -74,64 +74,30 @@ class Child {
   public:
     Child() = default;
     Child(const std::vector<std::string>& args, const fs::path& output) { Start(args, output); }
-    ~Child() { Stop(); }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    void Start(const std::vector<std::string>& args, const fs::path& output) {
-        std::vector<std::string> all = args;
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            FILE* out = std::fopen(output.c_str(), "a");
-            if (out != nullptr) {
-                ::dup2(::fileno(out), 1);
-                ::dup2(::fileno(out), 2);
-            }
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
+    // False when it could not be started, with Failure() saying why.
+    bool Start(const std::vector<std::string>& args, const fs::path& output) {
+        ChildSetup setup;
+        setup.args = args;
+        setup.searchPath = true;
+        setup.outputFile = output;
+        return process_.Start(setup);
     }
-    // SIGTERM, then the exit status (128 + signal when a signal ended it).
-    int Stop(int signal = SIGTERM) {
-        if (pid_ <= 0) return status_;
-        ::kill(pid_, signal);
-        for (int i = 0; i < 500; ++i) {
-            int raw = 0;
-            if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-                pid_ = -1;
-                return status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        ::kill(pid_, SIGKILL);
-        int raw = 0;
-        ::waitpid(pid_, &raw, 0);
-        pid_ = -1;
-        return status_ = 128 + SIGKILL;
-    }
-    bool Running() const { return pid_ > 0; }
-    pid_t Pid() const { return pid_; }
+    const std::string& Failure() const { return process_.Failure(); }
+    // `signal` (SIGTERM unless told), then the exit status (128 + signal when a
+    // signal ended it).
+    int Stop(int signal = SIGTERM) { return process_.Stop(signal, 10s); }
+    bool Running() const { return process_.Running(); }
+    pid_t Pid() const { return process_.Pid(); }
     // The exit status once the process ended by itself within `timeout`.
     std::optional<int> WaitExit(std::chrono::milliseconds timeout) {
-        if (pid_ <= 0) return status_;
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            int raw = 0;
-            if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-                pid_ = -1;
-                return status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::nullopt;
+        return process_.WaitExit(timeout);
     }
 
   private:
-    pid_t pid_ = -1;
-    int status_ = -1;
+    ChildProcess process_;
 };
 
 inline bool HaveMosquitto() {

@@ -4,16 +4,22 @@
 //   state            ON or OFF, retained             (out)
 //   brightness       0 .. the brightness scale, retained (out, lights)
 //   result           how the last command ended      (out)
-// and "mivra/house/A/set" (ON, OFF: every unit of house A), "mivra/clock/set"
-// (any payload: the controller's clock from this computer's),
-// "mivra/schedule/text/set" and "mivra/schedule/file/set" (a schedule to
-// download), each with its "result" beside "set". Retained: "mivra/status",
-// the bridge's availability (online, or offline by its last will);
-// "mivra/controller/status", whether the controller answers (online, offline);
-// "mivra/clock/state", whether the controller's clock is set (ON, OFF);
-// "mivra/bridge/last_result", the last command's result with its target, and
-// "mivra/sun/last_result", the last sun update's. "mivra/bridge/ping" and
-// "mivra/bridge/here" keep a second bridge off the same prefix.
+// and, in, each with how it ended on "<prefix>/<target>/result":
+//   house/A/set                   ON, OFF: every unit of house A ("house/A/result")
+//   clock/set                     any payload: the controller's clock from this
+//                                 computer's ("clock/result")
+//   schedule/text/set, schedule/file/set
+//                                 a schedule to download ("schedule/result")
+//   sun/update                    any payload: the sun schedule now ("sun/result")
+// Retained: "mivra/status", the bridge's availability (online, or offline by
+// its last will); "mivra/controller/status", whether the controller answers
+// (online, offline); "mivra/clock/state", whether the controller's clock is
+// set (ON, OFF); "mivra/bridge/last_result", the last command's result with
+// its target, and "mivra/sun/last_result", the last sun update's.
+// "mivra/bridge/ping" and "mivra/bridge/here" keep a second bridge off the
+// same prefix. Home Assistant's discovery configs are under the discovery
+// prefix ("<discovery>/<component>/<node>/<object>/config"), and its "status"
+// there is listened to.
 #pragma once
 
 #include <optional>

@@ -11,6 +11,7 @@
 
 #include "link/exchange.h"
 #include "link/link_wait.h"
+#include "link/port_open_text.h"
 #include "link/serial_port.h"
 #include "link/test_frames.h"
 #include "link/test_report_log.h"
@@ -58,7 +59,7 @@ class UploadDownloadTest : public ::testing::Test {
 
     static void Connect(const SimProcess& sim) {
         OpenPort(sim.path());
-        ASSERT_TRUE(PortHandle.IsOpen()) << PortHandle.Error();
+        ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
     }
 
     // A timer file the simulated controller starts from.
@@ -114,9 +115,6 @@ TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
         UploadTimers(table, eventsChanged);
         EXPECT_EQ(table, UploadOf(c.events));
         EXPECT_TRUE(eventsChanged);
-        // The program-wide table and flag are the window program's, not touched here.
-        EXPECT_EQ(TimerTable, TimerTableImage{});
-        EXPECT_FALSE(EventsChanged);
         EXPECT_EQ(log_.LogText().substr(before.size()), "Timers uploaded from CP290\n");
         ClosePort();
     }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Every file includes only its own folder and the folders below it, with no
-# exception: no two folders include each other. The table says which folder
-# may use which; the core (files, log, settings, link, schedule) uses no window
-# folder, so the command-line program stands on it without Qt. Tests, fuzz
-# targets and their fixtures may also use the simulator (tools) and the fuzz
-# helpers (fuzz).
+# Every file includes only its own folder and the folders the table lets it
+# use, with no exception: no two folders include each other. The core (files,
+# log, settings, link, schedule, sun) uses no folder of a program, so mivractl
+# and the MQTT bridge stand on it without Qt. Tests, fuzz targets and their
+# fixtures may also use the simulator (tools) and the fuzz helpers (fuzz).
+# The build reads this same table (cmake/layer_views.cmake) and gives each
+# folder only the headers of the folders it may use, on down.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,10 +20,11 @@ declare -A may_use=(
   # Sun times and which events differ from the controller's, for mivractl and
   # the MQTT bridge.
   [sun]="files log settings link schedule"
-  # The command-line program and the simulated controller.
+  # The command-line program.
   [ctl]="files log settings link schedule sun"
   # The MQTT bridge, on the core and mivractl's parts.
   [mqtt]="files log settings link schedule sun ctl"
+  # The simulated controller.
   [tools]="files log"
   # The window program, bottom up.
   [platform]="files settings"

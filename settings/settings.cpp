@@ -16,25 +16,24 @@ void LoadSetting(HINI profile, std::string_view key, std::string& setting, std::
 
 }  // namespace
 
-bool OpenSettingsProfile() {
+HINI OpenSettingsProfile(std::string& failure) {
     errno = 0;
-    ProfileHandle = PrfOpenProfile(nullptr, ProfileFileName);
-    ProfileFailure.clear();
-    if (ProfileHandle != nullptr) return true;
-    ProfileFailure = errno != 0 ? std::strerror(errno) : "reason unknown";
-    return false;
+    HINI profile = PrfOpenProfile(nullptr, ProfileFileName);
+    failure.clear();
+    if (profile == nullptr) failure = errno != 0 ? std::strerror(errno) : "reason unknown";
+    return profile;
 }
 
-void ReadSettings() {
-    LoadSetting(ProfileHandle, KeyBaseHouse, BaseHouse, BaseHouseRoom);
-    ReadBaseComm(ProfileHandle, BaseComm);
+void ReadSettings(HINI profile, std::string& baseHouse, std::string& baseComm) {
+    LoadSetting(profile, KeyBaseHouse, baseHouse, BaseHouseRoom);
+    ReadBaseComm(profile, baseComm);
 }
 
 void ReadBaseComm(HINI profile, std::string& baseComm) {
     LoadSetting(profile, KeyBaseComm, baseComm, BaseCommRoom);
 }
 
-void CloseSettings() {
-    PrfCloseProfile(ProfileHandle);
-    ProfileHandle = nullptr;
+void CloseSettings(HINI& profile) {
+    PrfCloseProfile(profile);
+    profile = nullptr;
 }

@@ -1,5 +1,8 @@
 // The program's two settings, the base house code letter and the serial port
-// name, and the profile "mivra.ini" in the current folder that keeps them.
+// name, and the profile "mivra.ini" in the current folder that keeps them. The
+// procedures work on what they are given: the window program keeps its own
+// settings and profile (app/program_settings.h), mivractl reads the port name
+// alone.
 #pragma once
 
 #include <cstddef>
@@ -21,19 +24,14 @@ inline constexpr std::size_t BaseCommRoom = 4095;
 inline constexpr std::string_view DefaultBaseHouse = "A";
 inline constexpr std::string_view DefaultBaseComm = "COM1";
 
-extern std::string BaseHouse;
-extern std::string BaseComm;
-extern HINI ProfileHandle;
-// Why the profile could not be opened or created; empty when it was.
-extern std::string ProfileFailure;
-
 // Opens the profile "mivra.ini" in the current folder, creating it when absent;
-// false when neither works, with ProfileFailure saying why.
-bool OpenSettingsProfile();
-// Fills both settings from the open profile; a key it lacks, or no profile,
-// leaves the setting as it was.
-void ReadSettings();
+// nullptr when neither works, with `failure` saying why (else it is cleared).
+HINI OpenSettingsProfile(std::string& failure);
+// Fills both settings from `profile`; a key it lacks, or no profile, leaves
+// the setting as it was.
+void ReadSettings(HINI profile, std::string& baseHouse, std::string& baseComm);
 // The port name the profile holds, read as ReadSettings reads it: a profile
 // without the key, or no profile, leaves `baseComm` as it was.
 void ReadBaseComm(HINI profile, std::string& baseComm);
-void CloseSettings();
+// Closes the profile, if open, and forgets it.
+void CloseSettings(HINI& profile);

@@ -9,7 +9,7 @@ namespace {
 constexpr int MinutesPerDay = 24 * 60;
 constexpr std::array<SunEvent, 4> Events = {SunEvent::Dawn, SunEvent::Sunrise, SunEvent::Sunset,
                                             SunEvent::Dusk};
-constexpr const char* SunTimeExpected =
+constexpr char SunTimeExpected[] =
     "dawn, sunrise, sunset or dusk, with an offset such as +00:30 or -00:15 if wanted";
 
 std::string Lower(std::string_view word) {

@@ -343,7 +343,9 @@ TEST(SimProcess, StartFailsLoudlyWhenNoPtyPathIsPrinted) {
         {"/bin/false", {}, "exited with code 1"},
         {"/bin/echo", {"hello"}, "printed \"hello\""},
         {"/bin/sleep", {"30"}, "did not print its pty path within 300 ms"},
-        {"/nonexistent/cp290-sim", {}, "exited with code 127"},
+        {"/nonexistent/cp290-sim",
+         {},
+         "cannot run /nonexistent/cp290-sim: No such file or directory"},
     };
     for (const Case& c : cases) {
         SimProcess::Options options;

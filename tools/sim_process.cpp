@@ -1,11 +1,7 @@
 #include "sim_process.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "sim_state_text.h"
 
@@ -49,10 +44,6 @@ std::string readWholeFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-int exitCodeOf(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Reads stdout until the first line is complete, EOF, or the deadline.
@@ -93,14 +84,14 @@ SimProcess::SimProcess(Options options) {
     try {
         start(options);
     } catch (...) {
-        if (pid_ > 0 && !exitCode_) stop();
+        child_.Stop();
         if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);
         throw;
     }
 }
 
 SimProcess::~SimProcess() {
-    if (pid_ > 0 && !exitCode_) stop();
+    child_.Stop();
     std::error_code ignored;
     if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_, ignored);
 }
@@ -118,31 +109,14 @@ void SimProcess::start(const Options& options) {
         logPath_ = tempDir_ + "/sim.log";
         args.insert(args.end(), {"--log", logPath_});
     }
-    // Built before fork: the child may only make async-signal-safe calls.
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("SimProcess: pipe failed");
-    const pid_t parent = ::getpid();
-    pid_ = ::fork();
-    if (pid_ < 0) {
-        ::close(out[0]);
-        ::close(out[1]);
-        throw std::runtime_error("SimProcess: fork failed");
-    }
-    if (pid_ == 0) {
-        // Take the simulator down with the test if the test dies without cleaning up.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) ::_exit(127);
-        ::dup2(out[1], STDOUT_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    const auto line = readFirstLine(out[0], Clock::now() + options.startTimeout);
-    ::close(out[0]);
+    ChildSetup setup;
+    setup.args = args;
+    setup.pipeOutput = true;
+    // Take the simulator down with the test if the test dies without cleaning up.
+    setup.endWithParent = true;
+    if (!child_.Start(setup)) throw std::runtime_error("SimProcess: " + child_.Failure());
+    const auto line = readFirstLine(child_.OutputFd(), Clock::now() + options.startTimeout);
+    child_.CloseOutputs();
 
     if (!line || line->rfind(kPathPrefix, 0) != 0) {
         std::string why = line && !line->empty()
@@ -179,32 +153,12 @@ std::string SimProcess::logText() const {
     return readWholeFile(logPath());
 }
 
-std::optional<int> SimProcess::reap(bool block) {
-    if (exitCode_) return exitCode_;
-    int status = 0;
-    pid_t done;
-    do {
-        done = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-    } while (done < 0 && errno == EINTR);
-    if (done == pid_) exitCode_ = exitCodeOf(status);
-    return exitCode_;
-}
-
 std::optional<int> SimProcess::waitForExit(std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!reap(false)) {
-        if (Clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return exitCode_;
+    return child_.WaitExit(timeout);
 }
 
 int SimProcess::stop() {
-    if (exitCode_) return *exitCode_;
-    ::kill(pid_, SIGTERM);
-    if (const auto code = waitForExit(std::chrono::seconds(5))) return *code;
-    ::kill(pid_, SIGKILL);
-    return *reap(true);
+    return child_.Stop(SIGTERM, std::chrono::seconds(5));
 }
 
 }  // namespace cp290sim

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/child_process.h"
 #include "sim_state.h"
 
 namespace cp290sim {
@@ -34,7 +35,7 @@ class SimProcess {
     SimProcess& operator=(const SimProcess&) = delete;
 
     const std::string& path() const { return ptyPath_; }  // the pty slave, e.g. /dev/pts/3
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.Pid(); }
 
     // Throw std::logic_error if the process was started without that file.
     const std::string& statePath() const;
@@ -53,10 +54,8 @@ class SimProcess {
 
   private:
     void start(const Options& options);
-    std::optional<int> reap(bool block);
 
-    pid_t pid_ = -1;
-    std::optional<int> exitCode_;
+    ChildProcess child_;
     std::string ptyPath_;
     std::string tempDir_;
     std::string statePath_;
