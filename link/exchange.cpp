@@ -49,7 +49,7 @@ void TakeInBytes(CommandKind kind, std::span<const Byte> frame, std::size_t coun
     const std::size_t read = ReplyLength + count;
     ReplyLength =
         DropStrayReports(kind, frame, ReplyBuffer, read, [](std::span<const Byte> report) {
-            RelayToMonitor(PortHandle, report);
+            RelayReport(PortHandle, report, RelayReach::Everyone);
             if (strayHook != nullptr) strayHook(report);
         });
     std::fill(
@@ -155,7 +155,16 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
     Clock::time_point lastByte = Clock::now();
     for (;;) {
         Clock::time_point now = Clock::now();
-        if (whole() && now - lastByte >= settle) return Ended(ReplyEnd::Whole);
+        if (whole() && now - lastByte >= settle) {
+            const ExchangeResult result = Ended(ReplyEnd::Whole);
+            // A direct command's answer is its unit's report: the listeners of
+            // other programs hear of the switching as of any other.
+            if (kind == KindDirect)
+                RelayReport(PortHandle,
+                            result.reply.subspan(AcknowledgementLength, UnitReportLength),
+                            RelayReach::OtherPrograms);
+            return result;
+        }
         if (ReplyLength == ReplyBuffer.size()) return Ended(ReplyEnd::Bound);
         const Clock::time_point silenceEnd = whole() ? lastByte + settle : lastByte + readTimeout;
         const LineResult in = PortHandle.ReadSome(std::span(ReplyBuffer).subspan(ReplyLength),

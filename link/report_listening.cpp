@@ -26,9 +26,14 @@ ReportListening::~ReportListening() {
 }
 
 void ReportListening::TakeRelayed(HeardReports& heard) {
-    if (relay_ == nullptr) return;
+    // Listening starts with the port open, and is tried again only once the
+    // port was opened anew: a failure is said once, not at every call.
+    if (!relay_.Listening() && port_.IsOpen() && port_.OpenCount() != relayTriedAt_) {
+        relayTriedAt_ = port_.OpenCount();
+        relayError_ = relay_.Listen(port_) ? std::string() : relay_.Error();
+    }
     const auto now = std::chrono::system_clock::now();
-    for (const ReportBytes& bytes : relay_->Take()) heard.reports.push_back({bytes, now});
+    for (const ReportBytes& bytes : relay_.Take()) heard.reports.push_back({bytes, now});
 }
 
 // Bytes came, but they are ours only while no other program exchanges: with
@@ -75,6 +80,7 @@ HeardReports ReportListening::Listen(milliseconds wait, const std::function<bool
     // The lock is kept while a report is coming in, so an exchange of another
     // program never starts in its middle and takes its rest.
     std::array<Byte, 64> buffer;
+    const std::size_t before = heard.reports.size();
     const Clock::time_point locked = Clock::now();
     Clock::time_point lastByte = locked;
     bool handedOver = false;
@@ -96,6 +102,9 @@ HeardReports ReportListening::Listen(milliseconds wait, const std::function<bool
         }
     }
     port_.Unlock();
+    // What we read from the line nobody else can: it goes on to every other listener.
+    for (std::size_t i = before; i < heard.reports.size(); ++i)
+        RelayReport(port_, heard.reports[i].bytes, RelayReach::OtherPrograms);
     if (handedOver) {
         // What an exchange reads meanwhile is not ours: a report cut here starts afresh.
         framer_ = ReportFramer{};
