@@ -531,7 +531,7 @@ TEST_F(MivractlController, MonitorBesideExchangesTakesNoReplyAndLosesNoReport) {
     EXPECT_NE(printed.out.find(" House code A Unit 1 On\n"), std::string::npos) << printed.out;
     const std::size_t c5 = printed.out.find(" House code C Unit 5 On\n");
     EXPECT_NE(c5, std::string::npos) << printed.out;
-    EXPECT_EQ(printed.out.find("Unit 5", c5 + 1), std::string::npos)
+    EXPECT_EQ(printed.out.find(" House code C Unit 5", c5 + 1), std::string::npos)
         << "the on C5 report was printed twice";
 }
 

@@ -34,6 +34,8 @@ void ReportListening::TakeRelayed(HeardReports& heard) {
     }
     const auto now = std::chrono::system_clock::now();
     for (const ReportBytes& bytes : relay_.Take()) heard.reports.push_back({bytes, now});
+    // Listening again for a port that now leads to another device can fail too.
+    if (!relay_.Listening() && relayError_.empty()) relayError_ = relay_.Error();
 }
 
 // Bytes came, but they are ours only while no other program exchanges: with

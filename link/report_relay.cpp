@@ -314,9 +314,15 @@ std::vector<ReportBytes> ReportRelayListener::Take() {
     if (fd_ < 0) return reports;
     // Closing the port let go of the number: the port opened again (the
     // controller back after a hang-up) carries it again.
-    if (port_->IsOpen() && port_->OpenCount() != publishedAt_ && port_->DeviceNumber() == device_ &&
-        port_->PublishRelayToken(token_))
-        publishedAt_ = port_->OpenCount();
+    if (port_->IsOpen() && port_->OpenCount() != publishedAt_) {
+        // The same name may now lead to another device (an adapter plugged in
+        // again): the folder is named after the device, so it is made anew.
+        if (port_->DeviceNumber() != device_) {
+            if (!Listen(*port_)) return reports;
+        } else if (port_->PublishRelayToken(token_)) {
+            publishedAt_ = port_->OpenCount();
+        }
+    }
     {
         const std::lock_guard<std::mutex> hold(ownListenersLock);
         reports.assign(ownPrograms_.begin(), ownPrograms_.end());

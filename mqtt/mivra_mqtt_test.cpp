@@ -285,9 +285,10 @@ TEST_F(BridgeEndToEnd, AvailabilityFollowsTheController) {
         listener.WaitFor("mivra/A3/result", R"({"command":"ON","outcome":"port unavailable"})"))
         << BridgeLog();
     EXPECT_TRUE(listener.On("mivra/A3/state").empty());
-    // Plugged in again.
-    StartSim({"--no-pacing"});
+    // Plugged in again, its console's keys pressed: they are read before any command.
+    StartSim({"--no-pacing", "--reports", "1"});
     EXPECT_TRUE(listener.WaitFor("mivra/status", "online", 15s)) << BridgeLog();
+    EXPECT_TRUE(listener.WaitFor("mivra/A1/state", "ON", 15s)) << BridgeLog();
     listener.Publish("mivra/A3/set", "ON");
     EXPECT_TRUE(listener.WaitFor("mivra/A3/state", "ON")) << BridgeLog();
 
@@ -824,7 +825,8 @@ TEST_F(BridgeEndToEnd, EveryReportReachesEveryListener) {
     for (int n = 1; n <= 16; ++n) units.push_back("A" + std::to_string(n) + ":switch");
     for (const char* unit : {"B1", "B2", "B3", "C1", "C2", "C3"})
         units.push_back(std::string(unit) + ":switch");
-    StartBridge(units);
+    // A client id of its own: other bridges may run on this machine meanwhile.
+    StartBridge(units, {"--client-id", "mivra-every-report-" + std::to_string(::getpid())});
     ASSERT_TRUE(listener.WaitFor("mivra/status", "online", 20s)) << BridgeLog();
     const std::string mivractl = std::getenv("MIVRACTL") ? std::getenv("MIVRACTL") : "mivractl";
     Child first({mivractl, "--port", Link().string(), "monitor"}, folder_ / "first.txt");
