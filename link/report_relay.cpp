@@ -19,6 +19,8 @@
 #include <mutex>
 #include <thread>
 
+#include "link/reply_shape.h"
+
 namespace {
 
 // A sender writes right after it connects; one that has not within this is dropped.
@@ -335,7 +337,9 @@ std::vector<ReportBytes> ReportRelayListener::Take() {
     for (auto it = senders_.begin(); it != senders_.end();) {
         ReportBytes report{};
         const ssize_t n = ::recv(it->fd, report.data(), report.size(), MSG_DONTWAIT);
-        if (n == static_cast<ssize_t>(report.size())) reports.push_back(report);
+        // Whoever may open the port may send: only a unit report is taken.
+        if (n == static_cast<ssize_t>(report.size()) && IsUnitReport(report))
+            reports.push_back(report);
         // One report a connection; a sender that has said nothing yet gets a moment more.
         const bool waiting = n < 0 && (errno == EAGAIN || errno == EINTR) && now < it->until;
         if (waiting) {
