@@ -23,9 +23,9 @@ using std::chrono::milliseconds;
 constexpr milliseconds Slice{20};
 // A driver that takes no byte of the frame for this long is given up on.
 constexpr milliseconds WriteStall{2000};
-// A report's bytes follow each other every 17 ms; one whose next byte takes
-// longer than this has stopped.
-constexpr milliseconds ReportBehindGap{100};
+// A report's bytes follow each other every 17 ms, though a busy machine may
+// see them later; one whose next byte takes longer than this has stopped.
+constexpr milliseconds ReportBehindGap{300};
 
 milliseconds readTimeout = DefaultReadTimeout;
 StrayReportHook strayHook = nullptr;

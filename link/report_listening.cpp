@@ -11,9 +11,12 @@ using std::chrono::milliseconds;
 
 // Between tries for the lock.
 constexpr milliseconds Pause{5};
-// A report's bytes follow each other every 17 ms on the line; a report whose
-// next byte takes longer than this has stopped.
-constexpr milliseconds ReportGap{100};
+// A report's bytes follow each other every 17 ms on the line, but a busy
+// machine or an adapter that passes bytes on in bursts can hold them up far
+// longer. The rest of a report let go of here would reach another reader
+// without its start and be lost to everyone, so a report that has begun is
+// waited for until ReportHoldLimit; only a line silent this long ends it sooner.
+constexpr milliseconds ReportGap{300};
 
 bool WentAway(LineEnd end) {
     return end == LineEnd::HangUp || end == LineEnd::Error;
