@@ -512,7 +512,8 @@ TEST_F(MivractlController, AnotherProgramsExchangeMakesItWaitThenSayThePortIsBus
 
 TEST_F(MivractlController, MonitorBesideExchangesTakesNoReplyAndLosesNoReport) {
     // The first key report comes after four seconds, well after the first
-    // exchanges; the direct command's report is part of its reply, not the monitor's.
+    // exchanges; the direct command's report is part of its reply, which the
+    // command hands on to the monitor once it has it whole.
     cp290sim::SimProcess sim(LoggedSim({"--reports", "4"}));
     HeldPort other(sim.path());
     CtlRun monitor({"--port", sim.path(), "monitor"}, dir_);
@@ -542,11 +543,13 @@ TEST_F(MivractlController, MonitorBesideExchangesTakesNoReplyAndLosesNoReport) {
     EXPECT_EQ(baseHouse.status, 0) << baseHouse.err;
     EXPECT_EQ(baseHouse.out, "CP290 Base Housecode = A\n");
 
-    const Outcome printed = monitor.Finish(1);
+    const Outcome printed = monitor.Finish(2);
     EXPECT_EQ(printed.status, 0) << printed.err;
     EXPECT_NE(printed.out.find(" House code A Unit 1 On\n"), std::string::npos) << printed.out;
-    EXPECT_EQ(printed.out.find("Unit 5"), std::string::npos)
-        << "the on C5 reply's report went to the monitor";
+    const std::size_t c5 = printed.out.find(" House code C Unit 5 On\n");
+    EXPECT_NE(c5, std::string::npos) << printed.out;
+    EXPECT_EQ(printed.out.find(" House code C Unit 5", c5 + 1), std::string::npos)
+        << "the on C5 report was printed twice";
 }
 
 // A program stopped (Ctrl+Z) while it waited for the port loses its place:

@@ -81,12 +81,6 @@ int Monitor(const CtlArguments& a) {
                    stderr);
         return ExitPortUnavailable;
     }
-    // Each byte on the line reaches one reader: a second monitor would take
-    // reports from the first, so it is refused.
-    if (!port.TakeMonitorRole()) {
-        std::fputs(("mivractl: " + MonitorTakenText(name, port.MonitorHolder())).c_str(), stderr);
-        return ExitNotAnswered;
-    }
     return RunMonitor(port, a.json, stdout);
 }
 

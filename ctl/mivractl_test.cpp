@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,27 +266,37 @@ TEST_F(Mivractl, MonitorPrintsTheControllersOwnReportsUntilInterrupted) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{});
 }
 
-TEST_F(Mivractl, ASecondMonitorIsRefusedAtOnceNamingTheFirst) {
-    cp290sim::SimProcess sim({"--no-pacing", "--reports", "0.2"});
+// Each byte on the line reaches one reader, yet every monitor prints every
+// report: whichever reads one hands it to the others.
+TEST_F(Mivractl, MonitorsRunningAtOncePrintTheSameReports) {
+    cp290sim::SimProcess sim({"--no-pacing", "--reports", "0.25"});
     CtlRun first({"--port", sim.path(), "monitor", "--json"}, dir_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const auto start = std::chrono::steady_clock::now();
-    const Outcome second = Ctl({"--port", sim.path(), "monitor"});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(second.status, 1);
-    EXPECT_EQ(second.out, "");
-    const std::string pid = std::to_string(first.Pid());
-    EXPECT_NE(second.err.find("is already monitored by process " + pid + " ("), std::string::npos)
-        << second.err;
-    EXPECT_NE(second.err.find("monitor --json)"), std::string::npos) << second.err;
-    EXPECT_NE(second.err.find("(kill " + pid + ")"), std::string::npos) << second.err;
-    // The first goes on with every report.
-    const Outcome kept = first.Finish(3);
-    EXPECT_EQ(kept.status, 0) << kept.err;
-    EXPECT_NE(kept.out.find("\"units\":[3]"), std::string::npos) << kept.out;
-    // Once it is gone, a monitor may start.
-    const Outcome after = Ctl({"--port", sim.path(), "monitor"}, 1);
-    EXPECT_EQ(after.status, 0) << after.err;
+    CtlRun second({"--port", sim.path(), "monitor", "--json"}, dir_);
+    CtlRun third({"--port", sim.path(), "monitor", "--json"}, dir_);
+    // All three listen before the reports that count come; the last to stop
+    // stops after the first has printed twelve.
+    const Outcome one = first.Finish(12);
+    const Outcome two = second.Finish(1);
+    const Outcome three = third.Finish(1);
+    for (const Outcome* o : {&one, &two, &three}) EXPECT_EQ(o->status, 0) << o->err;
+    // Each report without its time: a monitor stamps it when it hears of it.
+    const auto lines = [](const std::string& out) {
+        std::vector<std::string> all;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            all.push_back(line.substr(std::min(line.size(), line.find("\"house\""))));
+        return all;
+    };
+    const std::vector<std::string> printed = lines(one.out);
+    ASSERT_GE(printed.size(), 12u) << one.out;
+    // From the fourth report on, all three were surely listening: each printed
+    // those reports, once each, in the same order.
+    const std::vector<std::string> shared(printed.begin() + 3, printed.begin() + 12);
+    for (const Outcome* o : {&two, &three}) {
+        const std::vector<std::string> theirs = lines(o->out);
+        const auto at = std::search(theirs.begin(), theirs.end(), shared.begin(), shared.end());
+        EXPECT_NE(at, theirs.end()) << "first:\n" << one.out << "other:\n" << o->out;
+    }
 }
 
 TEST_F(Mivractl, MonitorEndsWith1WhenThePortGoesAway) {

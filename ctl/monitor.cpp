@@ -4,12 +4,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "ctl/unit_reports.h"
 #include "link/report_listening.h"
-#include "link/report_relay.h"
 #include "link/serial_port.h"
 
 namespace {
@@ -25,26 +22,6 @@ constexpr std::chrono::milliseconds InputWait{100};
 
 }  // namespace
 
-std::string MonitorTakenText(const std::string& portName, int holder) {
-    std::string who = holder > 0 ? "process " + std::to_string(holder) : "another program";
-    std::ifstream cmdline("/proc/" + std::to_string(holder) + "/cmdline", std::ios::binary);
-    std::string command((std::istreambuf_iterator<char>(cmdline)),
-                        std::istreambuf_iterator<char>());
-    while (!command.empty() && command.back() == '\0') command.pop_back();
-    for (char& c : command) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\0')
-            c = ' ';
-        else if (u < 0x20 || u == 0x7F)
-            c = '?';  // never a control byte to the terminal
-    }
-    if (holder > 0 && !command.empty()) who += " (" + command + ")";
-    return portName + " is already monitored by " + who +
-           "; each report reaches one reader only: read that monitor's output, or stop it" +
-           (holder > 0 ? " (kill " + std::to_string(holder) + ")" : std::string()) +
-           " and start this one again\n";
-}
-
 int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
     interrupted = 0;
     struct sigaction action {};
@@ -53,15 +30,17 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    // Reports that came inside another program's reply, handed on by it.
-    ReportRelayListener relay;
-    if (!relay.Listen(port))
-        std::fprintf(stderr,
-                     "mivractl: reports inside other programs' replies will be missed (%s)\n",
-                     relay.Error().c_str());
-    ReportListening listening(port, &relay);
+    ReportListening listening(port);
+    bool relayErrorSaid = false;
     while (interrupted == 0) {
         const HeardReports heard = listening.Listen(InputWait, [] { return interrupted == 0; });
+        // The reports other programs read (their replies, other monitors, the
+        // bridge) are handed to us; when they cannot be, that is said once.
+        if (!listening.RelayError().empty() && !relayErrorSaid) {
+            std::fprintf(stderr, "mivractl: reports other programs read will be missed (%s)\n",
+                         listening.RelayError().c_str());
+            relayErrorSaid = true;
+        }
         for (const HeardReport& heardReport : heard.reports) {
             const auto report = DecodeUnitReport(heardReport.bytes, heardReport.when);
             if (!report) continue;

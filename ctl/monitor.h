@@ -1,14 +1,10 @@
-// mivractl monitor: prints the controller's own reports as they arrive.
+// mivractl monitor: prints the controller's own reports as they arrive, and
+// those any other program read from the line; any number may run at once.
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 class SerialPort;
-
-// Why a second monitor of the port is refused: which process monitors it
-// already (its command line when it may be read) and what to do.
-std::string MonitorTakenText(const std::string& portName, int holder);
 
 // Reads the open port until SIGINT or SIGTERM, one line a report on `out`
 // (JSON objects with json). 0 when interrupted, 1 when the port went away or

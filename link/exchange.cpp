@@ -23,6 +23,9 @@ using std::chrono::milliseconds;
 constexpr milliseconds Slice{20};
 // A driver that takes no byte of the frame for this long is given up on.
 constexpr milliseconds WriteStall{2000};
+// A report's bytes follow each other every 17 ms, though a busy machine may
+// see them later; one whose next byte takes longer than this has stopped.
+constexpr milliseconds ReportBehindGap{300};
 
 milliseconds readTimeout = DefaultReadTimeout;
 StrayReportHook strayHook = nullptr;
@@ -49,7 +52,7 @@ void TakeInBytes(CommandKind kind, std::span<const Byte> frame, std::size_t coun
     const std::size_t read = ReplyLength + count;
     ReplyLength =
         DropStrayReports(kind, frame, ReplyBuffer, read, [](std::span<const Byte> report) {
-            RelayToMonitor(PortHandle, report);
+            RelayReport(PortHandle, report, RelayReach::Everyone);
             if (strayHook != nullptr) strayHook(report);
         });
     std::fill(
@@ -151,13 +154,33 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
     // An acknowledgement must stand alone for a moment: its bytes also start a report.
     const milliseconds settle =
         AnswersWithAcknowledgement(kind) ? AcknowledgementSettle : milliseconds{0};
+    // A reply of fixed length may be followed at once by a report of the
+    // controller's own, whose first bytes the last read took along: the read
+    // goes on until that report is whole and taken out, or the line stops.
+    const auto reportBehind = [kind] {
+        const std::size_t length = LongestWholeReply(kind);
+        return (kind == KindDirect || kind == KindQueryClock) && ReplyLength > length &&
+               StartsLikeAReply(
+                   std::span<const Byte>(ReplyBuffer.data() + length, ReplyLength - length));
+    };
     // Silence is counted from the last byte, or from the end of the write.
     Clock::time_point lastByte = Clock::now();
     for (;;) {
         Clock::time_point now = Clock::now();
-        if (whole() && now - lastByte >= settle) return Ended(ReplyEnd::Whole);
+        const milliseconds quietAfter = reportBehind() ? ReportBehindGap : settle;
+        if (whole() && now - lastByte >= quietAfter) {
+            const ExchangeResult result = Ended(ReplyEnd::Whole);
+            // A direct command's answer is its unit's report: the listeners of
+            // other programs hear of the switching as of any other.
+            if (kind == KindDirect)
+                RelayReport(PortHandle,
+                            result.reply.subspan(AcknowledgementLength, UnitReportLength),
+                            RelayReach::OtherPrograms);
+            return result;
+        }
         if (ReplyLength == ReplyBuffer.size()) return Ended(ReplyEnd::Bound);
-        const Clock::time_point silenceEnd = whole() ? lastByte + settle : lastByte + readTimeout;
+        const Clock::time_point silenceEnd =
+            whole() ? lastByte + quietAfter : lastByte + readTimeout;
         const LineResult in = PortHandle.ReadSome(std::span(ReplyBuffer).subspan(ReplyLength),
                                                   WaitUntil(std::min(silenceEnd, bound), now));
         now = Clock::now();

@@ -1,12 +1,17 @@
 #include "link/port_turn.h"
 
+#include <algorithm>
+#include <array>
 #include <thread>
+
+#include "link/report_framer.h"
+#include "link/report_relay.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Between tries for the lock, and between looks at the bytes left for a monitor.
+// Between tries for the lock, and between looks at the bytes left for a listener.
 constexpr std::chrono::milliseconds Pause{5};
 // No byte for two byte times: what was coming has come.
 constexpr std::chrono::milliseconds QuietGap{40};
@@ -27,7 +32,7 @@ bool LockBy(SerialPort& port, Clock::time_point deadline, const std::function<vo
     return locked;
 }
 
-// A report still coming in when it is thrown away would leave its rest to be
+// A report still coming in when it is read away would leave its rest to be
 // read as the start of the reply: the line is let fall quiet first, for as
 // long as one report takes at most.
 void DiscardOnceQuiet(SerialPort& port, const std::function<void()>& waiting) {
@@ -42,6 +47,18 @@ void DiscardOnceQuiet(SerialPort& port, const std::function<void()>& waiting) {
         const std::size_t now = port.PendingInput();
         if (now == pending || Clock::now() >= end) break;
         pending = now;
+    }
+    // Whole reports among them still reach the listeners; the rest is dropped.
+    std::array<Byte, 256> buffer;
+    ReportFramer framer;
+    // Only what is there now: a line that never falls quiet is not read for ever.
+    for (std::size_t left = port.PendingInput(); left > 0;) {
+        const LineResult read = port.ReadSome(
+            std::span(buffer.data(), std::min(left, buffer.size())), std::chrono::milliseconds{0});
+        if (read.count == 0) break;
+        left -= std::min(left, read.count);
+        for (const ReportBytes& report : framer.Feed(std::span(buffer.data(), read.count)))
+            RelayReport(port, report, RelayReach::Everyone);
     }
     port.DiscardInput();
 }
@@ -64,17 +81,17 @@ bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
     const Clock::time_point graceEnd = Clock::now() + UnaskedBytesGrace;
     while (port.PendingInput() > 0 && Clock::now() < graceEnd) {
         port.Unlock();
-        // A monitor waiting for the lock takes it now, and holds it until the
+        // A listener waiting for the lock takes it now, and holds it until the
         // report it is reading is whole; the bytes are gone when we have it back.
         do {
             waiting();
             std::this_thread::sleep_for(Pause);
         } while (port.PendingInput() > 0 && Clock::now() < graceEnd);
-        // Waiting again, this time said aloud: a monitor on a line that never
+        // Waiting again, this time said aloud: a listener on a line that never
         // falls quiet lets go to a program that waits.
         if (!LockBy(port, start + wait + UnaskedBytesGrace, waiting)) return false;
     }
-    // Nobody took them: they would only be read as the start of the reply.
+    // No listener took them: they would only be read as the start of the reply.
     DiscardOnceQuiet(port, waiting);
     return true;
 }

@@ -11,9 +11,12 @@ using std::chrono::milliseconds;
 
 // Between tries for the lock.
 constexpr milliseconds Pause{5};
-// A report's bytes follow each other every 17 ms on the line; a report whose
-// next byte takes longer than this has stopped.
-constexpr milliseconds ReportGap{100};
+// A report's bytes follow each other every 17 ms on the line, but a busy
+// machine or an adapter that passes bytes on in bursts can hold them up far
+// longer. The rest of a report let go of here would reach another reader
+// without its start and be lost to everyone, so a report that has begun is
+// waited for until ReportHoldLimit; only a line silent this long ends it sooner.
+constexpr milliseconds ReportGap{300};
 
 bool WentAway(LineEnd end) {
     return end == LineEnd::HangUp || end == LineEnd::Error;
@@ -26,9 +29,16 @@ ReportListening::~ReportListening() {
 }
 
 void ReportListening::TakeRelayed(HeardReports& heard) {
-    if (relay_ == nullptr) return;
+    // Listening starts with the port open, and is tried again only once the
+    // port was opened anew: a failure is said once, not at every call.
+    if (!relay_.Listening() && port_.IsOpen() && port_.OpenCount() != relayTriedAt_) {
+        relayTriedAt_ = port_.OpenCount();
+        relayError_ = relay_.Listen(port_) ? std::string() : relay_.Error();
+    }
     const auto now = std::chrono::system_clock::now();
-    for (const ReportBytes& bytes : relay_->Take()) heard.reports.push_back({bytes, now});
+    for (const ReportBytes& bytes : relay_.Take()) heard.reports.push_back({bytes, now});
+    // Listening again for a port that now leads to another device can fail too.
+    if (!relay_.Listening() && relayError_.empty()) relayError_ = relay_.Error();
 }
 
 // Bytes came, but they are ours only while no other program exchanges: with
@@ -75,6 +85,7 @@ HeardReports ReportListening::Listen(milliseconds wait, const std::function<bool
     // The lock is kept while a report is coming in, so an exchange of another
     // program never starts in its middle and takes its rest.
     std::array<Byte, 64> buffer;
+    const std::size_t before = heard.reports.size();
     const Clock::time_point locked = Clock::now();
     Clock::time_point lastByte = locked;
     bool handedOver = false;
@@ -96,6 +107,9 @@ HeardReports ReportListening::Listen(milliseconds wait, const std::function<bool
         }
     }
     port_.Unlock();
+    // What we read from the line nobody else can: it goes on to every other listener.
+    for (std::size_t i = before; i < heard.reports.size(); ++i)
+        RelayReport(port_, heard.reports[i].bytes, RelayReach::OtherPrograms);
     if (handedOver) {
         // What an exchange reads meanwhile is not ours: a report cut here starts afresh.
         framer_ = ReportFramer{};

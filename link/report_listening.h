@@ -1,5 +1,8 @@
 // Listening for the reports the controller sends of its own, beside other
-// programs' exchanges: what `mivractl monitor` and the MQTT bridge both do.
+// programs' exchanges: what `mivractl monitor` and the MQTT bridge both do,
+// any number of them at once. Whichever listener reads a report from the line
+// hands it to the others (report_relay.h), and takes in what the others and
+// every program's exchanges found, so each listener hears every report.
 // Bytes on the line are a report only while no exchange runs, so they are
 // read with the port's lock held; a program waiting for the port goes first,
 // though never for ever; and the lock is let go after a bound even when the
@@ -7,8 +10,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "link/report_framer.h"
@@ -30,9 +35,7 @@ struct HeardReports {
 
 class ReportListening {
   public:
-    // `relay`, when given, adds the reports other programs found inside their replies.
-    explicit ReportListening(SerialPort& port, ReportRelayListener* relay = nullptr)
-        : port_(port), relay_(relay) {}
+    explicit ReportListening(SerialPort& port) : port_(port) {}
     ReportListening(const ReportListening&) = delete;
     ReportListening& operator=(const ReportListening&) = delete;
     ~ReportListening();
@@ -43,6 +46,10 @@ class ReportListening {
     // milliseconds while it waits; when it returns false, this returns at once.
     HeardReports Listen(std::chrono::milliseconds wait, const std::function<bool()>& meanwhile);
 
+    // Why the reports other programs read cannot reach us, once for each time
+    // the port was opened; empty while they do.
+    const std::string& RelayError() const { return relayError_; }
+
   private:
     using Clock = std::chrono::steady_clock;
 
@@ -51,7 +58,9 @@ class ReportListening {
     void TakeRelayed(HeardReports& heard);
 
     SerialPort& port_;
-    ReportRelayListener* relay_;
+    ReportRelayListener relay_;
+    std::uint64_t relayTriedAt_ = 0;  // the port's OpenCount when listening was last tried
+    std::string relayError_;
     ReportFramer framer_;
     // Since when bytes have waited for us while we let others go first.
     std::optional<Clock::time_point> deferringSince_;

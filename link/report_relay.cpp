@@ -1,5 +1,6 @@
 #include "link/report_relay.h"
 
+#include <dirent.h>
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -8,17 +9,35 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
+
+#include "link/reply_shape.h"
 
 namespace {
 
 // A sender writes right after it connects; one that has not within this is dropped.
 constexpr long long SenderWaitMs = 1000;
-// How long a relay waits for room in a monitor's queue that is full.
+// How long a relay waits for room in listeners' queues that are full.
 constexpr std::chrono::milliseconds FullQueueWait{200};
+// Reports of this program's own exchanges kept for its own listener, at most:
+// a listener that is never asked loses the oldest, not the program's memory.
+constexpr std::size_t OwnProgramRoom = 4096;
+// A folder whose number nobody publishes is left alone this long: its
+// listener may still be starting.
+constexpr long long StaleAfterSeconds = 2;
+
+// This program's listeners, which a report found by its own exchanges reaches
+// without a socket (the port's locks show no process its own).
+std::mutex ownListenersLock;
+std::vector<ReportRelayListener*> ownListeners;
 // Random names tried before giving up; a clash is all but impossible.
 constexpr int NameTries = 8;
 
@@ -28,10 +47,18 @@ long long NowMs() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-std::string FolderFor(std::uint64_t token) {
-    char name[32];
-    std::snprintf(name, sizeof name, "mivra-relay-%010llx", static_cast<unsigned long long>(token));
-    return std::string(RelayFolderRoot) + "/" + name;
+// A listener's folder names the device it listens for and its number, so
+// that what a killed listener left can be told from what others use.
+std::string FolderPrefix(std::uint64_t device) {
+    char name[40];
+    std::snprintf(name, sizeof name, "mivra-relay-%" PRIx64 "-", device);
+    return name;
+}
+
+std::string FolderFor(std::uint64_t device, std::uint64_t token) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%010" PRIx64, token);
+    return std::string(RelayFolderRoot) + "/" + FolderPrefix(device) + number;
 }
 
 std::string SocketIn(const std::string& folder) {
@@ -81,33 +108,82 @@ mode_t GroupBits(const std::string& path, const Access& access, mode_t bits) {
 
 }  // namespace
 
-void RelayToMonitor(const SerialPort& port, std::span<const Byte> report) {
-    if (report.size() != UnitReportLength) return;
-    const int monitor = port.MonitorHolder();
-    const std::optional<std::uint64_t> token = port.MonitorRelayToken();
-    if (monitor <= 0 || !token) return;
-    sockaddr_un address;
-    if (!AddressOf(SocketIn(FolderFor(*token)), address)) return;
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    // A monitor's queue of waiting senders is long; only one that stopped
-    // taking them fills it, and that one is not waited for long.
-    const auto giveUp = std::chrono::steady_clock::now() + FullQueueWait;
-    int connected = -1;
-    while ((connected =
-                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) != 0 &&
-           errno == EAGAIN && std::chrono::steady_clock::now() < giveUp)
+namespace {
+
+// One listener of another program being reached.
+struct Reaching {
+    int fd = -1;
+    int pid = 0;
+    sockaddr_un address{};
+    bool connected = false;
+};
+
+// Connects to every listener at once, retrying those whose queue of waiting
+// senders is full until `giveUp`; any other refusal (a killed listener's
+// socket) drops that one at once.
+void ConnectAll(std::vector<Reaching>& listeners, std::chrono::steady_clock::time_point giveUp) {
+    for (;;) {
+        bool full = false;
+        for (Reaching& listener : listeners) {
+            if (listener.fd < 0 || listener.connected) continue;
+            if (::connect(listener.fd, reinterpret_cast<const sockaddr*>(&listener.address),
+                          sizeof listener.address) == 0) {
+                listener.connected = true;
+            } else if (errno == EAGAIN) {
+                full = true;
+            } else {
+                ::close(listener.fd);
+                listener.fd = -1;
+            }
+        }
+        if (!full || std::chrono::steady_clock::now() >= giveUp) return;
         std::this_thread::sleep_for(std::chrono::milliseconds{5});
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    // Only the process holding the monitor role hears what the line said.
-    if (connected == 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-        peer.pid == monitor) {
-        pollfd room{fd, POLLOUT, 0};
-        if (::poll(&room, 1, static_cast<int>(FullQueueWait.count())) > 0)
-            ::send(fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
-    ::close(fd);
+}
+
+}  // namespace
+
+void RelayReport(const SerialPort& port, std::span<const Byte> report, RelayReach reach) {
+    if (report.size() != UnitReportLength) return;
+    const std::optional<std::uint64_t> device = port.DeviceNumber();
+    if (!device) return;
+    if (reach == RelayReach::Everyone) {
+        ReportBytes bytes;
+        std::copy(report.begin(), report.end(), bytes.begin());
+        const std::lock_guard<std::mutex> hold(ownListenersLock);
+        for (ReportRelayListener* listener : ownListeners) {
+            if (listener->device_ != device) continue;
+            if (listener->ownPrograms_.size() == OwnProgramRoom) listener->ownPrograms_.pop_front();
+            listener->ownPrograms_.push_back(bytes);
+        }
+    }
+    std::vector<Reaching> listeners;
+    for (const SerialPort::RelayListenerLock& lock : port.RelayListeners()) {
+        Reaching listener;
+        listener.pid = lock.pid;
+        if (!AddressOf(SocketIn(FolderFor(*device, lock.token)), listener.address)) continue;
+        listener.fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (listener.fd >= 0) listeners.push_back(listener);
+    }
+    if (listeners.empty()) return;
+    const auto giveUp = std::chrono::steady_clock::now() + FullQueueWait;
+    ConnectAll(listeners, giveUp);
+    for (Reaching& listener : listeners) {
+        if (listener.fd < 0) continue;
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        // Only the process that published the number hears what the line said.
+        if (listener.connected &&
+            ::getsockopt(listener.fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+            peer.pid == listener.pid) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                giveUp - std::chrono::steady_clock::now());
+            pollfd room{listener.fd, POLLOUT, 0};
+            if (::poll(&room, 1, static_cast<int>(std::max<long long>(0, left.count()))) > 0)
+                ::send(listener.fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        ::close(listener.fd);
+    }
 }
 
 ReportRelayListener::~ReportRelayListener() {
@@ -115,6 +191,11 @@ ReportRelayListener::~ReportRelayListener() {
 }
 
 void ReportRelayListener::Stop() {
+    {
+        const std::lock_guard<std::mutex> hold(ownListenersLock);
+        std::erase(ownListeners, this);
+    }
+    ownPrograms_.clear();
     for (const Sender& sender : senders_) ::close(sender.fd);
     senders_.clear();
     if (fd_ >= 0) ::close(fd_);
@@ -123,28 +204,77 @@ void ReportRelayListener::Stop() {
     if (!folder_.empty()) ::rmdir(folder_.c_str());
     if (port_ != nullptr) port_->WithdrawRelayToken(token_);
     port_ = nullptr;
+    device_.reset();
     socket_.clear();
     folder_.clear();
 }
 
+namespace {
+
+// What a listener killed outright left for this device: folders of our own
+// whose number nobody publishes any more (not even this program), old enough
+// that their listener is not still starting.
+void RemoveLeftOver(const SerialPort& port, std::uint64_t device,
+                    const std::vector<std::uint64_t>& ownTokens) {
+    DIR* root = ::opendir(RelayFolderRoot);
+    if (root == nullptr) return;
+    const std::string prefix = FolderPrefix(device);
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(root)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string number = name.substr(prefix.size());
+        char* end = nullptr;
+        const std::uint64_t token = std::strtoull(number.c_str(), &end, 16);
+        if (number.empty() || *end != '\0') continue;
+        const std::string folder = std::string(RelayFolderRoot) + "/" + name;
+        struct stat status {};
+        if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != ::geteuid() || now - status.st_ctime < StaleAfterSeconds)
+            continue;
+        if (port.RelayTokenHeld(token) ||
+            std::find(ownTokens.begin(), ownTokens.end(), token) != ownTokens.end())
+            continue;
+        ::unlink(SocketIn(folder).c_str());
+        ::rmdir(folder.c_str());
+    }
+    ::closedir(root);
+}
+
+}  // namespace
+
 bool ReportRelayListener::Listen(SerialPort& port) {
     Stop();
     error_.clear();
+    device_ = port.DeviceNumber();
+    if (!device_) {
+        error_ = "the port is not open";
+        return false;
+    }
+    std::vector<std::uint64_t> ownTokens;
+    {
+        const std::lock_guard<std::mutex> hold(ownListenersLock);
+        for (const ReportRelayListener* listener : ownListeners)
+            ownTokens.push_back(listener->token_);
+    }
+    RemoveLeftOver(port, *device_, ownTokens);
     // A folder of a fresh random name is ours alone: made by us, written by
     // nobody else; a name someone made before is passed over.
     for (int attempt = 0; attempt < NameTries && folder_.empty(); ++attempt) {
         const std::uint64_t token = RandomToken();
-        const std::string folder = FolderFor(token);
+        const std::string folder = FolderFor(*device_, token);
         if (::mkdir(folder.c_str(), S_IRWXU) == 0) {
             folder_ = folder;
             token_ = token;
         } else if (errno != EEXIST) {
             error_ = Failed(("cannot make " + folder).c_str());
+            device_.reset();
             return false;
         }
     }
     if (folder_.empty()) {
         error_ = "no free name for the relay's folder in " + std::string(RelayFolderRoot);
+        device_.reset();
         return false;
     }
     socket_ = SocketIn(folder_);
@@ -175,12 +305,31 @@ bool ReportRelayListener::Listen(SerialPort& port) {
         return false;
     }
     port_ = &port;
+    publishedAt_ = port.OpenCount();
+    const std::lock_guard<std::mutex> hold(ownListenersLock);
+    ownListeners.push_back(this);
     return true;
 }
 
 std::vector<ReportBytes> ReportRelayListener::Take() {
     std::vector<ReportBytes> reports;
     if (fd_ < 0) return reports;
+    // Closing the port let go of the number: the port opened again (the
+    // controller back after a hang-up) carries it again.
+    if (port_->IsOpen() && port_->OpenCount() != publishedAt_) {
+        // The same name may now lead to another device (an adapter plugged in
+        // again): the folder is named after the device, so it is made anew.
+        if (port_->DeviceNumber() != device_) {
+            if (!Listen(*port_)) return reports;
+        } else if (port_->PublishRelayToken(token_)) {
+            publishedAt_ = port_->OpenCount();
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> hold(ownListenersLock);
+        reports.assign(ownPrograms_.begin(), ownPrograms_.end());
+        ownPrograms_.clear();
+    }
     for (int client;
          (client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;)
         senders_.push_back({client, NowMs() + SenderWaitMs});
@@ -188,7 +337,9 @@ std::vector<ReportBytes> ReportRelayListener::Take() {
     for (auto it = senders_.begin(); it != senders_.end();) {
         ReportBytes report{};
         const ssize_t n = ::recv(it->fd, report.data(), report.size(), MSG_DONTWAIT);
-        if (n == static_cast<ssize_t>(report.size())) reports.push_back(report);
+        // Whoever may open the port may send: only a unit report is taken.
+        if (n == static_cast<ssize_t>(report.size()) && IsUnitReport(report))
+            reports.push_back(report);
         // One report a connection; a sender that has said nothing yet gets a moment more.
         const bool waiting = n < 0 && (errno == EAGAIN || errno == EINTR) && now < it->until;
         if (waiting) {

@@ -1,6 +1,7 @@
-// Reports handed from an exchange to the port's monitor: none is lost in a
-// burst, nobody can take the monitor's place beforehand, and a user who may
-// not open the port can reach neither.
+// Reports handed on to every program listening on the port: none is lost in
+// a burst, a listener stopped or killed costs the others nothing, nobody can
+// take a listener's place beforehand, and a user who may not open the port
+// can reach none.
 #include "link/report_relay.h"
 
 #include <glob.h>
@@ -13,10 +14,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "files/as_unprivileged_user.h"
 #include "tools/sim_process.h"
@@ -42,11 +46,11 @@ int NumberOf(const ReportBytes& report) {
     return (report[7] & 0x0F) | (report[8] << 4);
 }
 
-// A monitor in a process of its own: it listens, says so on a pipe, takes
+// A listener in a process of its own: it listens, says so on a pipe, takes
 // nothing until told to go, then writes how many different reports it took.
-class MonitorProcess {
+class ListenerProcess {
   public:
-    explicit MonitorProcess(const std::string& device) {
+    explicit ListenerProcess(const std::string& device) {
         int ready[2], go[2];
         if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
         pid_ = ::fork();
@@ -60,7 +64,7 @@ class MonitorProcess {
         ready_ = ready[0];
         go_ = go[1];
     }
-    ~MonitorProcess() {
+    ~ListenerProcess() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
@@ -68,7 +72,8 @@ class MonitorProcess {
         ::close(ready_);
         ::close(go_);
     }
-    // What the monitor said when it started: "listening", or why not.
+    pid_t Pid() const { return pid_; }
+    // What the listener said when it started: "listening", or why not.
     std::string Started() { return ReadLine(); }
     // How many different reports it then took.
     std::string Taken() {
@@ -81,8 +86,8 @@ class MonitorProcess {
         SerialPort port;
         ReportRelayListener relay;
         std::string said = "listening";
-        if (!port.Open(device) || !port.TakeMonitorRole())
-            said = "cannot be the monitor";
+        if (!port.Open(device))
+            said = "cannot open the port";
         else if (!relay.Listen(port))
             said = relay.Error();
         said += "\n";
@@ -111,21 +116,92 @@ class MonitorProcess {
     int go_ = -1;
 };
 
-TEST(ReportRelay, ABurstWaitsWholeForAMonitorBusyElsewhere) {
+TEST(ReportRelay, ABurstWaitsWholeForEveryListenerBusyElsewhere) {
     SimProcess sim({"--no-pacing"});
-    MonitorProcess monitor(sim.path());
-    ASSERT_EQ(monitor.Started(), "listening");
+    ListenerProcess first(sim.path()), second(sim.path()), third(sim.path());
+    for (ListenerProcess* listener : {&first, &second, &third})
+        ASSERT_EQ(listener->Started(), "listening");
     SerialPort port;
     ASSERT_TRUE(port.Open(sim.path()));
-    // More than a listening socket's usual queue, all before the monitor takes any.
+    // More than a listening socket's usual queue, all before any listener takes one.
     constexpr int Burst = 200;
-    for (int n = 0; n < Burst; ++n) RelayToMonitor(port, NumberedReport(n));
-    EXPECT_EQ(monitor.Taken(), std::to_string(Burst));
+    for (int n = 0; n < Burst; ++n) RelayReport(port, NumberedReport(n), RelayReach::Everyone);
+    for (ListenerProcess* listener : {&first, &second, &third})
+        EXPECT_EQ(listener->Taken(), std::to_string(Burst));
+}
+
+// A listener stopped (Ctrl+Z) or killed outright: the others still get every
+// report, the stopped one too once it goes on, and the folder the killed one
+// left is taken away by the next listener of that user.
+TEST(ReportRelay, AListenerStoppedOrKilledCostsTheOthersNothing) {
+    SimProcess sim({"--no-pacing"});
+    // The folders for this device alone: other programs may come and go beside.
+    struct stat device {};
+    ASSERT_EQ(::stat(sim.path().c_str(), &device), 0);
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "/mivra-relay-%llx-*",
+                  static_cast<unsigned long long>(device.st_rdev));
+    const auto folders = [&pattern] {
+        std::set<std::string> found;
+        glob_t matches{};
+        if (::glob((std::string(RelayFolderRoot) + pattern).c_str(), 0, nullptr, &matches) == 0)
+            for (std::size_t i = 0; i < matches.gl_pathc; ++i) found.insert(matches.gl_pathv[i]);
+        ::globfree(&matches);
+        return found;
+    };
+    ListenerProcess killed(sim.path());
+    ASSERT_EQ(killed.Started(), "listening");
+    const std::set<std::string> killedFolder = folders();
+    ASSERT_EQ(killedFolder.size(), 1u);
+    ListenerProcess running(sim.path()), stopped(sim.path());
+    for (ListenerProcess* listener : {&running, &stopped})
+        ASSERT_EQ(listener->Started(), "listening");
+    ASSERT_EQ(::kill(killed.Pid(), SIGKILL), 0);
+    ::waitpid(killed.Pid(), nullptr, 0);
+    ASSERT_EQ(::kill(stopped.Pid(), SIGSTOP), 0);
+    SerialPort port;
+    ASSERT_TRUE(port.Open(sim.path()));
+    constexpr int Reports = 20;
+    for (int n = 0; n < Reports; ++n) RelayReport(port, NumberedReport(n), RelayReach::Everyone);
+    // Nobody publishes the killed listener's number any more: once it is old
+    // enough not to be one still starting, the next listener removes it, and
+    // only it: the stopped one's number is still published.
+    std::this_thread::sleep_for(2500ms);
+    const std::set<std::string> before = folders();
+    ListenerProcess next(sim.path());
+    ASSERT_EQ(next.Started(), "listening");
+    std::set<std::string> gone;
+    const std::set<std::string> after = folders();
+    for (const std::string& folder : before)
+        if (after.count(folder) == 0) gone.insert(folder);
+    EXPECT_EQ(gone, killedFolder);
+    EXPECT_EQ(running.Taken(), std::to_string(Reports));
+    ASSERT_EQ(::kill(stopped.Pid(), SIGCONT), 0);
+    EXPECT_EQ(stopped.Taken(), std::to_string(Reports));
+}
+
+// A report this program found in its own reply reaches its own listener too;
+// one it already has in hand (read as a listener, its own command's answer)
+// goes only to the other programs' listeners.
+TEST(ReportRelay, ThisProgramsOwnListenerHearsOnlyWhatItHasNotReadItself) {
+    SimProcess sim({"--no-pacing"});
+    SerialPort port;
+    ASSERT_TRUE(port.Open(sim.path()));
+    ReportRelayListener own;
+    ASSERT_TRUE(own.Listen(port)) << own.Error();
+    ListenerProcess other(sim.path());
+    ASSERT_EQ(other.Started(), "listening");
+    RelayReport(port, NumberedReport(1), RelayReach::Everyone);
+    RelayReport(port, NumberedReport(2), RelayReach::OtherPrograms);
+    std::vector<int> heard;
+    for (const ReportBytes& report : own.Take()) heard.push_back(NumberOf(report));
+    EXPECT_EQ(heard, std::vector<int>{1});
+    EXPECT_EQ(other.Taken(), "2");
 }
 
 // Another process holds on to names of a kind a listener might choose; the
-// monitor listens all the same, and its reports reach it.
-TEST(ReportRelay, NamesTakenBeforehandDoNotKeepTheMonitorFromListening) {
+// listener listens all the same, and its reports reach it.
+TEST(ReportRelay, NamesTakenBeforehandDoNotKeepAListenerFromListening) {
     SimProcess sim({"--no-pacing"});
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -157,23 +233,23 @@ TEST(ReportRelay, NamesTakenBeforehandDoNotKeepTheMonitorFromListening) {
     ASSERT_EQ(::read(ready[0], &r, 1), 1);
     ::close(ready[0]);
     {
-        MonitorProcess monitor(sim.path());
-        EXPECT_EQ(monitor.Started(), "listening");
+        ListenerProcess listener(sim.path());
+        EXPECT_EQ(listener.Started(), "listening");
         SerialPort port;
         ASSERT_TRUE(port.Open(sim.path()));
-        for (int n = 0; n < 3; ++n) RelayToMonitor(port, NumberedReport(n));
-        EXPECT_EQ(monitor.Taken(), "3");
+        for (int n = 0; n < 3; ++n) RelayReport(port, NumberedReport(n), RelayReach::Everyone);
+        EXPECT_EQ(listener.Taken(), "3");
     }
     ::kill(squatter, SIGKILL);
     ::waitpid(squatter, nullptr, 0);
 }
 
-TEST(ReportRelay, AUserWhoMayNotOpenThePortCannotReachTheMonitor) {
+TEST(ReportRelay, AUserWhoMayNotOpenThePortCannotReachAListener) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs a second user who may not open the port: run as root";
     SimProcess sim({"--no-pacing"});
-    MonitorProcess monitor(sim.path());
-    ASSERT_EQ(monitor.Started(), "listening");
+    ListenerProcess listener(sim.path());
+    ASSERT_EQ(listener.Started(), "listening");
     // The simulator's port is root's alone; nobody finds the socket's folder
     // but can neither enter it nor connect.
     const std::string failure = AsUnprivilegedUser([] {

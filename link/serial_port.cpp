@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -54,8 +56,7 @@ constexpr std::chrono::milliseconds ConfigureLockWait{5000};
 // exchange lock (flock) and name the process that holds them. Only a program
 // that has the device open can set or see them. The offsets lie far beyond
 // any data: a tty has none, and a lock may stand anywhere.
-constexpr off_t MonitorByte = 0;
-// The monitor's relay token: one byte at RelayBase + token.
+// A listener's relay token: one byte at RelayBase + token.
 constexpr off_t RelayBase = off_t{1} << 40;
 constexpr std::uint64_t RelayTokenLimit = std::uint64_t{1} << 40;
 // A waiter's announcement: one byte at WaitingBase + the milliseconds of the
@@ -63,9 +64,6 @@ constexpr std::uint64_t RelayTokenLimit = std::uint64_t{1} << 40;
 // process, so the lock itself tells how fresh it is.
 constexpr off_t WaitingBase = off_t{1} << 50;
 constexpr std::chrono::milliseconds RenewEvery{50};
-// Locks in the relay range that are not the monitor's own are passed over;
-// this many at most are looked at.
-constexpr int RelayLooks = 16;
 
 off_t MonotonicMs() {
     timespec now{};
@@ -92,13 +90,6 @@ std::optional<struct flock> OtherLockIn(int fd, off_t at, off_t length) {
     lock.l_len = length;
     if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return std::nullopt;
     return lock;
-}
-
-// The process whose lock on the byte would keep us from a write lock, 0 for none.
-pid_t RecordLockHolder(int fd, off_t at) {
-    const std::optional<struct flock> lock = OtherLockIn(fd, at, 1);
-    if (!lock) return 0;
-    return lock->l_pid > 0 ? lock->l_pid : -1;
 }
 
 }  // namespace
@@ -130,6 +121,7 @@ bool SerialPort::Open(const std::string& device, std::string_view name) {
         return false;
     }
     Configure();
+    ++opens_;
     return true;
 }
 
@@ -213,32 +205,47 @@ void SerialPort::WithdrawRelayToken(std::uint64_t token) {
         SetRecordLock(fd_, F_UNLCK, RelayBase + static_cast<off_t>(token));
 }
 
-std::optional<std::uint64_t> SerialPort::MonitorRelayToken() const {
-    const int monitor = MonitorHolder();
-    if (monitor <= 0) return std::nullopt;
-    // The ranges still to look in: a lock that is not the monitor's splits its range in two.
+bool SerialPort::RelayTokenHeld(std::uint64_t token) const {
+    return fd_ >= 0 && token < RelayTokenLimit &&
+           OtherLockIn(fd_, RelayBase + static_cast<off_t>(token), 1).has_value();
+}
+
+std::vector<SerialPort::RelayListenerLock> SerialPort::RelayListeners() const {
+    std::vector<RelayListenerLock> found;
+    if (fd_ < 0) return found;
+    // F_GETLK names one lock at a time: the ranges still to look in are split
+    // around each one found.
     std::vector<std::pair<off_t, off_t>> ranges{{RelayBase, static_cast<off_t>(RelayTokenLimit)}};
-    for (int look = 0; look < RelayLooks && !ranges.empty(); ++look) {
+    for (int look = 0; look < 2 * RelayListenerLimit && !ranges.empty() &&
+                       found.size() < static_cast<std::size_t>(RelayListenerLimit);
+         ++look) {
         const auto [from, length] = ranges.back();
         ranges.pop_back();
         const std::optional<struct flock> lock = OtherLockIn(fd_, from, length);
-        if (!lock || lock->l_start < from || lock->l_start >= from + length) continue;
-        if (lock->l_pid == monitor) return static_cast<std::uint64_t>(lock->l_start - RelayBase);
-        if (lock->l_start > from) ranges.emplace_back(from, lock->l_start - from);
-        const off_t after = lock->l_start + 1;
-        if (after < from + length) ranges.emplace_back(after, from + length - after);
+        if (!lock) continue;
+        // A lock over more than one byte is nobody's number; its whole span is passed over.
+        const off_t start = std::max(lock->l_start, from);
+        const off_t end =
+            lock->l_len == 0 ? from + length : std::min(lock->l_start + lock->l_len, from + length);
+        if (start >= end) continue;
+        if (lock->l_len == 1 && lock->l_pid > 0)
+            found.push_back({static_cast<std::uint64_t>(start - RelayBase), lock->l_pid});
+        if (start > from) ranges.emplace_back(from, start - from);
+        if (end < from + length) ranges.emplace_back(end, from + length - end);
     }
-    return std::nullopt;
+    return found;
 }
 
-bool SerialPort::TakeMonitorRole() {
-    return fd_ >= 0 && SetRecordLock(fd_, F_WRLCK, MonitorByte);
+std::optional<std::uint64_t> SerialPort::DeviceNumber() const {
+    struct stat status {};
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_rdev);
 }
 
-int SerialPort::MonitorHolder() const {
-    if (fd_ < 0) return 0;
-    const pid_t holder = RecordLockHolder(fd_, MonitorByte);
-    return holder > 0 ? holder : 0;
+std::optional<bool> SerialPort::ClearToSend() const {
+    int lines = 0;
+    if (fd_ < 0 || ::ioctl(fd_, TIOCMGET, &lines) != 0) return std::nullopt;
+    return (lines & TIOCM_CTS) != 0;
 }
 
 bool SerialPort::TryLock() {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/encodings.h"
 
@@ -95,24 +96,38 @@ class SerialPort {
     // Whether another process announced, within WaitingFreshness, that it waits.
     bool OthersWaiting() const;
 
-    // One monitor per device: each report reaches a single reader. TakeMonitorRole
-    // never waits; when another program holds the role, MonitorHolder names its
-    // process (0 when unknown).
-    bool TakeMonitorRole();
-    int MonitorHolder() const;
-
-    // The monitor tells the programs that have the port open, and only them,
-    // where it listens for reports relayed to it: a number (below 2^40) kept
-    // in a lock on the device while the port stays open, or until withdrawn.
+    // Every program that listens for the controller's reports tells the
+    // programs that have the port open, and only them, where it listens: a
+    // number (below 2^40) kept in a lock on the device while the port stays
+    // open, or until withdrawn. Any number of programs may listen at once.
     bool PublishRelayToken(std::uint64_t token);
     void WithdrawRelayToken(std::uint64_t token);
-    // The number the monitor (the holder of the monitor role) published.
-    std::optional<std::uint64_t> MonitorRelayToken() const;
+    // Whether another process has published `token` on the device now.
+    bool RelayTokenHeld(std::uint64_t token) const;
+    struct RelayListenerLock {
+        std::uint64_t token = 0;
+        int pid = 0;  // the process that holds it, which must be the one that listens
+    };
+    // The numbers other processes published, at most RelayListenerLimit of them;
+    // this process's own are not among them.
+    std::vector<RelayListenerLock> RelayListeners() const;
+
+    // Which device is open, however it was named: its device number; nothing
+    // when the port is not open.
+    std::optional<std::uint64_t> DeviceNumber() const;
+    // Counts the successful opens, so that what was kept on the device (a
+    // published number) is put there again after the port was opened anew.
+    std::uint64_t OpenCount() const { return opens_; }
+    // The controller holds CTS while it is powered and connected: false when
+    // the line says it is not; nothing when the device has no modem lines (a
+    // pseudo-terminal, a network link) or the port is not open.
+    std::optional<bool> ClearToSend() const;
 
   private:
     void Configure();
 
     int fd_ = -1;
+    std::uint64_t opens_ = 0;
     long long waitingAt_ = 0;  // the offset of our waiting announcement, 0 for none
     std::string device_;
     std::string name_;
@@ -122,6 +137,10 @@ class SerialPort {
 // "COM1".."COM4" name /dev/ttyS0../dev/ttyS3; a name holding '/' is a device
 // path used as it stands; anything else is taken as a name under /dev.
 std::string DeviceForPortName(std::string_view portName);
+
+// The most listeners a relayed report reaches; a lock a program that is not
+// listening leaves in their range uses up a place.
+inline constexpr int RelayListenerLimit = 64;
 
 // How long an announcement that a program waits for the port holds unrenewed.
 inline constexpr std::chrono::milliseconds WaitingFreshness{250};

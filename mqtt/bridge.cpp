@@ -29,6 +29,8 @@ constexpr std::size_t QueueRoom = 32;
 constexpr milliseconds IdleSlice{10};
 // While the controller does not answer, it is asked again at least this often.
 constexpr std::chrono::seconds OfflineCheck{5};
+// While the port is gone, it is looked for again this often.
+constexpr milliseconds ReopenEvery{1000};
 
 Bridge* serving = nullptr;
 
@@ -501,18 +503,54 @@ void Bridge::ApplyReport(const UnitReport& report) {
 }
 
 void Bridge::ListenForReports() {
-    if (!PortHandle.IsOpen()) return;
+    if (!PortHandle.IsOpen()) {
+        ReopenPort();
+        return;
+    }
+    WatchClearToSend();
     // Never waits for the line: the MQTT events are served meanwhile, between
     // the calls; while a report comes in, it holds the port as the monitor does.
     const HeardReports heard = listening_.Listen(milliseconds{0}, [] { return true; });
+    if (listening_.RelayError() != relayErrorSaid_) {
+        relayErrorSaid_ = listening_.RelayError();
+        if (!relayErrorSaid_.empty())
+            LogLine(LogLevel::Warning,
+                    "reports other programs read will be missed: " + relayErrorSaid_);
+    }
     for (const HeardReport& bytes : heard.reports)
         if (const std::optional<UnitReport> report = DecodeUnitReport(bytes.bytes, bytes.when))
             ApplyReport(*report);
     if (heard.end == LineEnd::HangUp || heard.end == LineEnd::Error) {
         LogLine(LogLevel::Warning, "the port " + PortHandle.Device() + " went away");
         ClosePort();
-        nextCheck_ = Clock::now();
+        SetAvailable(false, "the port " + PortHandle.Device() + " went away");
+        nextReopen_ = Clock::now() + ReopenEvery;
     }
+}
+
+// A port that went away is looked for again every ReopenEvery, which costs no
+// line time: once it opens, the controller is asked at once and its reports
+// are read from then on, not only from the next command.
+void Bridge::ReopenPort() {
+    if (Clock::now() < nextReopen_) return;
+    nextReopen_ = Clock::now() + ReopenEvery;
+    OpenPort(portName_);
+    if (!PortHandle.IsOpen()) return;
+    LogLine(LogLevel::Info, "the port " + PortHandle.Device() + " is back");
+    nextCheck_ = Clock::now();
+}
+
+// A controller that lost its power or its cable drops CTS: seen at once,
+// without a frame on the line; when CTS comes back it is asked at once.
+void Bridge::WatchClearToSend() {
+    const std::optional<bool> clear = PortHandle.ClearToSend();
+    if (clear == clearToSend_) return;
+    const bool cameBack = clear == true && clearToSend_ == false;
+    clearToSend_ = clear;
+    if (clear == false)
+        SetAvailable(false, "the controller holds no CTS on " + PortHandle.Device());
+    else if (cameBack)
+        nextCheck_ = Clock::now();
 }
 
 void Bridge::CheckController() {

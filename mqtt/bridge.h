@@ -76,6 +76,8 @@ class Bridge {
     void RecordAnswered(const BridgeCommand& command);
     void ApplyReport(const UnitReport& report);
     void ListenForReports();
+    void ReopenPort();
+    void WatchClearToSend();
     void CheckController();
     void QueueDailySunUpdate();
     void SetAvailable(bool answers, const std::string& how);
@@ -94,7 +96,8 @@ class Bridge {
     std::optional<bool> answers_;              // whether the controller answers
     bool brokerTakenUp_ = false;  // the broker has had this connection's configs and states
     Clock::time_point nextCheck_{};
-    // The controller's own reports, read from the line between commands.
+    // The controller's own reports, read from the line between commands, and
+    // those every other program read, handed on to us.
     ReportListening listening_{PortHandle};
     // The sun update: one a day, whatever the clock does within it, and
     // again that day while it fails.
@@ -106,4 +109,8 @@ class Bridge {
     // Retained commands this bridge cleared: their clearing comes back as an
     // empty message, which is no command.
     std::set<std::string> clearing_;
+    std::string relayErrorSaid_;
+    Clock::time_point nextReopen_{};
+    // The last CTS seen; nothing where the port has no modem lines.
+    std::optional<bool> clearToSend_;
 };

@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 
 #include "ctl/timer_text.h"
+#include "ctl/unit_reports.h"
 #include "mqtt/mqtt_test_fixture.h"
 #include "sun/test_time_zone.h"
 #include "tools/sim_process.h"
@@ -426,9 +430,10 @@ TEST_F(BridgeEndToEnd, AvailabilityFollowsTheController) {
         listener.WaitFor("mivra/A3/result", R"({"command":"ON","outcome":"port unavailable"})"))
         << BridgeLog();
     EXPECT_TRUE(listener.On("mivra/A3/state").empty());
-    // Plugged in again.
-    StartSim({"--no-pacing"});
+    // Plugged in again, its console's keys pressed: they are read before any command.
+    StartSim({"--no-pacing", "--reports", "1"});
     EXPECT_TRUE(listener.WaitFor("mivra/controller/status", "online", 15s)) << BridgeLog();
+    EXPECT_TRUE(listener.WaitFor("mivra/A1/state", "ON", 15s)) << BridgeLog();
     listener.Publish("mivra/A3/set", "ON");
     EXPECT_TRUE(listener.WaitFor("mivra/A3/state", "ON")) << BridgeLog();
 
@@ -896,8 +901,12 @@ TEST_F(BridgeEndToEnd, MivractlBesideTheBridgeSharesThePort) {
     EXPECT_EQ(ReadWhole(folder_ / "ctl.log").find("mivractl:"), std::string::npos)
         << ReadWhole(folder_ / "ctl.log");
     EXPECT_EQ(BridgeLog().find("warning"), std::string::npos) << BridgeLog();
-    // What mivractl switched was in its own reply, so the bridge does not know it.
-    EXPECT_TRUE(listener.On("mivra/B7/state").empty());
+    // What mivractl switched came in its own reply, which it handed on to the bridge.
+    EXPECT_TRUE(listener.WaitFor("mivra/B7/state", "OFF", 5s)) << BridgeLog();
+    const std::vector<Message> b7 = listener.On("mivra/B7/state");
+    EXPECT_TRUE(std::any_of(b7.begin(), b7.end(), [](const Message& m) {
+        return m.payload == "ON";
+    })) << BridgeLog();
 }
 
 // On a line that never stops sending, the bridge reads no longer than the
@@ -1106,6 +1115,131 @@ TEST_F(BridgeEndToEnd, AScheduleTextMayUseSunWordsWithALocation) {
     ASSERT_TRUE(state.events.count(7));
     EXPECT_EQ(state.events.at(7)[2], (*today.table)[7].event.hour);
     EXPECT_EQ(state.events.at(7)[3], (*today.table)[7].event.minute);
+}
+
+// "House code A Unit 3 On": what every listener says of one report, without the
+// time at which it heard of it.
+std::string ReportWords(const std::string& line) {
+    const std::size_t at = line.find("House code ");
+    return at == std::string::npos ? std::string() : line.substr(at);
+}
+
+// The reports the simulated controller sent from its log's byte `from` to
+// `to`: its console's keys and the units' answers to direct commands.
+std::vector<std::string> ReportsSent(const std::string& log, std::size_t from, std::size_t to) {
+    std::vector<std::string> sent;
+    std::istringstream lines(log.substr(from, to - from));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("report: ");
+        if (at == std::string::npos) continue;
+        std::vector<Byte> bytes;
+        std::istringstream hex(line.substr(at + 8));
+        for (unsigned value; hex >> std::hex >> value;) bytes.push_back(static_cast<Byte>(value));
+        if (const auto report = DecodeUnitReport(bytes, std::chrono::system_clock::now()))
+            sent.push_back(ReportWords(ReportLine(*report)));
+    }
+    return sent;
+}
+
+// What of `expected` is missing from `heard`, each counted as often as it was sent.
+std::vector<std::string> Missing(std::vector<std::string> expected,
+                                 std::vector<std::string> heard) {
+    std::sort(expected.begin(), expected.end());
+    std::sort(heard.begin(), heard.end());
+    std::vector<std::string> missing;
+    std::set_difference(expected.begin(), expected.end(), heard.begin(), heard.end(),
+                        std::back_inserter(missing));
+    return missing;
+}
+
+std::vector<std::string> ReportsIn(const std::string& text, const std::string& marker) {
+    std::vector<std::string> heard;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(marker) != std::string::npos && !ReportWords(line).empty())
+            heard.push_back(ReportWords(line));
+    return heard;
+}
+
+// Minutes of everything at once on the paced line: console keys every 1.5 to
+// 3 s, a bridge command every 2 s, mivractl commands and two monitors. Every
+// listener hears every report, whoever read it from the line, and the bridge's
+// states end as the controller's.
+TEST_F(BridgeEndToEnd, EveryReportReachesEveryListener) {
+    StartSim({"--reports", "1.5-3"});
+    Listener listener(broker_->Port());
+    // House A: the console's keys; B: the bridge's commands; C: mivractl's.
+    std::vector<std::string> units;
+    for (int n = 1; n <= 16; ++n) units.push_back("A" + std::to_string(n) + ":switch");
+    for (const char* unit : {"B1", "B2", "B3", "C1", "C2", "C3"})
+        units.push_back(std::string(unit) + ":switch");
+    // A client id of its own: other bridges may run on this machine meanwhile.
+    StartBridge(units, {"--client-id", "mivra-every-report-" + std::to_string(::getpid())});
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online", 20s)) << BridgeLog();
+    const std::string mivractl = std::getenv("MIVRACTL") ? std::getenv("MIVRACTL") : "mivractl";
+    Child first({mivractl, "--port", Link().string(), "monitor"}, folder_ / "first.txt");
+    Child second({mivractl, "--port", Link().string(), "monitor"}, folder_ / "second.txt");
+    std::this_thread::sleep_for(1500ms);
+    // From here on every listener runs: each is owed every report.
+    const std::size_t from = sim_->logText().size();
+
+    constexpr auto Run = 150s;
+    const auto end = std::chrono::steady_clock::now() + Run;
+    std::vector<std::string> failed;
+    std::thread commands([&] {
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+            const std::string command =
+                std::string(i % 2 == 0 ? "on" : "off") + " C" + std::to_string(1 + (i / 2) % 3);
+            const std::string line = mivractl + " --port " + Link().string() + " " + command +
+                                     " >>" + (folder_ / "ctl.log").string() + " 2>&1";
+            if (std::system(line.c_str()) != 0) failed.push_back(command);
+            std::this_thread::sleep_for(5s);
+        }
+    });
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        listener.Publish("mivra/B" + std::to_string(1 + (i / 2) % 3) + "/set",
+                         i % 2 == 0 ? "ON" : "OFF");
+        std::this_thread::sleep_for(2s);
+    }
+    commands.join();
+    // The last commands' answers come, then whatever was sent until now is owed.
+    std::this_thread::sleep_for(4s);
+    const std::size_t to = sim_->logText().size();
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(first.Stop(SIGINT), 0);
+    EXPECT_EQ(second.Stop(SIGINT), 0);
+    EXPECT_EQ(failed, std::vector<std::string>{}) << ReadWhole(folder_ / "ctl.log");
+
+    const std::string log = sim_->logText();
+    const std::vector<std::string> sent = ReportsSent(log, from, to);
+    ASSERT_FALSE(sent.empty()) << log;
+    for (const char* monitor : {"first.txt", "second.txt"})
+        EXPECT_EQ(Missing(sent, ReportsIn(ReadWhole(folder_ / monitor), "House code")),
+                  std::vector<std::string>{})
+            << monitor << ":\n"
+            << ReadWhole(folder_ / monitor);
+    // The bridge knows its own commands' answers from their replies; the rest
+    // it hears.
+    std::vector<std::string> notItsOwn;
+    for (const std::string& report : sent)
+        if (report.rfind("House code B", 0) != 0) notItsOwn.push_back(report);
+    EXPECT_EQ(Missing(notItsOwn, ReportsIn(BridgeLog(), "the controller reports")),
+              std::vector<std::string>{})
+        << BridgeLog();
+
+    // The bridge's states are the controller's, unit by unit.
+    const cp290sim::SimState state = sim_->state();
+    for (const std::string& unit : units) {
+        const char house = unit[0];
+        const int number = std::stoi(unit.substr(1, unit.find(':') - 1));
+        const auto module = state.modules.find({house, number});
+        const std::optional<std::string> shown =
+            listener.Last("mivra/" + unit.substr(0, unit.find(':')) + "/state");
+        if (module == state.modules.end())
+            EXPECT_FALSE(shown) << unit;
+        else
+            EXPECT_EQ(shown.value_or("none"), module->second.on ? "ON" : "OFF") << unit;
+    }
 }
 
 }  // namespace

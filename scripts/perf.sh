@@ -14,6 +14,8 @@
 #  - download --replace and sun-update sending only what changed, against the
 #    line's time for the look at the table and the frames sent
 #    (bench/download_changes_bench);
+#  - a report handed on to the listeners against its own 12 bytes on the line,
+#    with none, one, four, and four beside one stopped or killed (bench/relay_bench);
 #  - one paint of the log view at 1,000 to 1,000,000 lines, at the end of the
 #    log against the same paint at its top (drawing one page without reading
 #    the rest of the file; bench/paint_bench);
@@ -31,7 +33,7 @@ bash scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench mivractl mqtt_bench mivra-mqtt paint_bench mivra \
 cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench download_changes_bench mivractl paint_bench mivra \
-  cp290-sim bare_window_floor window_start_probe grow_paint_bench >/dev/null
+  cp290-sim bare_window_floor window_start_probe grow_paint_bench relay_bench >/dev/null
 bin=$PWD/build/default
 work=$(mktemp -d /tmp/mivra-perf-XXXXXX)
 pids=()
@@ -77,6 +79,14 @@ echo "|---|---|---|---|"
 MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/download_changes_bench" "$bin/ctl/mivractl" 3 | awk 'NR > 1 {
   name = $1; for (i = 2; i <= NF - 3; i++) name = name " " $i;
   printf "| %s | %s | %s | %s |\n", name, $(NF - 2), $(NF - 1), $NF }'
+
+echo
+echo "### A report handed on to the listeners, against its own line time"
+echo
+echo "| listeners | measured s (median of 51) | line s | ratio |"
+echo "|---|---|---|---|"
+MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/relay_bench" 51 2>/dev/null | awk -F'\t' 'NR > 1 {
+  printf "| %s | %s | %s | %s |\n", $1, $2, $3, $4 }'
 
 echo
 echo "### One paint of the log view (800 x 600), at the end of the log against at its top"

@@ -238,9 +238,9 @@ case $scenario in
   shared_port)
     # The window program, mivractl and mivractl monitor on one port at once:
     # every exchange holds the port's lock, so an upload of the window program
-    # and two commands of mivractl during it all get their own replies whole,
-    # and the monitor takes none of them (the direct command's report belongs
-    # to its reply).
+    # and two commands of mivractl during it all get their own replies whole;
+    # the monitor takes none of them, and prints the direct command's report
+    # once, handed on by mivractl when its reply was whole.
     start_sim --events "$work/controller.tmr"
     write_ini "$work/cp290"
     "$CTL" --port "$work/cp290" monitor >"$work/monitor.out" 2>&1 &
@@ -257,7 +257,10 @@ case $scenario in
     ! grep -q 'reply from CP290' "$work/mivra.log" || fail "a reply was spoilt by another program"
     save_and_wait "$work/untitled.tmr"
     same_file "$work/untitled.tmr" "$work/controller.tmr"
-    [ ! -s "$work/monitor.out" ] || fail "the monitor took bytes of a reply: $(cat "$work/monitor.out")"
+    wait_for 5 grep -q ' House code A Unit 2 On$' "$work/monitor.out" ||
+      fail "the monitor did not print the report of on A2: $(cat "$work/monitor.out")"
+    [ "$(wc -l <"$work/monitor.out")" -eq 1 ] ||
+      fail "the monitor printed more than the report of on A2: $(cat "$work/monitor.out")"
 
     # Another program holding the port past the wait: the log says so.
     flock "$work/cp290" sleep 8 & pids+=($!)
