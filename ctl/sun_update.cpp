@@ -37,7 +37,7 @@ SunUpdateOutcome UpdateSunEvents(const SunUpdateRequest& request) {
     // One command on the line, from the look at the table to the last event sent.
     const LineCommand command;
     ReplyVerdict failure = ReplyVerdict::Bad;
-    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
+    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure, AskAgainOnBadReply);
     if (!held) return {.verdict = failure};
     const TimerTableImage& wanted = *schedule.table;
     const EventChanges changes = CompareEvents(*held, wanted, false, sunEvents);

@@ -18,6 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using namespace std::chrono_literals;
 
 // The longest the link goes without calling the wait hook.
 constexpr milliseconds Slice{20};
@@ -43,19 +44,68 @@ milliseconds WaitUntil(Clock::time_point deadline, Clock::time_point now) {
     return std::clamp(left, milliseconds{0}, Slice);
 }
 
+// Hands a report the controller sent of its own to the port's monitor and the hook.
+void PassOnReport(std::span<const Byte> report) {
+    RelayToMonitor(PortHandle, report);
+    if (strayHook != nullptr) strayHook(report);
+}
+
+// Sets the reply's bytes past `length`, up to `before`, to the fill again.
+void FillFrom(std::size_t length, std::size_t before) {
+    // The buffer's last byte is never part of the fill.
+    const std::size_t end = std::min(before, ReplyBufferSize - 1);
+    if (length < end)
+        std::fill(ReplyBuffer.begin() + static_cast<std::ptrdiff_t>(length),
+                  ReplyBuffer.begin() + static_cast<std::ptrdiff_t>(end), Byte{0x20});
+}
+
 // Adds `count` bytes just read to the reply, without the reports the
 // controller sent of its own meanwhile; what they held reads as the fill again.
 void TakeInBytes(CommandKind kind, std::span<const Byte> frame, std::size_t count) {
     const std::size_t read = ReplyLength + count;
-    ReplyLength =
-        DropStrayReports(kind, frame, ReplyBuffer, read, [](std::span<const Byte> report) {
-            RelayToMonitor(PortHandle, report);
-            if (strayHook != nullptr) strayHook(report);
-        });
-    std::fill(
-        ReplyBuffer.begin() + static_cast<std::ptrdiff_t>(ReplyLength),
-        ReplyBuffer.begin() + static_cast<std::ptrdiff_t>(std::min(read, ReplyBufferSize - 1)),
-        Byte{0x20});
+    ReplyLength = DropStrayReports(kind, frame, ReplyBuffer, read, PassOnReport);
+    FillFrom(ReplyLength, read);
+}
+
+// The events reply as its own checksum reads it: the reports that cut into it
+// are taken out and passed on only now, once it is known which bytes were reports.
+void SettleEventsReply() {
+    const EventsReading reading =
+        ReadEventsReply(std::span<const Byte>(ReplyBuffer.data(), ReplyLength));
+    for (const auto& report : reading.reports) PassOnReport(report);
+    const std::size_t read = ReplyLength;
+    std::copy(reading.bytes.begin(), reading.bytes.end(), ReplyBuffer.begin());
+    ReplyLength = reading.bytes.size();
+    FillFrom(ReplyLength, read);
+}
+
+// How the controller's bytes have come so far in this read: the first's time,
+// the last's, and how many (reports included), for the time one byte takes.
+struct Arrivals {
+    Clock::time_point first{};
+    Clock::time_point last{};
+    std::size_t count = 0;
+    void Add(std::size_t bytes, Clock::time_point at) {
+        if (count == 0) first = at;
+        last = at;
+        count += bytes;
+    }
+    std::chrono::nanoseconds BytePeriod() const {
+        if (count < 2) return {};
+        return (last - first) / static_cast<std::ptrdiff_t>(count - 1);
+    }
+};
+
+milliseconds QuietFor(QuietNeeded needed, std::chrono::nanoseconds bytePeriod) {
+    switch (needed) {
+        case QuietNeeded::None:
+            break;
+        case QuietNeeded::Settle:
+            return QuietAfterReply(bytePeriod);
+        case QuietNeeded::Silence:
+            return readTimeout;
+    }
+    return 0ms;
 }
 
 ExchangeResult Ended(ReplyEnd end) {
@@ -107,7 +157,8 @@ milliseconds LineTime(std::size_t bytes) {
 }
 
 milliseconds ReplyBound(std::size_t frameBytes, CommandKind kind) {
-    return 2 * LineTime(frameBytes + LongestWholeReply(kind)) + ReplyBoundMargin;
+    const milliseconds powerline = kind == KindDirect ? DirectReportWait : 0ms;
+    return 2 * LineTime(frameBytes + LongestWholeReply(kind)) + ReplyBoundMargin + powerline;
 }
 
 void SetStrayReportHook(StrayReportHook hook) {
@@ -129,7 +180,7 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
                                       : PortBusyWait + ReplyBound(SyncLength + 1, KindQueryEvents);
     if (!TakePortTurn(PortHandle, turnWait, [kind] { LineBusy(ReplyProgress(kind)); }))
         return Ended(ReplyEnd::Busy);
-    const Clock::time_point bound = Clock::now() + ReplyBound(frame.size(), kind);
+    const Clock::time_point writeStart = Clock::now();
 
     Clock::time_point lastMoved = Clock::now();
     for (std::size_t sent = 0; sent < frame.size();) {
@@ -145,31 +196,46 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
         LineBusy(ReplyProgress(kind));
     }
 
-    const auto whole = [frame, kind] {
-        return ReplyIsWhole(kind, frame, std::span<const Byte>(ReplyBuffer.data(), ReplyLength));
+    const auto held = [] { return std::span<const Byte>(ReplyBuffer.data(), ReplyLength); };
+    const auto whole = [frame, kind, held] { return ReplyIsWhole(kind, frame, held()); };
+    const auto finish = [kind](ReplyEnd end) {
+        if (kind == KindQueryEvents) SettleEventsReply();
+        return Ended(end);
     };
-    // An acknowledgement must stand alone for a moment: its bytes also start a report.
-    const milliseconds settle =
-        AnswersWithAcknowledgement(kind) ? AcknowledgementSettle : milliseconds{0};
+    // A direct command's own report comes once the powerline transmission is
+    // done, which for a whole house or a dim step takes seconds.
+    const auto silenceAllowed = [kind, held] {
+        return kind == KindDirect && StartsWithAcknowledgement(held()) ? DirectReportWait
+                                                                       : readTimeout;
+    };
+    const Clock::time_point bound = writeStart + ReplyBound(frame.size(), kind);
+    Arrivals arrivals;
     // Silence is counted from the last byte, or from the end of the write.
     Clock::time_point lastByte = Clock::now();
     for (;;) {
         Clock::time_point now = Clock::now();
-        if (whole() && now - lastByte >= settle) return Ended(ReplyEnd::Whole);
-        if (ReplyLength == ReplyBuffer.size()) return Ended(ReplyEnd::Bound);
-        const Clock::time_point silenceEnd = whole() ? lastByte + settle : lastByte + readTimeout;
+        const bool isWhole = whole();
+        const milliseconds settle =
+            isWhole ? QuietFor(QuietAfterWhole(kind, held()), arrivals.BytePeriod()) : 0ms;
+        if (isWhole && now - lastByte >= settle) return finish(ReplyEnd::Whole);
+        if (ReplyLength == ReplyBuffer.size()) return finish(ReplyEnd::Bound);
+        const Clock::time_point silenceEnd =
+            isWhole ? lastByte + settle : lastByte + silenceAllowed();
         const LineResult in = PortHandle.ReadSome(std::span(ReplyBuffer).subspan(ReplyLength),
                                                   WaitUntil(std::min(silenceEnd, bound), now));
         now = Clock::now();
         if (in.count > 0) {
+            arrivals.Add(in.count, now);
             TakeInBytes(kind, frame, in.count);
             lastByte = now;
         } else if (in.end == LineEnd::HangUp || in.end == LineEnd::Error) {
-            return Ended(EndOf(in.end));
+            return finish(EndOf(in.end));
         } else if (now >= silenceEnd && !whole()) {
-            return Ended(ReplyEnd::Silence);
+            return finish(ReplyEnd::Silence);
         }
-        if (now >= bound && !whole()) return Ended(ReplyEnd::Bound);
+        // A whole reply still waiting for its quiet when the bound passes has
+        // not counted: the bytes that kept coming may be what it needed.
+        if (now >= bound && !(whole() && now - lastByte >= settle)) return finish(ReplyEnd::Bound);
         LineBusy(ReplyProgress(kind));
     }
 }

@@ -38,6 +38,10 @@ const char* FunctionText(Byte levelFunction) {
 
 }  // namespace
 
+bool ClockSetSincePowerUp(std::span<const Byte> reply) {
+    return reply.size() > 6 && (reply[6] & 0x01) != 0;
+}
+
 std::optional<std::string> ClockTimeText(std::span<const Byte> reply) {
     if (reply.size() < ClockReplyEnd) return std::nullopt;
     return FormatText("CP290 Control Unit time is %02d:%02d %s\n", reply[8], reply[7],

@@ -21,6 +21,10 @@ inline constexpr std::size_t ClockReplyEnd = 11;
 inline constexpr const char* IncompleteReplyText = "Incomplete reply from CP290\n";
 inline constexpr const char* BadReplyText = "Bad reply from CP290\n";
 
+// The status byte (byte 6) of the clock reply: its low bit is set once the
+// controller's clock has been set since it was powered up.
+bool ClockSetSincePowerUp(std::span<const Byte> reply);
+
 // "CP290 Control Unit time is HH:MM Day\n\n", or nothing when the reply stopped
 // before the base house code byte.
 std::optional<std::string> ClockTimeText(std::span<const Byte> reply);

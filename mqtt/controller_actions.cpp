@@ -107,7 +107,7 @@ ActionOutcome SetClockNow() {
 ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
     const LineCommand command;
     ReplyVerdict failure = ReplyVerdict::Bad;
-    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
+    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure, AskAgainOnBadReply);
     if (!held) return OutcomeOf(failure);
     return OutcomeOf(SendEventChanges(CompareEvents(*held, wanted, true), wanted));
 }

@@ -111,7 +111,7 @@ TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
         const std::string before = log_.LogText();
         table.fill(Filled(0xAA));
         eventsChanged = false;
-        UploadTimers(table, eventsChanged);
+        UploadTimers(table, eventsChanged, AskOnce);
         EXPECT_EQ(table, UploadOf(c.events));
         EXPECT_TRUE(eventsChanged);
         // The program-wide table and flag are the window program's, not touched here.
@@ -135,6 +135,10 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
         {"the reply stops one byte short of event 127's end",
          {"--cut", std::to_string(ScheduleWalkEnd - 1)},
          "Incomplete reply from CP290\n"},
+        // Without its checksum the reply cannot show that no report shifted it.
+        {"the reply stops before its checksum",
+         {"--cut", std::to_string(ScheduleWalkEnd)},
+         "Incomplete reply from CP290\n"},
         // Noise without the sync run, long enough for the walk over 128 events.
         {"line noise instead of the reply", {"--noise", "1100"}, "Bad reply from CP290\n"},
         // Three bytes more after the status byte: the shifted walk runs past the reply's end.
@@ -150,7 +154,7 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
         table.fill(Filled(0xAA));
         for (bool changed : {false, true}) {
             eventsChanged = changed;
-            UploadTimers(table, eventsChanged);
+            UploadTimers(table, eventsChanged, AskOnce);
             EXPECT_EQ(table[0], Filled(0xAA));
             EXPECT_EQ(table[127], Filled(0xAA));
             EXPECT_EQ(eventsChanged, changed);
@@ -158,15 +162,6 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
         EXPECT_EQ(log_.LogText().substr(before.size()), std::string(c.log) + c.log);
         ClosePort();
     }
-}
-
-TEST_F(UploadDownloadTest, UploadWithTheChecksumCutOffIsComplete) {
-    SimProcess sim(
-        SimWith({"--events", EventsFile(Schedule), "--cut", std::to_string(ScheduleWalkEnd)}));
-    Connect(sim);
-    UploadTimers(table, eventsChanged);
-    EXPECT_EQ(table, UploadOf(Schedule));
-    EXPECT_EQ(log_.LogText(), "Timers uploaded from CP290\n");
 }
 
 TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
@@ -179,7 +174,7 @@ TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
     SetReadTimeout(DefaultReadTimeout);
     table.fill(Filled(0xAA));
     const auto start = std::chrono::steady_clock::now();
-    UploadTimers(table, eventsChanged);
+    UploadTimers(table, eventsChanged, AskOnce);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LE(took, ReplyBound(17, KindQueryEvents) + 500ms);
     const std::string log = log_.LogText();
@@ -205,7 +200,7 @@ TEST_F(UploadDownloadTest, UploadFromASlowControllerIsReadToTheEnd) {
     SimProcess sim(options);
     Connect(sim);
     SetReadTimeout(DefaultReadTimeout);
-    UploadTimers(table, eventsChanged);
+    UploadTimers(table, eventsChanged, AskOnce);
     EXPECT_EQ(log_.LogText(), "Timers uploaded from CP290\n");
     EXPECT_EQ(table, UploadOf(full));
 }
@@ -253,7 +248,7 @@ TEST_F(UploadDownloadTest, DownloadAfterOpeningAFileOfAnySizeSendsOnlyTheSetEntr
 TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);
-    UploadTimers(table, eventsChanged);
+    UploadTimers(table, eventsChanged, AskOnce);
     ClosePort();
 
     SimProcess to(SimWith({}));
@@ -303,7 +298,7 @@ TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
 TEST_F(UploadDownloadTest, ScheduleSurvivesControllerTableFileTableController) {
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);
-    UploadTimers(table, eventsChanged);
+    UploadTimers(table, eventsChanged, AskOnce);
     ClosePort();
     EXPECT_TRUE(eventsChanged);
 
