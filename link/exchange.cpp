@@ -34,8 +34,10 @@ LinkProgress ReplyProgress(CommandKind kind) {
         return {LinkProgress::Stage::Waiting, LinkProgress::Unit::Events,
                 static_cast<std::size_t>(WalkEvents(reply).walked), TimerEventCount};
     }
+    const bool acknowledged =
+        kind == KindDirect && StartsWithAcknowledgement(std::span<const Byte>(reply));
     return {LinkProgress::Stage::Waiting, LinkProgress::Unit::Bytes, ReplyLength,
-            LongestWholeReply(kind)};
+            LongestWholeReply(kind), acknowledged};
 }
 
 // The time left until `deadline`, at most one slice, rounded up to whole milliseconds.

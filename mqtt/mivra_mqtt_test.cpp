@@ -513,7 +513,7 @@ TEST_F(BridgeEndToEnd, AFloodOfCommandsEndsInTheNewestState) {
 // answered whole, and the bridge, listening between its own, takes none of
 // mivractl's replies.
 TEST_F(BridgeEndToEnd, MivractlBesideTheBridgeSharesThePort) {
-    StartSim();
+    StartSim({"--clock-set"});
     Listener listener(broker_->Port());
     StartBridge({"A5:switch", "B7:switch"});
     ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();

@@ -241,7 +241,7 @@ case $scenario in
     # and two commands of mivractl during it all get their own replies whole,
     # and the monitor takes none of them (the direct command's report belongs
     # to its reply).
-    start_sim --events "$work/controller.tmr"
+    start_sim --clock-set --events "$work/controller.tmr"
     write_ini "$work/cp290"
     "$CTL" --port "$work/cp290" monitor >"$work/monitor.out" 2>&1 &
     pids+=($!)
