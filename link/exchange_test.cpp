@@ -201,7 +201,8 @@ TEST_F(ExchangeTest, AReportIsNeverTakenForTheAnswerAtAnyRate) {
             const CommandKind kind = setClock ? KindSetClock : KindQueryClock;
             const ExchangeResult result =
                 SendCommand(setClock ? clock : Query(CommandQueryClock), kind);
-            ASSERT_EQ(result.end, ReplyEnd::Whole) << round << " " << ::testing::PrintToString(Reply());
+            ASSERT_EQ(result.end, ReplyEnd::Whole)
+                << round << " " << ::testing::PrintToString(Reply());
             ASSERT_EQ(ReplyLength, setClock ? 7u : 12u) << round;
             if (!setClock) {
                 EXPECT_EQ(ReplyBuffer[8], 9) << "hour";
