@@ -23,13 +23,18 @@ constexpr milliseconds IdleSlice{10};
 // A report's bytes follow each other every 17 ms on the line; one whose next
 // byte takes longer than this has stopped.
 constexpr milliseconds ReportGap{100};
+// A direct command's unit report that takes longer than this after the
+// acknowledgement (a whole house, a dim step) is announced by "acknowledged".
+constexpr std::chrono::seconds AcknowledgedNotice{1};
 // While the controller does not answer, it is asked again at least this often.
 constexpr std::chrono::seconds OfflineCheck{5};
 
 Bridge* serving = nullptr;
 
-void WhileExchanging(const LinkProgress&) {
-    if (serving != nullptr) serving->ServeEventsOnly();
+void WhileExchanging(const LinkProgress& progress) {
+    if (serving == nullptr) return;
+    serving->ServeEventsOnly();
+    if (progress.acknowledged) serving->SayAcknowledged();
 }
 
 const char* ActionWord(CommandAction action) {
@@ -98,6 +103,15 @@ void Bridge::Run(const volatile std::sig_atomic_t& stop) {
         }
     }
     LogLine(LogLevel::Info, "stopping");
+}
+
+void Bridge::SayAcknowledged() {
+    if (!running_ || running_->said) return;
+    if (!running_->acknowledgedAt) running_->acknowledgedAt = Clock::now();
+    if (Clock::now() - *running_->acknowledgedAt < AcknowledgedNotice) return;
+    client_.Publish(topics_.Result(running_->target), ResultPayload(running_->what, "acknowledged"),
+                    false);
+    running_->said = true;
 }
 
 void Bridge::ServeEventsOnly() {
@@ -248,10 +262,12 @@ void Bridge::QueueDailySunUpdate() {
 void Bridge::Execute(const BridgeCommand& command) {
     std::string what = ActionWord(command.action);
     if (command.action == CommandAction::Dim) what += " " + std::to_string(command.position);
+    running_ = Running{command.target, what, std::nullopt, false};
     const ActionOutcome outcome =
         command.action == CommandAction::SunUpdate
             ? RunSunUpdate({config_.sunSchedule, LocalToday(), config_.location}, portName_)
             : RunAction(command, portName_);
+    running_.reset();
     // The state goes out before the result, so that whoever waits for the
     // result finds the state it brought already there.
     if (outcome.answered) RecordAnswered(command);
