@@ -188,9 +188,11 @@ TEST_F(ExchangeTest, AReportIsNeverTakenForTheAnswerAtAnyRate) {
     clock.hour = 9, clock.minute = 41, clock.clockDay = DaySunday;
     const struct {
         const char* rate;
-        const char* reports;  // as often as the line carries them at that rate
+        // Reports taking a third to a half of the line at that rate: more, and
+        // a reply that reports keep cutting into outlasts the read's bound.
+        const char* reports;
         int rounds;
-    } cases[] = {{"0.25", "0.9-1.6", 6}, {"0.5", "0.5-0.9", 6}, {"1.3", "0.3", 8}};
+    } cases[] = {{"0.25", "1.6-2.4", 12}, {"0.5", "0.8-1.2", 6}, {"1.3", "0.3", 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
         SimProcess sim({"--clock-set", "--rate", c.rate, "--reports", c.reports});
