@@ -102,7 +102,7 @@ MRESULT Command(HWND client, USHORT command) {
             ReportProfile(BaseHouse, BaseComm);
             break;
         case IDM_UPLOAD:
-            UploadTimers(TimerTable, EventsChanged);
+            UploadTimers(TimerTable, EventsChanged, AskOnce);
             break;
         case IDM_DOWNLOAD:
             DownloadTimers(TimerTable);

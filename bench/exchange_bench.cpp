@@ -1,8 +1,9 @@
 // Time of each kind's exchange against the simulated controller pacing the line
 // at 600 baud both ways, against the line's own time for it: the frame's and the
 // whole reply's bytes at 60 bytes a second, and the controller's powerline time
-// for a direct command. Then a download of a full table of 128 events against
-// its line time: 128 frames of 28 bytes and their acknowledgements, about 75 s.
+// for a direct command. Then downloads of 16 and of 128 events against their
+// line time: the frames of 28 bytes and their acknowledgements (128: about
+// 75 s). With --short, the 16-event download alone, so that CI runs it all.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -44,7 +45,8 @@ std::string WriteFullSchedule() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool shortRun = argc > 1 && std::string(argv[1]) == "--short";
     const std::string schedule = WriteFullSchedule();
     cp290sim::SimProcess::Options options;
     options.args = {"--events", schedule, "--clock-set"};
@@ -101,22 +103,25 @@ int main() {
         }
     }
 
-    // A download as Timers > Download sends it: every set entry of the table,
+    // Downloads as Timers > Download sends them: every set entry of the table,
     // each waiting for its acknowledgement.
-    std::size_t frames = 0, answered = 0;
-    const auto start = steady_clock::now();
-    for (const TimerFrame& frame : table) {
-        if (!IsSetEntry(frame)) continue;
-        SendCommand(frame, KindSendFrame);
-        ++frames;
-        answered += ReplyLength == 7 ? 1 : 0;
-    }
-    const double measured = duration<double>(steady_clock::now() - start).count();
-    const double line = static_cast<double>(frames * (TimerFrameSize + 7)) / BytesPerSecond;
-    const std::string name = "download (" + std::to_string(frames) + " events)";
-    std::printf(
-        "%-34s %10.3f %10.3f %7.3f%s\n", name.c_str(), measured, line, measured / line,
-        answered == frames && frames == TimerEventCount ? "" : "  (not every event answered)");
+    const auto download = [&table](std::size_t events) {
+        std::size_t frames = 0, answered = 0;
+        const auto start = steady_clock::now();
+        for (const TimerFrame& frame : table) {
+            if (!IsSetEntry(frame) || frames == events) continue;
+            SendCommand(frame, KindSendFrame);
+            ++frames;
+            answered += ReplyLength == 7 ? 1 : 0;
+        }
+        const double measured = duration<double>(steady_clock::now() - start).count();
+        const double line = static_cast<double>(frames * (TimerFrameSize + 7)) / BytesPerSecond;
+        const std::string name = "download (" + std::to_string(frames) + " events)";
+        std::printf("%-34s %10.3f %10.3f %7.3f%s\n", name.c_str(), measured, line, measured / line,
+                    answered == frames && frames == events ? "" : "  (not every event answered)");
+    };
+    download(16);
+    if (!shortRun) download(TimerEventCount);
     ClosePort();
     std::remove(schedule.c_str());
     return 0;

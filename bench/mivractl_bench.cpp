@@ -156,6 +156,9 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10s %10s %7s\n", "command", "measured s", "line s", "ratio");
     std::printf("%-34s %10.3f %10.3f %7.3f\n", "mivractl on A1 (start to exit)", median, line,
                 median / line);
+    // Written out before the download's processes are forked, which would
+    // otherwise each carry a copy of it out with them.
+    std::fflush(stdout);
 
     const double during = TimeDuringDownload(ctl, sim.path(), runs);
     if (during < 0) {

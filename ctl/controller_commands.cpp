@@ -65,6 +65,11 @@ int RunTime() {
     const ExchangeResult result = SendCommand(request, KindQueryClock);
     const int status = StatusOf(KindQueryClock, result);
     if (status != ExitDone) return status;
+    // A controller that lost its power starts at 00:00 Monday: that is no time.
+    if (ClockSetInReply(result.reply) == false)
+        return Fail(
+            "the controller's clock has not been set since it was powered up (set it with "
+            "set-clock)");
     std::optional<std::string> text = ClockTimeText(result.reply);
     if (!text) return ExitNotAnswered;
     while (text->ends_with("\n\n")) text->pop_back();
@@ -124,7 +129,7 @@ int RunQuery(const CtlArguments& a) {
             return StatusOf(SetClock());
         case CtlCommand::Events:
             // The days as show prints them ("Mon-Fri"), not the report's "Bad day".
-            return StatusOf(QueryEventsWithDays(EventDaysText));
+            return StatusOf(QueryEventsWithDays(EventDaysText, AskAgainOnBadReply));
         default:
             return StatusOf(QueryBaseHouse());
     }
@@ -133,7 +138,8 @@ int RunQuery(const CtlArguments& a) {
 int RunUpload(const CtlArguments& a) {
     TimerTableImage table{};
     bool unsaved = false;  // the file below is the only copy kept
-    if (const int status = StatusOf(UploadTimers(table, unsaved)); status != ExitDone)
+    if (const int status = StatusOf(UploadTimers(table, unsaved, AskAgainOnBadReply));
+        status != ExitDone)
         return status;
     // A controller that lost its memory, or a line that only ever sends 0xFF,
     // reports no event at all: that must not wipe what may be the user's only

@@ -1,13 +1,18 @@
 #include "ctl/ctl_reporter.h"
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "link/link_reporter.h"
+#include "link/link_wait.h"
 #include "log/printable_text.h"
 
 namespace {
+
+constexpr std::chrono::seconds AcknowledgedNotice{1};
 
 void Print(ReportKind kind, std::string_view text) {
     if (kind == ReportKind::Line) {
@@ -20,8 +25,27 @@ void Print(ReportKind kind, std::string_view text) {
     std::fprintf(stderr, "mivractl: %s%s", shown.c_str(), ended ? "\n" : "");
 }
 
+// A direct command's unit report can come seconds after the acknowledgement (a
+// whole house, a dim step): once the wait is noticeable, say that the
+// controller took the command, so nobody takes the wait for a hang.
+void SayAcknowledged(const LinkProgress& progress) {
+    using Clock = std::chrono::steady_clock;
+    static std::optional<Clock::time_point> since;
+    static bool said = false;
+    if (!progress.acknowledged) {
+        since.reset();
+        said = false;
+        return;
+    }
+    if (!since) since = Clock::now();
+    if (said || Clock::now() - *since < AcknowledgedNotice) return;
+    std::fputs("mivractl: acknowledged; waiting for the unit's report\n", stderr);
+    said = true;
+}
+
 }  // namespace
 
 void UseCtlReporter() {
     SetLinkReporter(Print);
+    SetLinkWaitHook(SayAcknowledged);
 }

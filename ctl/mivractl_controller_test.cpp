@@ -84,7 +84,7 @@ class MivractlController : public ::testing::Test {
 };
 
 TEST_F(MivractlController, EachCommandSendsItsFrameAndPrintsTheWindowProgramsLines) {
-    cp290sim::SimProcess sim(LoggedSim({"--no-pacing"}));
+    cp290sim::SimProcess sim(LoggedSim({"--no-pacing", "--clock-set"}));
     struct Case {
         std::vector<std::string> args;
         std::string frame;
@@ -283,7 +283,18 @@ TEST_F(MivractlController, EachFailureHasItsMessageAndExitStatus) {
         {{"--silent"}, {"on", "A1"}, "mivractl: No reply from CP290\n"},
         {{"--silent"}, {"events"}, "mivractl: No reply from CP290\n"},
         {{"--cut", "9"}, {"time"}, "mivractl: Incomplete reply from CP290\n"},
-        {{"--cut", "9"}, {"dim", "A1", "3"}, "mivractl: Incomplete reply from CP290\n"},
+        // A reading that is no time of day is no reply of the clock's, even with
+        // a checksum that holds; a clock never set since power-up is no time.
+        {{"--garbled-clock"}, {"time"}, "mivractl: Bad reply from CP290\n"},
+        {{"--base-house", "A"},
+         {"time"},
+         "mivractl: the controller's clock has not been set since it was powered up (set it "
+         "with set-clock)\n"},
+        // Acknowledged, and its unit's report cut short: waited for its seconds.
+        {{"--cut", "9"},
+         {"dim", "A1", "3"},
+         "mivractl: acknowledged; waiting for the unit's report\n"
+         "mivractl: Incomplete reply from CP290\n"},
         {{"--noise", "12"}, {"base-house"}, "mivractl: Bad reply from CP290\n"},
         {{"--noise", "30"}, {"upload", "none.tmr"}, "mivractl: Bad reply from CP290\n"},
         // The look at the controller's table fails: nothing is sent or cleared.
@@ -351,7 +362,7 @@ TEST_F(MivractlController, DownloadStopsAtTheFirstEventNotAcknowledged) {
 // The controller's own reports come every 2 to 3 seconds, also inside replies:
 // none is ever taken for a clock reading or for another unit's report.
 TEST_F(MivractlController, ReportsOfTheControllersOwnAreNeverTakenForAnAnswer) {
-    cp290sim::SimProcess::Options options = LoggedSim({"--reports", "2-3"});
+    cp290sim::SimProcess::Options options = LoggedSim({"--clock-set", "--reports", "2-3"});
     options.stateFile = true;
     cp290sim::SimProcess sim(options);
     for (int round = 0; round < 12; ++round) {
@@ -369,10 +380,48 @@ TEST_F(MivractlController, ReportsOfTheControllersOwnAreNeverTakenForAnAnswer) {
         << "no report came at all";
 }
 
+// A key report every 0.3 s on the paced line lands before and inside the events
+// reply: the events printed are the controller's own, never ones made up from
+// a report's bytes, and a direct command's report that takes seconds to come
+// after its acknowledgement is no failure.
+TEST_F(MivractlController, ReportsEveryThirdOfASecondNeverMakeUpEvents) {
+    Write("three.txt",
+          "Event 0 Everyday 07:00 Normal On Level 0 House code A Unit 1\n"
+          "Event 64 Monday 18:30 Security Off Level 0 House code B Unit 3\n"
+          "Event 127 Everyday 22:15 Normal Dim Level 11 House code P Unit 16\n");
+    ASSERT_EQ(Ctl({"import", "three.txt", "three.tmr"}).status, 0);
+    cp290sim::SimProcess sim(
+        LoggedSim({"--clock-set", "--events", Path("three.tmr"), "--reports", "0.3"}));
+    std::string expected = NotSetLines();
+    const auto replaceLine = [&expected](int n, const std::string& line) {
+        const std::string old = "Event " + std::to_string(n) + " not set\n";
+        expected.replace(expected.find(old), old.size(), line + "\n");
+    };
+    replaceLine(0, "Event 0 Everyday 07:00 Normal On Level 0 House code A Unit 1");
+    replaceLine(64, "Event 64 Monday 18:30 Security Off Level 0 House code B Unit 3");
+    replaceLine(127, "Event 127 Everyday 22:15 Normal Dim Level 11 House code P Unit 16");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Outcome events = Ctl({"--port", sim.path(), "events"});
+        EXPECT_EQ(events.status, 0) << events.err;
+        EXPECT_EQ(events.out, expected);
+    }
+    EXPECT_NE(sim.logText().find("fault unsolicited report"), std::string::npos);
+}
+
+TEST_F(MivractlController, ADirectCommandsReportMayComeSecondsAfterItsAcknowledgement) {
+    cp290sim::SimProcess sim(LoggedSim({"--no-pacing", "--line-delay", "4000"}));
+    const Outcome on = Ctl({"--port", sim.path(), "on", "A1"});
+    EXPECT_EQ(on.status, 0) << on.err;
+    EXPECT_EQ(on.err, "mivractl: acknowledged; waiting for the unit's report\n");
+    EXPECT_NE(sim.logText().find("report: ff ff ff ff ff ff 00 62 00 80 60 42"), std::string::npos)
+        << sim.logText();
+}
+
 // A report that lands inside another command's reply is taken out of it by
 // that command and handed to the monitor, which could not read it itself.
 TEST_F(MivractlController, ReportsInsideRepliesStillReachTheMonitor) {
-    cp290sim::SimProcess sim(LoggedSim({"--reports", "0.6"}));
+    cp290sim::SimProcess sim(LoggedSim({"--clock-set", "--reports", "0.6"}));
     CtlRun monitor({"--port", sim.path(), "monitor"}, dir_);
     monitor.SetTimeout(std::chrono::seconds(30));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -514,7 +563,7 @@ TEST_F(MivractlController, MonitorBesideExchangesTakesNoReplyAndLosesNoReport) {
     // The first key report comes after four seconds, well after the first
     // exchanges; the direct command's report is part of its reply, which the
     // command hands on to the monitor once it has it whole.
-    cp290sim::SimProcess sim(LoggedSim({"--reports", "4"}));
+    cp290sim::SimProcess sim(LoggedSim({"--clock-set", "--reports", "4"}));
     HeldPort other(sim.path());
     CtlRun monitor({"--port", sim.path(), "monitor"}, dir_);
     monitor.SetTimeout(15s);

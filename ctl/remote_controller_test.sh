@@ -32,7 +32,7 @@ await() {
   done
 }
 
-"$sim" --link "$dir/unit" --log "$dir/sim.log" >/dev/null 2>&1 &
+"$sim" --link "$dir/unit" --clock-set --log "$dir/sim.log" >/dev/null 2>&1 &
 pids+=("$!")
 await "$dir/unit" || fail "cp290-sim did not start"
 device=$(readlink -f "$dir/unit")

@@ -18,6 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using namespace std::chrono_literals;
 
 // The longest the link goes without calling the wait hook.
 constexpr milliseconds Slice{20};
@@ -36,8 +37,10 @@ LinkProgress ReplyProgress(CommandKind kind) {
         return {LinkProgress::Stage::Waiting, LinkProgress::Unit::Events,
                 static_cast<std::size_t>(WalkEvents(reply).walked), TimerEventCount};
     }
+    const bool acknowledged =
+        kind == KindDirect && StartsWithAcknowledgement(std::span<const Byte>(reply));
     return {LinkProgress::Stage::Waiting, LinkProgress::Unit::Bytes, ReplyLength,
-            LongestWholeReply(kind)};
+            LongestWholeReply(kind), acknowledged};
 }
 
 // The time left until `deadline`, at most one slice, rounded up to whole milliseconds.
@@ -46,19 +49,68 @@ milliseconds WaitUntil(Clock::time_point deadline, Clock::time_point now) {
     return std::clamp(left, milliseconds{0}, Slice);
 }
 
+// Hands a report the controller sent of its own to every listener and the hook.
+void PassOnReport(std::span<const Byte> report) {
+    RelayReport(PortHandle, report, RelayReach::Everyone);
+    if (strayHook != nullptr) strayHook(report);
+}
+
+// Sets the reply's bytes past `length`, up to `before`, to the fill again.
+void FillFrom(std::size_t length, std::size_t before) {
+    // The buffer's last byte is never part of the fill.
+    const std::size_t end = std::min(before, ReplyBufferSize - 1);
+    if (length < end)
+        std::fill(ReplyBuffer.begin() + static_cast<std::ptrdiff_t>(length),
+                  ReplyBuffer.begin() + static_cast<std::ptrdiff_t>(end), Byte{0x20});
+}
+
 // Adds `count` bytes just read to the reply, without the reports the
 // controller sent of its own meanwhile; what they held reads as the fill again.
 void TakeInBytes(CommandKind kind, std::span<const Byte> frame, std::size_t count) {
     const std::size_t read = ReplyLength + count;
-    ReplyLength =
-        DropStrayReports(kind, frame, ReplyBuffer, read, [](std::span<const Byte> report) {
-            RelayReport(PortHandle, report, RelayReach::Everyone);
-            if (strayHook != nullptr) strayHook(report);
-        });
-    std::fill(
-        ReplyBuffer.begin() + static_cast<std::ptrdiff_t>(ReplyLength),
-        ReplyBuffer.begin() + static_cast<std::ptrdiff_t>(std::min(read, ReplyBufferSize - 1)),
-        Byte{0x20});
+    ReplyLength = DropStrayReports(kind, frame, ReplyBuffer, read, PassOnReport);
+    FillFrom(ReplyLength, read);
+}
+
+// The events reply as its own checksum reads it: the reports that cut into it
+// are taken out and passed on only now, once it is known which bytes were reports.
+void SettleEventsReply() {
+    const EventsReading reading =
+        ReadEventsReply(std::span<const Byte>(ReplyBuffer.data(), ReplyLength));
+    for (const auto& report : reading.reports) PassOnReport(report);
+    const std::size_t read = ReplyLength;
+    std::copy(reading.bytes.begin(), reading.bytes.end(), ReplyBuffer.begin());
+    ReplyLength = reading.bytes.size();
+    FillFrom(ReplyLength, read);
+}
+
+// How the controller's bytes have come so far in this read: the first's time,
+// the last's, and how many (reports included), for the time one byte takes.
+struct Arrivals {
+    Clock::time_point first{};
+    Clock::time_point last{};
+    std::size_t count = 0;
+    void Add(std::size_t bytes, Clock::time_point at) {
+        if (count == 0) first = at;
+        last = at;
+        count += bytes;
+    }
+    std::chrono::nanoseconds BytePeriod() const {
+        if (count < 2) return {};
+        return (last - first) / static_cast<std::ptrdiff_t>(count - 1);
+    }
+};
+
+milliseconds QuietFor(QuietNeeded needed, std::chrono::nanoseconds bytePeriod) {
+    switch (needed) {
+        case QuietNeeded::None:
+            break;
+        case QuietNeeded::Settle:
+            return QuietAfterReply(bytePeriod);
+        case QuietNeeded::Silence:
+            return readTimeout;
+    }
+    return 0ms;
 }
 
 ExchangeResult Ended(ReplyEnd end) {
@@ -110,7 +162,8 @@ milliseconds LineTime(std::size_t bytes) {
 }
 
 milliseconds ReplyBound(std::size_t frameBytes, CommandKind kind) {
-    return 2 * LineTime(frameBytes + LongestWholeReply(kind)) + ReplyBoundMargin;
+    const milliseconds powerline = kind == KindDirect ? DirectReportWait : 0ms;
+    return 2 * LineTime(frameBytes + LongestWholeReply(kind)) + ReplyBoundMargin + powerline;
 }
 
 void SetStrayReportHook(StrayReportHook hook) {
@@ -132,7 +185,7 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
                                       : PortBusyWait + ReplyBound(SyncLength + 1, KindQueryEvents);
     if (!TakePortTurn(PortHandle, turnWait, [kind] { LineBusy(ReplyProgress(kind)); }))
         return Ended(ReplyEnd::Busy);
-    const Clock::time_point bound = Clock::now() + ReplyBound(frame.size(), kind);
+    const Clock::time_point writeStart = Clock::now();
 
     Clock::time_point lastMoved = Clock::now();
     for (std::size_t sent = 0; sent < frame.size();) {
@@ -148,12 +201,18 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
         LineBusy(ReplyProgress(kind));
     }
 
-    const auto whole = [frame, kind] {
-        return ReplyIsWhole(kind, frame, std::span<const Byte>(ReplyBuffer.data(), ReplyLength));
+    const auto held = [] { return std::span<const Byte>(ReplyBuffer.data(), ReplyLength); };
+    const auto whole = [frame, kind, held] { return ReplyIsWhole(kind, frame, held()); };
+    const auto finish = [kind](ReplyEnd end) {
+        if (kind == KindQueryEvents) SettleEventsReply();
+        return Ended(end);
     };
-    // An acknowledgement must stand alone for a moment: its bytes also start a report.
-    const milliseconds settle =
-        AnswersWithAcknowledgement(kind) ? AcknowledgementSettle : milliseconds{0};
+    // A direct command's own report comes once the powerline transmission is
+    // done, which for a whole house or a dim step takes seconds.
+    const auto silenceAllowed = [kind, held] {
+        return kind == KindDirect && StartsWithAcknowledgement(held()) ? DirectReportWait
+                                                                       : readTimeout;
+    };
     // A reply of fixed length may be followed at once by a report of the
     // controller's own, whose first bytes the last read took along: the read
     // goes on until that report is whole and taken out, or the line stops.
@@ -163,13 +222,19 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
                StartsLikeAReply(
                    std::span<const Byte>(ReplyBuffer.data() + length, ReplyLength - length));
     };
+    const Clock::time_point bound = writeStart + ReplyBound(frame.size(), kind);
+    Arrivals arrivals;
     // Silence is counted from the last byte, or from the end of the write.
     Clock::time_point lastByte = Clock::now();
     for (;;) {
         Clock::time_point now = Clock::now();
-        const milliseconds quietAfter = reportBehind() ? ReportBehindGap : settle;
-        if (whole() && now - lastByte >= quietAfter) {
-            const ExchangeResult result = Ended(ReplyEnd::Whole);
+        const bool isWhole = whole();
+        const milliseconds settle =
+            !isWhole         ? 0ms
+            : reportBehind() ? ReportBehindGap
+                             : QuietFor(QuietAfterWhole(kind, held()), arrivals.BytePeriod());
+        if (isWhole && now - lastByte >= settle) {
+            const ExchangeResult result = finish(ReplyEnd::Whole);
             // A direct command's answer is its unit's report: the listeners of
             // other programs hear of the switching as of any other.
             if (kind == KindDirect)
@@ -178,21 +243,24 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
                             RelayReach::OtherPrograms);
             return result;
         }
-        if (ReplyLength == ReplyBuffer.size()) return Ended(ReplyEnd::Bound);
+        if (ReplyLength == ReplyBuffer.size()) return finish(ReplyEnd::Bound);
         const Clock::time_point silenceEnd =
-            whole() ? lastByte + quietAfter : lastByte + readTimeout;
+            isWhole ? lastByte + settle : lastByte + silenceAllowed();
         const LineResult in = PortHandle.ReadSome(std::span(ReplyBuffer).subspan(ReplyLength),
                                                   WaitUntil(std::min(silenceEnd, bound), now));
         now = Clock::now();
         if (in.count > 0) {
+            arrivals.Add(in.count, now);
             TakeInBytes(kind, frame, in.count);
             lastByte = now;
         } else if (in.end == LineEnd::HangUp || in.end == LineEnd::Error) {
-            return Ended(EndOf(in.end));
+            return finish(EndOf(in.end));
         } else if (now >= silenceEnd && !whole()) {
-            return Ended(ReplyEnd::Silence);
+            return finish(ReplyEnd::Silence);
         }
-        if (now >= bound && !whole()) return Ended(ReplyEnd::Bound);
+        // A whole reply still waiting for its quiet when the bound passes has
+        // not counted: the bytes that kept coming may be what it needed.
+        if (now >= bound && !(whole() && now - lastByte >= settle)) return finish(ReplyEnd::Bound);
         LineBusy(ReplyProgress(kind));
     }
 }

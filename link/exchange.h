@@ -29,9 +29,13 @@ void SetReadTimeout(std::chrono::milliseconds timeout);
 // frame and of the longest whole reply of its kind, plus this: a controller
 // that sends well below 600 baud is still read to the end of its reply.
 inline constexpr std::chrono::milliseconds ReplyBoundMargin{3000};
+// A direct command's own unit report follows its acknowledgement once the
+// powerline transmission is done: up to this long for a whole house or a dim.
+inline constexpr std::chrono::milliseconds DirectReportWait{10000};
 // The line carries 60 bytes a second: 600 baud, 10 bits a byte.
 std::chrono::milliseconds LineTime(std::size_t bytes);
-// The longest one exchange of the kind with a frame of `frameBytes` may take.
+// The longest one exchange of the kind with a frame of `frameBytes` may take
+// (for a direct command, with the wait for its unit's report).
 std::chrono::milliseconds ReplyBound(std::size_t frameBytes, CommandKind kind);
 
 // Reports the controller sent of its own that came inside a reply are taken

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -181,6 +182,52 @@ TEST_F(ExchangeTest, ReportsThatNeverStopEndEveryReadWithinTheBound) {
         EXPECT_LE(took, ReplyBound(frameBytes, c.kind) + 300ms) << c.what;
         EXPECT_TRUE(result.end == ReplyEnd::Whole || result.end == ReplyEnd::Bound) << c.what;
         EXPECT_FALSE(result.reply.empty()) << c.what;
+    }
+}
+
+// The controller's own reports at any moment, from a unit sending at a quarter
+// of the line's rate to one faster than it: an acknowledgement or a clock is
+// taken only when it is one, so the byte after a command that counted always
+// starts something new (a report's rest would follow a report taken for it).
+TEST_F(ExchangeTest, AReportIsNeverTakenForTheAnswerAtAnyRate) {
+    Cp290Request clock;
+    clock.hour = 9, clock.minute = 41, clock.clockDay = DaySunday;
+    const struct {
+        const char* rate;
+        // Reports taking a third to a half of the line at that rate: more, and
+        // a reply that reports keep cutting into outlasts the read's bound.
+        const char* reports;
+        int rounds;
+    } cases[] = {{"0.25", "1.6-2.4", 12}, {"0.5", "0.8-1.2", 6}, {"1.3", "0.3", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        SimProcess sim({"--clock-set", "--rate", c.rate, "--reports", c.reports});
+        OpenOn(sim);
+        SetReadTimeout(DefaultReadTimeout);
+        for (int round = 0; round < c.rounds; ++round) {
+            const bool setClock = round % 2 == 0;
+            const CommandKind kind = setClock ? KindSetClock : KindQueryClock;
+            const ExchangeResult result =
+                SendCommand(setClock ? clock : Query(CommandQueryClock), kind);
+            ASSERT_EQ(result.end, ReplyEnd::Whole)
+                << round << " " << ::testing::PrintToString(Reply());
+            ASSERT_EQ(ReplyLength, setClock ? 7u : 12u) << round;
+            if (!setClock) {
+                EXPECT_EQ(ReplyBuffer[8], 9) << "hour";
+                EXPECT_EQ(ReplyBuffer[10], HouseCode('A')) << "base house";
+            }
+            std::array<Byte, 16> next{};
+            LineResult after = PortHandle.ReadSome(std::span(next).first(1), 150ms);
+            if (after.count > 0) {
+                EXPECT_EQ(next[0], 0xFF) << "round " << round;
+            }
+            // The next round starts between reports: a report cut by the
+            // discard before a frame is another matter than this one.
+            const auto giveUp = std::chrono::steady_clock::now() + 4s;
+            while (after.count > 0 && std::chrono::steady_clock::now() < giveUp)
+                after = PortHandle.ReadSome(next, 130ms);
+        }
+        ClosePort();
     }
 }
 

@@ -16,6 +16,9 @@ struct LinkProgress {
     Unit unit = Unit::Bytes;
     std::size_t done = 0;
     std::size_t whole = 0;
+    // A direct command's acknowledgement came: the controller took it, and its
+    // unit's report follows once the powerline transmission is done.
+    bool acknowledged = false;
     // How long the command that uses the line has been at it, from its first
     // frame (line_command.h); 0 outside any command.
     std::chrono::steady_clock::duration lasted{};

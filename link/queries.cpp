@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "link/ask_events.h"
 #include "link/events_reply.h"
 #include "link/exchange.h"
 #include "link/line_command.h"
@@ -62,25 +63,14 @@ void ReportProfile(std::string_view baseHouse, std::string_view baseComm) {
 }
 
 ReplyVerdict QueryEvents() {
-    return QueryEventsWithDays(nullptr);
+    return QueryEventsWithDays(nullptr, AskOnce);
 }
 
-ReplyVerdict QueryEventsWithDays(EventDayWords dayWords) {
-    const LineCommand command;
-    Cp290Request request;
-    request.command = CommandQueryEvents;
-    const ExchangeResult result = SendCommand(request, KindQueryEvents);
-    const std::span<const Byte> reply = result.reply;
-    // Nothing came: the exchange has said so.
-    if (reply.empty()) return VerdictOf(KindQueryEvents, result);
-    if (!StartsLikeAReply(reply)) {
-        ReportText(BadReplyText, ReportKind::Failure);
-        return ReplyVerdict::Bad;
-    }
-    // The events that came are reported; a walk short of the last one ends
-    // with the incomplete reply's line.
-    for (const std::string& line : EventsReportLines(reply, dayWords)) ReportText(line);
-    if (DecodeEventsReply(reply)) return ReplyVerdict::Answered;
-    ReportText(IncompleteReplyText, ReportKind::Failure);
-    return ReplyVerdict::Incomplete;
+ReplyVerdict QueryEventsWithDays(EventDayWords dayWords, int tries) {
+    const EventsAnswer answer = AskForEvents(tries);
+    // Only a reply that counts gives events: a failed one made them up.
+    if (answer.verdict != ReplyVerdict::Answered) return answer.verdict;
+    for (const std::string& line : EventsReportLines(answer.result.reply, dayWords))
+        ReportText(line);
+    return answer.verdict;
 }

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "link/ask_events.h"
 #include "link/reply_decoding.h"
 #include "link/reply_verdict.h"
 
@@ -15,5 +16,6 @@ ReplyVerdict QueryBaseHouse();  // Query > Base house & comm port > CP290
 // Query > Base house & comm port > Profile: the two settings as the program holds them.
 void ReportProfile(std::string_view baseHouse, std::string_view baseComm);
 
-// Query > Events with the days in other words, as mivractl gives them.
-ReplyVerdict QueryEventsWithDays(EventDayWords dayWords);
+// Query > Events with the days in other words, as mivractl gives them, asked
+// up to `tries` times while the reply is a bad one (ask_events.h).
+ReplyVerdict QueryEventsWithDays(EventDayWords dayWords, int tries);

@@ -90,10 +90,8 @@ TEST_F(QueriesTest, MissingAndShortRepliesAreNeverDecoded) {
         {{"--cut", "9"}, QueryTime, "Incomplete reply from CP290\n", V::Incomplete},
         {{"--cut", "10"}, QueryBaseHouse, "Incomplete reply from CP290\n", V::Incomplete},
         {{"--cut", "7"}, QueryEvents, "Incomplete reply from CP290\n", V::Incomplete},
-        {{"--cut", "9"},
-         QueryEvents,
-         "Event 0 not set\nEvent 1 not set\nIncomplete reply from CP290\n",
-         V::Incomplete},
+        // The events that came before the cut are not printed either.
+        {{"--cut", "9"}, QueryEvents, "Incomplete reply from CP290\n", V::Incomplete},
         // Line noise has no sync run: nothing of it is read as a time, a house or events.
         {{"--noise", "12"}, QueryTime, "Bad reply from CP290\n", V::Bad},
         {{"--noise", "12"}, QueryBaseHouse, "Bad reply from CP290\n", V::Bad},

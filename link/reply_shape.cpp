@@ -1,6 +1,7 @@
 #include "link/reply_shape.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "link/encodings.h"
 #include "link/events_reply.h"
@@ -37,6 +38,21 @@ bool ClockBytesWhole(std::span<const Byte> reply) {
     return reply[11] != Sync || reply[11] == Checksum(time);
 }
 
+// Where to look again once a report at `at` was taken out: one it had cut into
+// may start up to a report's length before it and is whole only now.
+std::size_t RescanFrom(std::size_t at) {
+    return at >= UnitReportLength - 1 ? at - (UnitReportLength - 1) : 0;
+}
+
+// Where the first unit report shaped block that reads as a time of day starts.
+std::optional<std::size_t> FirstClockInRange(std::span<const Byte> reply) {
+    for (std::size_t at = 0; at + UnitReportLength <= reply.size(); ++at) {
+        const std::span<const Byte> block = reply.subspan(at, UnitReportLength);
+        if (IsUnitReport(block) && ClockReplyInRange(block)) return at;
+    }
+    return std::nullopt;
+}
+
 // Whether the unit report at `at` is the reply asked for rather than one sent of its own.
 bool IsAnswerAt(CommandKind kind, std::span<const Byte> frame, std::span<const Byte> reply,
                 std::size_t at) {
@@ -44,11 +60,15 @@ bool IsAnswerAt(CommandKind kind, std::span<const Byte> frame, std::span<const B
     switch (kind) {
         case KindDirect:
             return at == AcknowledgementLength && IsOwnReport(frame, report);
-        case KindQueryClock:
-            return at == 0 && ClockReplyInRange(report);
+        case KindQueryClock: {
+            // The controller answers once: the first block that reads as a time
+            // of day is its clock and every other block a report. Until one
+            // does, the block at the start is held as the clock: out of range,
+            // it is a bad reply, never passed on as a unit's report.
+            return at == FirstClockInRange(reply).value_or(0);
+        }
         case KindQueryEvents:
-            // Only one that comes before the reply's own sync run is told apart.
-            return at != 0 || !HeaderAt(reply, UnitReportLength);
+            return true;  // decided whole by ReadEventsReply
         default:
             return false;  // an acknowledgement is never a report
     }
@@ -59,6 +79,10 @@ bool IsAnswerAt(CommandKind kind, std::span<const Byte> frame, std::span<const B
 bool StartsLikeAReply(std::span<const Byte> reply) {
     const std::span<const Byte> sync = reply.first(std::min(reply.size(), SyncBytes));
     return std::all_of(sync.begin(), sync.end(), [](Byte b) { return b == Sync; });
+}
+
+bool StartsWithAcknowledgement(std::span<const Byte> reply) {
+    return HeaderAt(reply, 0);
 }
 
 bool IsUnitReport(std::span<const Byte> bytes) {
@@ -88,8 +112,54 @@ std::size_t DropStrayReports(CommandKind kind, std::span<const Byte> frame, std:
         std::copy(begin + UnitReportLength, reply.begin() + static_cast<std::ptrdiff_t>(length),
                   begin);
         length -= UnitReportLength;
+        // What came before it may read differently now: a report it cut into
+        // is whole again, a clock now whole makes a block before it a report.
+        at = 0;
     }
     return length;
+}
+
+std::chrono::milliseconds QuietAfterReply(std::chrono::nanoseconds bytePeriod) {
+    const auto threeBytes = std::chrono::ceil<std::chrono::milliseconds>(3 * bytePeriod);
+    return std::max(AcknowledgementSettle, threeBytes);
+}
+
+QuietNeeded QuietAfterWhole(CommandKind kind, std::span<const Byte> reply) {
+    if (kind == KindQueryClock)
+        return ClockReplyInRange(reply) ? QuietNeeded::None : QuietNeeded::Silence;
+    if (kind == KindQueryEvents || AnswersWithAcknowledgement(kind)) return QuietNeeded::Settle;
+    return QuietNeeded::None;
+}
+
+namespace {
+
+// The events walked whole, exactly one checksum byte after them.
+bool EventsEndAtChecksum(const std::vector<Byte>& bytes) {
+    return EventsReplyWhole(bytes) && WalkEvents(bytes).end + 1 == bytes.size();
+}
+
+}  // namespace
+
+EventsReading ReadEventsReply(std::span<const Byte> reply) {
+    EventsReading asCame{{reply.begin(), reply.end()}, {}, EventsReplyWhole(reply)};
+    EventsReading cleaned{{reply.begin(), reply.end()}, {}, false};
+    std::size_t at = 0;
+    while (at + UnitReportLength <= cleaned.bytes.size()) {
+        const auto begin = cleaned.bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        if (!IsUnitReport(std::span<const Byte>(cleaned.bytes).subspan(at, UnitReportLength))) {
+            ++at;
+            continue;
+        }
+        auto& report = cleaned.reports.emplace_back();
+        std::copy_n(begin, UnitReportLength, report.begin());
+        cleaned.bytes.erase(begin, begin + static_cast<std::ptrdiff_t>(UnitReportLength));
+        at = RescanFrom(at);
+    }
+    cleaned.whole = EventsReplyWhole(cleaned.bytes);
+    if (EventsEndAtChecksum(asCame.bytes)) return asCame;
+    if (EventsEndAtChecksum(cleaned.bytes)) return cleaned;
+    if (asCame.whole || !cleaned.whole) return asCame;
+    return cleaned;
 }
 
 bool ReplyIsWhole(CommandKind kind, std::span<const Byte> frame, std::span<const Byte> reply) {
@@ -110,7 +180,7 @@ bool ReplyIsWhole(CommandKind kind, std::span<const Byte> frame, std::span<const
         case KindQueryClock:
             return reply.size() >= ClockReplyLength && ClockBytesWhole(reply);
         case KindQueryEvents:
-            return EventsReplyWhole(reply);
+            return ReadEventsReply(reply).whole;
     }
     return false;
 }

@@ -136,9 +136,9 @@ TEST(ReplyShape, ReportsOfTheControllersOwnAreTakenOutOfTheReply) {
     const Bytes clock = ClockReply(5, 13);
     // House M (code 0x00) On, unit 2: reads as 00:02 Sunday, so it is the clock.
     const Bytes keyM2 = Report(0x02, 0x00, 0x40);
+    const Bytes garbled = ClockReply(77, 40);  // checksum holds, no time of day
     const Bytes sync3(3, 0xFF);
-    Bytes emptyEvents = Header() + Bytes(128, 0xFF) + Bytes{0x00};
-    Bytes eventsWithKeyInside = Header() + Bytes(3, 0xFF) + keyA2 + Bytes(125, 0xFF) + Bytes{0};
+    const Bytes emptyEvents = Header() + Bytes(128, 0xFF) + Bytes{0x00};
     const struct {
         const char* what;
         CommandKind kind;
@@ -156,13 +156,19 @@ TEST(ReplyShape, ReportsOfTheControllersOwnAreTakenOutOfTheReply) {
          Bytes(clock.begin(), clock.begin() + 8) + keyB4 + Bytes(clock.begin() + 8, clock.end()),
          clock, 1},
         {"a report that reads as a time is the clock", KindQueryClock, none, keyM2, keyM2, 0},
+        {"a clock out of range alone is held as the reply", KindQueryClock, none, garbled, garbled,
+         0},
+        {"a clock out of range, then a report", KindQueryClock, none, garbled + keyB4, garbled, 1},
+        {"a report out of range before the clock, the clock cut by another", KindQueryClock, none,
+         keyA2 + Bytes(clock.begin(), clock.begin() + 4) + keyB4 +
+             Bytes(clock.begin() + 4, clock.end()),
+         clock, 2},
         {"another unit's report before the own one", KindDirect, onA1, Header() + keyB4 + ownA1,
          Header() + ownA1, 1},
         {"a report before the acknowledgement", KindDirect, onA1, keyA2 + Header() + ownA1,
          Header() + ownA1, 1},
-        {"before the events reply", KindQueryEvents, none, keyB4 + emptyEvents, emptyEvents, 1},
-        {"never out of the events themselves", KindQueryEvents, none, eventsWithKeyInside,
-         eventsWithKeyInside, 0},
+        {"an events reply is left as it came", KindQueryEvents, none, keyB4 + emptyEvents,
+         keyB4 + emptyEvents, 0},
     };
     for (const auto& c : cases) {
         const Taken t = TakeStrays(c.kind, c.frame, c.reply);
@@ -173,6 +179,58 @@ TEST(ReplyShape, ReportsOfTheControllersOwnAreTakenOutOfTheReply) {
     EXPECT_TRUE(ReplyIsWhole(KindDirect, onA1.View(), Header() + ownA1));
     EXPECT_FALSE(ReplyIsWhole(KindDirect, onA1.View(), Header() + keyB4));
     EXPECT_FALSE(ReplyIsWhole(KindSendFrame, none.View(), keyB4));
+}
+
+// An events reply is read as it came or without the reports that cut into it,
+// whichever its own checksum holds for: reports anywhere in it are taken out,
+// and event bytes that happen to look like a report are not.
+TEST(ReplyShape, AnEventsReplyIsReadAsItsChecksumHolds) {
+    const Bytes keyA2 = Report(0x62, 0x00, 0x40);
+    const Bytes keyB4 = Report(0xE3, 0x00, 0x10);
+    const Bytes empties(128, 0xFF);
+    const Bytes emptyEvents = Header() + empties + Bytes{0x00};
+    // Six empty events, then an event whose bytes after its mode sum to its sixth:
+    // the sync run, a status byte, four bytes and their sum, as a report has.
+    const Bytes lookalike = {0x08, 0x01, 0x02, 0x03, 0x04, 0x0A, 0x60, 0x02};
+    const Bytes lookalikeEvents =
+        Header() + Bytes(6, 0xFF) + lookalike + Bytes(121, 0xFF) + Bytes{Checksum(lookalike)};
+    const Bytes one = {0x08, 0x7F, 7, 30, 0x00, 0x80, 0x60, 0x02};
+    const Bytes badSum =
+        Header() + one + Bytes(127, 0xFF) + Bytes{static_cast<Byte>(Checksum(one) + 1)};
+    const auto at = [](const Bytes& b, std::size_t n) {
+        return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    const auto from = [](const Bytes& b, std::size_t n) {
+        return Bytes(b.begin() + static_cast<std::ptrdiff_t>(n), b.end());
+    };
+    const struct {
+        const char* what;
+        Bytes reply;
+        Bytes read;
+        int reports;
+        bool whole;
+    } cases[] = {
+        {"as it came", emptyEvents, emptyEvents, 0, true},
+        {"a report before it", keyB4 + emptyEvents, emptyEvents, 1, true},
+        {"a report inside the sync run", at(emptyEvents, 3) + keyB4 + from(emptyEvents, 3),
+         emptyEvents, 1, true},
+        {"a report among the events", at(emptyEvents, 40) + keyA2 + from(emptyEvents, 40),
+         emptyEvents, 1, true},
+        {"a report cut into by another",
+         at(emptyEvents, 40) + at(keyA2, 9) + keyB4 + from(keyA2, 9) + from(emptyEvents, 40),
+         emptyEvents, 2, true},
+        {"a report after the checksum", emptyEvents + keyA2, emptyEvents, 1, true},
+        {"event bytes that look like a report", lookalikeEvents, lookalikeEvents, 0, true},
+        {"a report inside, the rest cut off", at(emptyEvents, 40) + keyA2 + at(empties, 20),
+         at(emptyEvents, 40) + keyA2 + at(empties, 20), 0, false},
+        {"the checksum does not hold", badSum, badSum, 0, false},
+    };
+    for (const auto& c : cases) {
+        const EventsReading reading = ReadEventsReply(c.reply);
+        EXPECT_EQ(reading.bytes, c.read) << c.what;
+        EXPECT_EQ(reading.reports.size(), static_cast<std::size_t>(c.reports)) << c.what;
+        EXPECT_EQ(reading.whole, c.whole) << c.what;
+    }
 }
 
 }  // namespace

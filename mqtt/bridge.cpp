@@ -27,6 +27,9 @@ using std::chrono::milliseconds;
 constexpr std::size_t QueueRoom = 32;
 // How long the bridge waits for an MQTT event before it looks at the line.
 constexpr milliseconds IdleSlice{10};
+// A direct command's unit report that takes longer than this after the
+// acknowledgement (a whole house, a dim step) is announced by "acknowledged".
+constexpr std::chrono::seconds AcknowledgedNotice{1};
 // While the controller does not answer, it is asked again at least this often.
 constexpr std::chrono::seconds OfflineCheck{5};
 // While the port is gone, it is looked for again this often.
@@ -34,8 +37,10 @@ constexpr milliseconds ReopenEvery{1000};
 
 Bridge* serving = nullptr;
 
-void WhileExchanging(const LinkProgress&) {
-    if (serving != nullptr) serving->ServeEventsOnly();
+void WhileExchanging(const LinkProgress& progress) {
+    if (serving == nullptr) return;
+    serving->ServeEventsOnly();
+    if (progress.acknowledged) serving->SayAcknowledged();
 }
 
 const char* ActionWord(CommandAction action) {
@@ -122,6 +127,15 @@ BridgeEnd Bridge::Run(const volatile std::sig_atomic_t& stop) {
     }
     LogLine(LogLevel::Info, "stopping");
     return BridgeEnd::Stopped;
+}
+
+void Bridge::SayAcknowledged() {
+    if (!running_ || running_->said) return;
+    if (!running_->acknowledgedAt) running_->acknowledgedAt = Clock::now();
+    if (Clock::now() - *running_->acknowledgedAt < AcknowledgedNotice) return;
+    client_.Publish(topics_.Result(running_->target), ResultPayload(running_->what, "acknowledged"),
+                    false);
+    running_->said = true;
 }
 
 void Bridge::ServeEventsOnly() {
@@ -416,10 +430,12 @@ void Bridge::KeepClock() {
 void Bridge::Execute(const BridgeCommand& command) {
     std::string what = ActionWord(command.action);
     if (command.action == CommandAction::Dim) what += " " + std::to_string(command.position);
+    running_ = Running{command.target, what, std::nullopt, false};
     const ActionOutcome outcome =
         command.action == CommandAction::SunUpdate
             ? RunSunUpdate({config_.sunSchedule, LocalToday(), config_.location}, portName_)
             : RunAction(command, portName_, config_.location);
+    running_.reset();
     // The state goes out before the result, so that whoever waits for the
     // result finds the state it brought already there.
     if (outcome.answered) {

@@ -45,6 +45,10 @@ class Bridge {
     // While an exchange runs: takes the MQTT events in, so commands queue (and
     // a flood is bounded) even during a download of many seconds.
     void ServeEventsOnly();
+    // While a direct command waits for its unit's report after the controller
+    // acknowledged it: says so on the command's result topic once the wait
+    // passes a second, before the report confirms the state.
+    void SayAcknowledged();
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -94,6 +98,15 @@ class Bridge {
     std::map<std::string, UnitState> states_;  // by address, "A1"
     std::set<std::string> wantedConfigs_;      // "light/A1", "button/clock"
     std::optional<bool> answers_;              // whether the controller answers
+    // The command on the line, its result topic's target and words, and since
+    // when its acknowledgement is in (for SayAcknowledged).
+    struct Running {
+        std::string target;
+        std::string what;
+        std::optional<Clock::time_point> acknowledgedAt;
+        bool said = false;
+    };
+    std::optional<Running> running_;
     bool brokerTakenUp_ = false;  // the broker has had this connection's configs and states
     Clock::time_point nextCheck_{};
     // The controller's own reports, read from the line between commands, and

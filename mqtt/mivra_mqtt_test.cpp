@@ -374,6 +374,25 @@ TEST_F(BridgeEndToEnd, ALampThatIsOnKeepsABrightnessAboveZero) {
     }
 }
 
+// A whole house's transmission takes seconds: the controller's acknowledgement
+// is said at once as "acknowledged", and the unit's report, seconds later,
+// confirms the command as answered, no failure.
+TEST_F(BridgeEndToEnd, AReportSecondsAfterTheAcknowledgementIsNoFailure) {
+    StartSim({"--line-delay", "4000"});
+    Listener listener(broker_->Port());
+    StartBridge();
+    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+    listener.Publish("mivra/house/A/set", "ON");
+    EXPECT_TRUE(
+        listener.WaitFor("mivra/house/A/result", R"({"command":"ON","outcome":"answered"})", 15s))
+        << BridgeLog();
+    std::vector<std::string> results;
+    for (const auto& m : listener.On("mivra/house/A/result")) results.push_back(m.payload);
+    EXPECT_EQ(results, (std::vector<std::string>{R"({"command":"ON","outcome":"acknowledged"})",
+                                                 R"({"command":"ON","outcome":"answered"})"}));
+    EXPECT_TRUE(listener.WaitFor("mivra/A1/state", "ON"));
+}
+
 TEST_F(BridgeEndToEnd, AConsoleKeyReachesTheStateTopic) {
     // The simulator presses A1 On after two seconds, then A2, A3 ...
     StartSim({"--reports", "2"});
@@ -872,7 +891,7 @@ TEST_F(BridgeEndToEnd, AFloodOfCommandsEndsInTheNewestState) {
 // answered whole, and the bridge, listening between its own, takes none of
 // mivractl's replies.
 TEST_F(BridgeEndToEnd, MivractlBesideTheBridgeSharesThePort) {
-    StartSim();
+    StartSim({"--clock-set"});
     Listener listener(broker_->Port());
     StartBridge({"A5:switch", "B7:switch"});
     ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();

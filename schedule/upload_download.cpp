@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "link/ask_events.h"
 #include "link/events_reply.h"
 #include "link/exchange.h"
 #include "link/frames.h"
@@ -12,44 +13,20 @@
 #include "link/reply_verdict.h"
 #include "log/format_text.h"
 
-std::optional<TimerTableImage> ReadControllerEvents(ReplyVerdict* failure) {
-    const auto failed = [failure](ReplyVerdict verdict) -> std::optional<TimerTableImage> {
-        if (failure != nullptr) *failure = verdict;
-        return std::nullopt;
-    };
-    const LineCommand command;
-    Cp290Request request;
-    request.command = CommandQueryEvents;
-    const ExchangeResult result = SendCommand(request, KindQueryEvents);
-    const std::span<const Byte> reply = result.reply;
-    // Nothing came: the exchange has said so.
-    if (reply.empty()) return failed(VerdictOf(KindQueryEvents, result));
-    // Line noise long enough for the walk would otherwise become the schedule.
-    if (!StartsLikeAReply(reply)) {
-        ReportText(BadReplyText, ReportKind::Failure);
-        return failed(ReplyVerdict::Bad);
-    }
-    const std::optional<TimerTableImage> uploaded = DecodeEventsReply(reply);
-    // A read cut off by its bound never gives the schedule, even when all its
-    // events had come: their checksum had not.
-    const bool cutByBound = result.end == ReplyEnd::Bound && !EventsReplyWhole(reply);
-    if (!uploaded || (cutByBound && EventsChecksumHolds(reply))) {
-        ReportText(IncompleteReplyText, ReportKind::Failure);
-        return failed(ReplyVerdict::Incomplete);
-    }
-    // A report the controller sent of its own inside the reply shifts the walk:
-    // the checksum after the events shows it.
-    if (!EventsChecksumHolds(reply)) {
-        ReportText(BadReplyText, ReportKind::Failure);
-        return failed(ReplyVerdict::Bad);
-    }
-    return uploaded;
+std::optional<TimerTableImage> ReadControllerEvents(ReplyVerdict* failure, int tries) {
+    const EventsAnswer answer = AskForEvents(tries);
+    std::optional<TimerTableImage> held;
+    // Only a reply that counts, its checksum holding, becomes a schedule.
+    if (answer.verdict == ReplyVerdict::Answered) held = DecodeEventsReply(answer.result.reply);
+    if (!held && failure != nullptr)
+        *failure = answer.verdict == ReplyVerdict::Answered ? ReplyVerdict::Bad : answer.verdict;
+    return held;
 }
 
-ReplyVerdict UploadTimers(TimerTableImage& table, bool& eventsChanged) {
+ReplyVerdict UploadTimers(TimerTableImage& table, bool& eventsChanged, int tries) {
     // A reply that is not the controller's whole table leaves the schedule as it was.
     ReplyVerdict failure = ReplyVerdict::Bad;
-    const std::optional<TimerTableImage> uploaded = ReadControllerEvents(&failure);
+    const std::optional<TimerTableImage> uploaded = ReadControllerEvents(&failure, tries);
     if (!uploaded) return failure;
     table = *uploaded;
     ReportText("Timers uploaded from CP290\n");

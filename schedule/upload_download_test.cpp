@@ -112,7 +112,7 @@ TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
         const std::string before = log_.LogText();
         table.fill(Filled(0xAA));
         eventsChanged = false;
-        UploadTimers(table, eventsChanged);
+        UploadTimers(table, eventsChanged, AskOnce);
         EXPECT_EQ(table, UploadOf(c.events));
         EXPECT_TRUE(eventsChanged);
         EXPECT_EQ(log_.LogText().substr(before.size()), "Timers uploaded from CP290\n");
@@ -133,6 +133,10 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
         {"the reply stops one byte short of event 127's end",
          {"--cut", std::to_string(ScheduleWalkEnd - 1)},
          "Incomplete reply from CP290\n"},
+        // Without its checksum the reply cannot show that no report shifted it.
+        {"the reply stops before its checksum",
+         {"--cut", std::to_string(ScheduleWalkEnd)},
+         "Incomplete reply from CP290\n"},
         // Noise without the sync run, long enough for the walk over 128 events.
         {"line noise instead of the reply", {"--noise", "1100"}, "Bad reply from CP290\n"},
         // Three bytes more after the status byte: the shifted walk runs past the reply's end.
@@ -148,7 +152,7 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
         table.fill(Filled(0xAA));
         for (bool changed : {false, true}) {
             eventsChanged = changed;
-            UploadTimers(table, eventsChanged);
+            UploadTimers(table, eventsChanged, AskOnce);
             EXPECT_EQ(table[0], Filled(0xAA));
             EXPECT_EQ(table[127], Filled(0xAA));
             EXPECT_EQ(eventsChanged, changed);
@@ -156,15 +160,6 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
         EXPECT_EQ(log_.LogText().substr(before.size()), std::string(c.log) + c.log);
         ClosePort();
     }
-}
-
-TEST_F(UploadDownloadTest, UploadWithTheChecksumCutOffIsComplete) {
-    SimProcess sim(
-        SimWith({"--events", EventsFile(Schedule), "--cut", std::to_string(ScheduleWalkEnd)}));
-    Connect(sim);
-    UploadTimers(table, eventsChanged);
-    EXPECT_EQ(table, UploadOf(Schedule));
-    EXPECT_EQ(log_.LogText(), "Timers uploaded from CP290\n");
 }
 
 TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
@@ -177,7 +172,7 @@ TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
     SetReadTimeout(DefaultReadTimeout);
     table.fill(Filled(0xAA));
     const auto start = std::chrono::steady_clock::now();
-    UploadTimers(table, eventsChanged);
+    UploadTimers(table, eventsChanged, AskOnce);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LE(took, ReplyBound(17, KindQueryEvents) + 500ms);
     const std::string log = log_.LogText();
@@ -203,7 +198,7 @@ TEST_F(UploadDownloadTest, UploadFromASlowControllerIsReadToTheEnd) {
     SimProcess sim(options);
     Connect(sim);
     SetReadTimeout(DefaultReadTimeout);
-    UploadTimers(table, eventsChanged);
+    UploadTimers(table, eventsChanged, AskOnce);
     EXPECT_EQ(log_.LogText(), "Timers uploaded from CP290\n");
     EXPECT_EQ(table, UploadOf(full));
 }
@@ -251,7 +246,7 @@ TEST_F(UploadDownloadTest, DownloadAfterOpeningAFileOfAnySizeSendsOnlyTheSetEntr
 TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);
-    UploadTimers(table, eventsChanged);
+    UploadTimers(table, eventsChanged, AskOnce);
     ClosePort();
 
     SimProcess to(SimWith({}));
@@ -301,7 +296,7 @@ TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
 TEST_F(UploadDownloadTest, ScheduleSurvivesControllerTableFileTableController) {
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);
-    UploadTimers(table, eventsChanged);
+    UploadTimers(table, eventsChanged, AskOnce);
     ClosePort();
     EXPECT_TRUE(eventsChanged);
 

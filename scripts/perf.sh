@@ -24,16 +24,34 @@
 #    (bench/bare_window_floor, timed by bench/window_start_probe on Xvfb);
 #  - the time from the window being grown while a command waits on the line to
 #    its being painted at the new size (bench/grow_paint_bench on Xvfb).
-# Usage: scripts/perf.sh [STARTS]   (start-ups per program, default 11; medians)
+# Usage: scripts/perf.sh [--short] [STARTS]
+#   STARTS: start-ups per program, default 11; the figures are medians.
+#   --short: one start and one pass of each figure, the 128-event download and
+#   the largest logs left out (a couple of minutes): CI runs it so that the
+#   script cannot break unseen; its figures are not the tables' figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+short=no
+if [ "${1:-}" = "--short" ]; then
+  short=yes
+  shift
+fi
 starts=${1:-11}
+runs=7
+changes_runs=3
+exchange_args=()
+paint_args=()
+if [ "$short" = yes ]; then
+  starts=1 runs=1 changes_runs=1
+  exchange_args=(--short)
+  paint_args=(--benchmark_filter='BM_PaintLog/1000/|BM_PaintLog/10000/')
+fi
 
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench mivractl mqtt_bench mivra-mqtt paint_bench mivra \
-cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench download_changes_bench mivractl paint_bench mivra \
-  cp290-sim bare_window_floor window_start_probe grow_paint_bench relay_bench >/dev/null
+cmake --build --preset default -j"$(nproc)" --target exchange_bench mivractl_bench \
+  download_changes_bench mivractl mqtt_bench mivra-mqtt paint_bench mivra cp290-sim \
+  bare_window_floor window_start_probe grow_paint_bench relay_bench >/dev/null
 bin=$PWD/build/default
 work=$(mktemp -d /tmp/mivra-perf-XXXXXX)
 pids=()
@@ -50,7 +68,7 @@ echo "### Exchanges against the line's own time"
 echo
 echo "| exchange | measured s | line s | ratio |"
 echo "|---|---|---|---|"
-MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/exchange_bench" | awk 'NR > 1 {
+MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/exchange_bench" "${exchange_args[@]}" | awk 'NR > 1 {
   n = NF; while ($n !~ /^[0-9.]+$/) n--;  # a note may follow the ratio
   name = $1; for (i = 2; i <= n - 3; i++) name = name " " $i;
   note = ""; for (i = n + 1; i <= NF; i++) note = note " " $i;
@@ -59,24 +77,25 @@ MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/exchange_bench" | awk 'NR > 1 {
 echo
 echo "### The command-line program against the line's own time"
 echo
-echo "| command | measured s (median of 7) | line s | ratio |"
+echo "| command | measured s (median of $runs) | line s | ratio |"
 echo "|---|---|---|---|"
-MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/mivractl_bench" "$bin/ctl/mivractl" 7 | awk 'NR > 1 {
+MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/mivractl_bench" "$bin/ctl/mivractl" "$runs" | awk 'NR > 1 {
   name = $1; for (i = 2; i <= NF - 3; i++) name = name " " $i;
   printf "| %s | %s | %s | %s |\n", name, $(NF - 2), $(NF - 1), $NF }'
 
 echo
 echo "### The MQTT bridge against the line's own time"
 echo
-echo "| measure | measured s (median of 7) | line s | ratio |"
+echo "| measure | measured s (median of $runs) | line s | ratio |"
 echo "|---|---|---|---|"
-MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/mqtt_bench" "$bin/mqtt/mivra-mqtt" 7 | awk 'NR > 1 {
+MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/mqtt_bench" "$bin/mqtt/mivra-mqtt" "$runs" | awk 'NR > 1 {
   printf "| %s | %s | %s | %s |\n", $1, $2, $3, $4 }'
+echo
 echo "### Sending only what changed, against the line's time for that work"
 echo
-echo "| command | measured s (median of 3) | line s | ratio |"
+echo "| command | measured s (median of $changes_runs) | line s | ratio |"
 echo "|---|---|---|---|"
-MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/download_changes_bench" "$bin/ctl/mivractl" 3 | awk 'NR > 1 {
+MIVRA_SIM="$bin/tools/cp290-sim" "$bin/bench/download_changes_bench" "$bin/ctl/mivractl" "$changes_runs" | awk 'NR > 1 {
   name = $1; for (i = 2; i <= NF - 3; i++) name = name " " $i;
   printf "| %s | %s | %s | %s |\n", name, $(NF - 2), $(NF - 1), $NF }'
 
@@ -93,7 +112,7 @@ echo "### One paint of the log view (800 x 600), at the end of the log against a
 echo
 echo "| lines in the log | view at the top ms | view at the end ms | ratio |"
 echo "|---|---|---|---|"
-(cd "$work" && QT_QPA_PLATFORM=offscreen "$bin/bench/paint_bench" --benchmark_format=csv 2>/dev/null) |
+(cd "$work" && QT_QPA_PLATFORM=offscreen "$bin/bench/paint_bench" --benchmark_format=csv "${paint_args[@]}" 2>/dev/null) |
   awk -F, '/^"BM_PaintLog\// {
     split($1, a, "/"); lines = a[2]; ms = $4 + 0;
     if (a[3] + 0 == 0) top[lines] = ms; else end[lines] = ms }

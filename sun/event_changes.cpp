@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "link/ask_events.h"
 #include "link/exchange.h"
 #include "link/frames.h"
 #include "link/line_command.h"
@@ -87,7 +88,7 @@ ReplyVerdict ReplaceControllerEvents(const TimerTableImage& wanted,
                                      const std::function<std::string(int event)>& detail) {
     const LineCommand command;
     ReplyVerdict failure = ReplyVerdict::Bad;
-    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure);
+    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure, AskAgainOnBadReply);
     if (!held) return failure;
     return SendEventChanges(CompareEvents(*held, wanted, true), wanted, detail);
 }

@@ -249,7 +249,7 @@ TEST(SimOptions, RejectsBadCommandLines) {
                                                             {"--reports", "3-2"},
                                                             {"--reports", "2-"},
                                                             {"--rate", "0"},
-                                                            {"--rate", "1.5"},
+                                                            {"--rate", "2.5"},
                                                             {"--event-gap", "x"},
                                                             {"--base-house", "Q"},
                                                             {"--base-house", "AB"},

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "cp290_replies.h"
 #include "files/replace_file.h"
 #include "sim_state_text.h"
 
@@ -111,6 +112,9 @@ void SimLoop::handleFrame(const Frame& frame, TimePoint now) {
         return;
     }
     Controller::Response response = controller_.handle(frame, now);
+    if (options_.garbledClock && frame.command == Command::RequestClock &&
+        response.reply.size() > 10)
+        response.reply = clockReply(response.reply[6], {40, 77, kMonday}, response.reply[10]);
     queueReply(std::move(response.reply), "reply", frame.command == Command::RequestEvents);
     if (response.report)
         reports_.push_back({now + options_.lineDelay, std::move(*response.report)});

@@ -27,7 +27,8 @@ const char* const kUsage =
     "  --longer N           every reply has N bytes 0x00 more after its status byte\n"
     "  --reports SECONDS    send an unsolicited key report every SECONDS (or MIN-MAX:\n"
     "                       each time a random interval between the two)\n"
-    "  --rate FRACTION      send at FRACTION of 600 baud (0.05..1), a slow unit\n"
+    "  --rate FRACTION      send at FRACTION of 600 baud (0.05..2), a slow or fast unit\n"
+    "  --garbled-clock      the clock reply reads hour 40 and minute 77 (checksum kept)\n"
     "  --event-gap MS       pause MS before each event of the events reply\n"
     "  --stream-ff          send 0xFF whenever nothing else goes out (paced line)\n"
     "  --hangup-after N     hang up after N bytes of the first reply, then exit\n";
@@ -66,8 +67,8 @@ class ArgReader {
         double value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc{} || end != text.data() + text.size() || !(value >= 0.05) ||
-            value > 1.0) {
-            throw std::invalid_argument(std::string(option) + ": expected 0.05..1, not \"" +
+            value > 2.0) {
+            throw std::invalid_argument(std::string(option) + ": expected 0.05..2, not \"" +
                                         std::string(text) + "\"");
         }
         return value;
@@ -143,6 +144,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
             o.rate = in.fractionFor(arg);
         } else if (arg == "--event-gap") {
             o.eventGap = std::chrono::milliseconds(in.countFor(arg));
+        } else if (arg == "--garbled-clock") {
+            o.garbledClock = true;
         } else if (arg == "--stream-ff") {
             o.streamFF = true;
         } else if (arg == "--hangup-after") {

@@ -29,7 +29,8 @@ struct SimOptions {
     std::optional<std::chrono::milliseconds> reportsEvery;
     // With --reports MIN-MAX: each interval drawn between reportsEvery and this.
     std::optional<std::chrono::milliseconds> reportsEveryMax;
-    double rate = 1.0;  // --rate: the share of 600 baud the unit sends at
+    double rate = 1.0;          // --rate: the share of 600 baud the unit sends at
+    bool garbledClock = false;  // --garbled-clock: a clock reply out of range
     std::chrono::milliseconds
         eventGap{};         // --event-gap: pause before each event of the events reply
     bool streamFF = false;  // --stream-ff: 0xFF whenever nothing else goes out

@@ -51,8 +51,9 @@ case $scenario in
   cut)
     # The events reply stops in the middle of event 10's bytes.
     line_fault '^Incomplete reply from CP290$' --cut 60
-    grep -q '^Event 9 Everyday 09:09 Normal On Level 0 House code C Unit 10$' "$work/mivra.log" ||
-      fail "the events that arrived before the cut were not listed"
+    # A reply that failed lists nothing, not even the events that came whole.
+    ! grep -q '^Event ' "$work/mivra.log" ||
+      fail "events of a reply that was cut were listed: $(grep '^Event ' "$work/mivra.log" | head -3)"
     [ "$(log_count '^Event 10 ')" -eq 0 ] || fail "an event was listed from a cut reply"
     ;;
   noise)
@@ -241,7 +242,7 @@ case $scenario in
     # and two commands of mivractl during it all get their own replies whole;
     # the monitor takes none of them, and prints the direct command's report
     # once, handed on by mivractl when its reply was whole.
-    start_sim --events "$work/controller.tmr"
+    start_sim --clock-set --events "$work/controller.tmr"
     write_ini "$work/cp290"
     "$CTL" --port "$work/cp290" monitor >"$work/monitor.out" 2>&1 &
     pids+=($!)
