@@ -605,7 +605,7 @@ TEST_F(MivractlController, MonitorBesideExchangesTakesNoReplyAndLosesNoReport) {
 // the others' exchanges go on, and the monitor still prints every report.
 TEST_F(MivractlController, AStoppedWaiterHoldsUpNeitherExchangesNorTheMonitor) {
     // The first report comes after the monitor has started.
-    cp290sim::SimProcess sim(LoggedSim({"--reports", "1.2"}));
+    cp290sim::SimProcess sim(LoggedSim({"--clock-set", "--reports", "1.2"}));
     HeldPort other(sim.path());
     ASSERT_TRUE(other.Lock());
     CtlRun stopped({"--port", sim.path(), "time"}, dir_);
