@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
         line + static_cast<double>(EventFrameBytes + AcknowledgementBytes) / BytesPerSecond;
     std::printf("%-34s %10.3f %10.3f %7.3f\n", "mivractl on A1 during a download", during,
                 withOneEvent, during / withOneEvent);
+    std::fflush(stdout);  // before the next processes are forked, as above
 
     const double beside = TimeBesideAStoppedWaiter(ctl, sim.path(), runs);
     if (beside < 0) {
