@@ -273,11 +273,13 @@ TEST_F(Mivractl, MonitorsRunningAtOncePrintTheSameReports) {
     CtlRun first({"--port", sim.path(), "monitor", "--json"}, dir_);
     CtlRun second({"--port", sim.path(), "monitor", "--json"}, dir_);
     CtlRun third({"--port", sim.path(), "monitor", "--json"}, dir_);
-    // All three listen before the reports that count come; the last to stop
-    // stops after the first has printed twelve.
+    // All three listen before the reports that count come. Each stops once it
+    // has printed twelve: one that started later has then printed past the
+    // first's twelfth (the controller goes on reporting), so none is stopped
+    // while the first's last report is still on its way to it.
     const Outcome one = first.Finish(12);
-    const Outcome two = second.Finish(1);
-    const Outcome three = third.Finish(1);
+    const Outcome two = second.Finish(12);
+    const Outcome three = third.Finish(12);
     for (const Outcome* o : {&one, &two, &three}) EXPECT_EQ(o->status, 0) << o->err;
     // Each report without its time: a monitor stamps it when it hears of it.
     const auto lines = [](const std::string& out) {
