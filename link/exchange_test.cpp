@@ -425,8 +425,12 @@ TEST_F(ExchangeTest, EveryKeyReachesTheProgramsOwnListenerAroundItsCommands) {
     };
     listen(300ms);
     ASSERT_EQ(listening.RelayError(), "");
+    // The keys are all of house A; the commands go to house B, so that no key's
+    // report is byte for byte the command's own answer, which no program could
+    // tell apart from it.
     Cp290Request direct;
     direct.command = CommandDirect, direct.unit = 2;
+    direct.houseLetter = {'B', 0};
     for (int i = 0; i < 16; ++i) {
         direct.function = i % 2 == 0 ? FunctionOn : FunctionOff;
         EXPECT_EQ(SendCommand(direct, KindDirect).end, ReplyEnd::Whole) << i;
