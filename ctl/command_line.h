@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/unit_address.h"
 #include "sun/sun_times.h"
 
 enum class CtlCommand {
@@ -27,12 +28,6 @@ enum class CtlCommand {
     Import,
     Monitor,
     SunUpdate,
-};
-
-struct UnitAddress {
-    char house = 'A';  // 'A'..'P'
-    int unit = 1;      // 1..16
-    bool operator==(const UnitAddress&) const = default;
 };
 
 struct CtlArguments {
@@ -65,11 +60,6 @@ inline constexpr const char* HelpPointer = "Run \"mivractl --help\" for every co
 
 // The words after the program's name.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> words);
-
-// "A1" .. "P16", letters in either case.
-std::optional<UnitAddress> ParseUnit(std::string_view word);
-// "0" .. "10".
-std::optional<int> ParseLevel(std::string_view word);
 
 // The usage line and every command, for --help.
 std::string HelpText();

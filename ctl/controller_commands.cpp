@@ -6,24 +6,24 @@
 #include <string>
 
 #include "ctl/ctl_reporter.h"
-#include "ctl/event_words.h"
 #include "ctl/exit_status.h"
 #include "ctl/location_choice.h"
-#include "ctl/port_choice.h"
-#include "ctl/sun_update.h"
-#include "ctl/timer_file_io.h"
+#include "link/event_words.h"
 #include "link/exchange.h"
 #include "link/frames.h"
 #include "link/line_command.h"
 #include "link/link_reporter.h"
+#include "link/port_choice.h"
 #include "link/queries.h"
 #include "link/reply_decoding.h"
 #include "link/reply_verdict.h"
 #include "log/format_text.h"
 #include "log/printable_text.h"
+#include "schedule/timer_file_io.h"
 #include "schedule/upload_download.h"
 #include "settings/settings.h"
 #include "sun/event_changes.h"
+#include "sun/sun_update.h"
 
 namespace {
 

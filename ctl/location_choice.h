@@ -4,6 +4,6 @@
 #pragma once
 
 #include "ctl/command_line.h"
-#include "ctl/timer_text.h"
+#include "sun/timer_text.h"
 
 SunTimesFor ChooseSunTimes(const CtlArguments& arguments);

@@ -22,7 +22,7 @@
 
 #include "ctl/ctl_reporter.h"
 #include "ctl/ctl_run.h"
-#include "ctl/port_choice.h"
+#include "link/port_choice.h"
 #include "sun/test_time_zone.h"
 #include "tools/sim_process.h"
 

@@ -12,17 +12,17 @@
 #include "ctl/exit_status.h"
 #include "ctl/location_choice.h"
 #include "ctl/monitor.h"
-#include "ctl/port_choice.h"
 #include "ctl/sun_side_file.h"
-#include "ctl/text_lines.h"
-#include "ctl/timer_file_io.h"
-#include "ctl/timer_text.h"
 #include "files/folder_turn.h"
 #include "files/standard_output.h"
+#include "files/text_lines.h"
+#include "link/port_choice.h"
 #include "link/serial_port.h"
 #include "log/printable_text.h"
+#include "schedule/timer_file_io.h"
 #include "schedule/timer_files.h"
 #include "settings/settings.h"
+#include "sun/timer_text.h"
 
 namespace {
 

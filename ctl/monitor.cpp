@@ -5,9 +5,9 @@
 #include <csignal>
 #include <cstring>
 
-#include "ctl/unit_reports.h"
 #include "link/report_listening.h"
 #include "link/serial_port.h"
+#include "link/unit_reports.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <vector>
 
-#include "ctl/text_lines.h"
-#include "ctl/timer_file_io.h"
 #include "files/replace_file.h"
+#include "files/text_lines.h"
 #include "log/printable_text.h"
+#include "schedule/timer_file_io.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "ctl/timer_text.h"
+#include "sun/timer_text.h"
 
 std::string SunSideFilePath(const std::string& timerFile);
 

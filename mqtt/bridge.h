@@ -13,9 +13,9 @@
 #include <set>
 #include <string>
 
-#include "ctl/unit_reports.h"
 #include "link/report_listening.h"
 #include "link/serial_port.h"
+#include "link/unit_reports.h"
 #include "mqtt/bridge_claim.h"
 #include "mqtt/bridge_config.h"
 #include "mqtt/clock_keeper.h"

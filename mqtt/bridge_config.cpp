@@ -4,9 +4,9 @@
 #include <cctype>
 #include <charconv>
 
-#include "ctl/text_lines.h"
-#include "ctl/timer_file_io.h"
+#include "files/text_lines.h"
 #include "log/printable_text.h"
+#include "schedule/timer_file_io.h"
 #include "sun/location.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ctl/command_line.h"
+#include "link/unit_address.h"
 #include "sun/sun_times.h"
 
 enum class UnitKind { Light, Switch };

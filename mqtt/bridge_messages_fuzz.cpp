@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "ctl/timer_text.h"
 #include "fuzz/fuzz_require.h"
 #include "log/printable_text.h"
 #include "mqtt/command_message.h"
@@ -18,6 +17,7 @@
 #include "mqtt/mqtt_client.h"
 #include "mqtt/schedule_payload.h"
 #include "mqtt/topics.h"
+#include "sun/timer_text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "ctl/command_line.h"
+#include "link/unit_address.h"
 
 enum class CommandAction {
     On,

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ctl/sun_update.h"
 #include "mqtt/command_queue.h"
+#include "sun/sun_update.h"
 
 struct ActionOutcome {
     bool answered = false;

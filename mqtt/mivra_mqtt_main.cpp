@@ -8,10 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ctl/port_choice.h"
-#include "ctl/text_lines.h"
-#include "ctl/timer_file_io.h"
-#include "ctl/timer_text.h"
+#include "files/text_lines.h"
+#include "link/port_choice.h"
 #include "link/serial_port.h"
 #include "log/printable_text.h"
 #include "mqtt/bridge.h"
@@ -21,8 +19,10 @@
 #include "mqtt/host_lock.h"
 #include "mqtt/mqtt_client.h"
 #include "mqtt/password_file.h"
+#include "schedule/timer_file_io.h"
 #include "settings/settings.h"
 #include "sun/location.h"
+#include "sun/timer_text.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <set>
 #include <sstream>
 
-#include "ctl/timer_text.h"
-#include "ctl/unit_reports.h"
+#include "link/unit_reports.h"
 #include "mqtt/mqtt_test_fixture.h"
 #include "sun/test_time_zone.h"
+#include "sun/timer_text.h"
 #include "tools/sim_process.h"
 
 namespace {

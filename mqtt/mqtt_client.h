@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "ctl/text_lines.h"
+#include "files/text_lines.h"
 
 // The most a message to the bridge may hold: the bound of a schedule text,
 // which is the longest thing any command carries.

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ctl/text_lines.h"
+#include "files/text_lines.h"
 
 PasswordFile ReadPasswordFile(const std::string& path) {
     PasswordFile read;

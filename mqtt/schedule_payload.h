@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "ctl/timer_text.h"
 #include "link/events_reply.h"
+#include "sun/timer_text.h"
 
 struct SchedulePayload {
     std::optional<TimerTableImage> table;

@@ -15,7 +15,8 @@ trap 'rm -rf "$work"' EXIT
 cases=(
   "settings|files/replace_file.h|yes"
   "link|settings/settings.h|yes"
-  "mqtt|ctl/port_choice.h|yes"
+  "mqtt|link/port_choice.h|yes"
+  "mqtt|ctl/command_line.h|no"
   "ctl+tests|files/child_process.h|yes"
   "files|log/format_text.h|no"
   "settings|link/serial_port.h|no"

@@ -22,8 +22,8 @@ declare -A may_use=(
   [sun]="files log settings link schedule"
   # The command-line program.
   [ctl]="files log settings link schedule sun"
-  # The MQTT bridge, on the core and mivractl's parts.
-  [mqtt]="files log settings link schedule sun ctl"
+  # The MQTT bridge, on the core alone: what it shares with mivractl is there.
+  [mqtt]="files log settings link schedule sun"
   # The simulated controller.
   [tools]="files log"
   # The window program, bottom up.

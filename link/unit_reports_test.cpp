@@ -1,4 +1,4 @@
-#include "ctl/unit_reports.h"
+#include "link/unit_reports.h"
 
 #include <gtest/gtest.h>
 

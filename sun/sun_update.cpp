@@ -1,11 +1,11 @@
-#include "ctl/sun_update.h"
+#include "sun/sun_update.h"
 
 #include <cstdio>
 
-#include "ctl/text_lines.h"
-#include "ctl/timer_file_io.h"
-#include "ctl/timer_text.h"
+#include "files/text_lines.h"
+#include "schedule/timer_file_io.h"
 #include "sun/event_changes.h"
+#include "sun/timer_text.h"
 
 namespace {
 

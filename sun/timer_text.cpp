@@ -1,12 +1,12 @@
-#include "ctl/timer_text.h"
+#include "sun/timer_text.h"
 
 #include <cctype>
 #include <cstdio>
 #include <span>
 #include <sstream>
 
-#include "ctl/event_words.h"
-#include "ctl/text_lines.h"
+#include "files/text_lines.h"
+#include "link/event_words.h"
 #include "link/frames.h"
 #include "log/printable_text.h"
 

@@ -1,9 +1,9 @@
-#include "ctl/unit_reports.h"
+#include "link/unit_reports.h"
 
 #include <algorithm>
 #include <ctime>
 
-#include "ctl/event_words.h"
+#include "link/event_words.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ctl/timer_file_io.h"
+#include "schedule/timer_file_io.h"
 
 #include <sys/stat.h>
 

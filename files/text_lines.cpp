@@ -1,4 +1,4 @@
-#include "ctl/text_lines.h"
+#include "files/text_lines.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ctl/port_choice.h"
+#include "link/port_choice.h"
 
 #include <grp.h>
 #include <sys/stat.h>

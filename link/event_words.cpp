@@ -1,4 +1,4 @@
-#include "ctl/event_words.h"
+#include "link/event_words.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "ctl/timer_text.h"
+#include "sun/timer_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "ctl/timer_file_io.h"
 #include "link/frames.h"
+#include "schedule/timer_file_io.h"
 #include "sun/test_time_zone.h"
 
 namespace {
