@@ -29,7 +29,6 @@ constexpr milliseconds WriteStall{2000};
 constexpr milliseconds ReportBehindGap{300};
 
 milliseconds readTimeout = DefaultReadTimeout;
-StrayReportHook strayHook = nullptr;
 // How far the reply has come: events walked for the events reply, bytes else.
 LinkProgress ReplyProgress(CommandKind kind) {
     const std::span<const Byte> reply(ReplyBuffer.data(), ReplyLength);
@@ -49,10 +48,9 @@ milliseconds WaitUntil(Clock::time_point deadline, Clock::time_point now) {
     return std::clamp(left, milliseconds{0}, Slice);
 }
 
-// Hands a report the controller sent of its own to every listener and the hook.
+// Hands a report the controller sent of its own to every listener.
 void PassOnReport(std::span<const Byte> report) {
     RelayReport(PortHandle, report, RelayReach::Everyone);
-    if (strayHook != nullptr) strayHook(report);
 }
 
 // Sets the reply's bytes past `length`, up to `before`, to the fill again.
@@ -164,10 +162,6 @@ milliseconds LineTime(std::size_t bytes) {
 milliseconds ReplyBound(std::size_t frameBytes, CommandKind kind) {
     const milliseconds powerline = kind == KindDirect ? DirectReportWait : 0ms;
     return 2 * LineTime(frameBytes + LongestWholeReply(kind)) + ReplyBoundMargin + powerline;
-}
-
-void SetStrayReportHook(StrayReportHook hook) {
-    strayHook = hook;
 }
 
 void PrimeReplyBuffer() {

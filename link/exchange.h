@@ -39,11 +39,9 @@ std::chrono::milliseconds LineTime(std::size_t bytes);
 std::chrono::milliseconds ReplyBound(std::size_t frameBytes, CommandKind kind);
 
 // Reports the controller sent of its own that came inside a reply are taken
-// out of it, handed to every program listening for reports (report_relay.h)
-// and to the hook set here (12 bytes each). The unit's report that answers a
-// direct command goes to the listeners of other programs as well.
-using StrayReportHook = void (*)(std::span<const Byte> report);
-void SetStrayReportHook(StrayReportHook hook);
+// out of it and handed to every program listening for reports
+// (report_relay.h). The unit's report that answers a direct command goes to
+// the listeners of other programs as well.
 
 // SendCommand reports, through the link reporter, "No reply from CP290\n" when
 // an exchange brought no byte at all and "Port busy\n" when another program

@@ -21,7 +21,6 @@ void ResetProgramState() {
     SetReadTimeout(DefaultReadTimeout);
     SetLinkReporter(nullptr);
     SetLinkWaitHook(nullptr);
-    SetStrayReportHook(nullptr);
     ResetLineCommands();
 }
 
