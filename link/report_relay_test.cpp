@@ -149,13 +149,25 @@ TEST(ReportRelay, AListenerStoppedOrKilledCostsTheOthersNothing) {
         ::globfree(&matches);
         return found;
     };
+    // A device number comes back with the next pseudo-terminal: a folder that
+    // a listener of an earlier program left for it may still be there.
+    const std::set<std::string> earlier = folders();
+    const auto madeHere = [&earlier, &folders] {
+        std::set<std::string> made;
+        for (const std::string& folder : folders())
+            if (earlier.count(folder) == 0) made.insert(folder);
+        return made;
+    };
     ListenerProcess killed(sim.path());
     ASSERT_EQ(killed.Started(), "listening");
-    const std::set<std::string> killedFolder = folders();
+    const std::set<std::string> killedFolder = madeHere();
     ASSERT_EQ(killedFolder.size(), 1u);
     ListenerProcess running(sim.path()), stopped(sim.path());
     for (ListenerProcess* listener : {&running, &stopped})
         ASSERT_EQ(listener->Started(), "listening");
+    std::set<std::string> othersFolders = madeHere();
+    othersFolders.erase(*killedFolder.begin());
+    ASSERT_EQ(othersFolders.size(), 2u);
     ASSERT_EQ(::kill(killed.Pid(), SIGKILL), 0);
     ::waitpid(killed.Pid(), nullptr, 0);
     ASSERT_EQ(::kill(stopped.Pid(), SIGSTOP), 0);
@@ -167,14 +179,11 @@ TEST(ReportRelay, AListenerStoppedOrKilledCostsTheOthersNothing) {
     // enough not to be one still starting, the next listener removes it, and
     // only it: the stopped one's number is still published.
     std::this_thread::sleep_for(2500ms);
-    const std::set<std::string> before = folders();
     ListenerProcess next(sim.path());
     ASSERT_EQ(next.Started(), "listening");
-    std::set<std::string> gone;
     const std::set<std::string> after = folders();
-    for (const std::string& folder : before)
-        if (after.count(folder) == 0) gone.insert(folder);
-    EXPECT_EQ(gone, killedFolder);
+    EXPECT_EQ(after.count(*killedFolder.begin()), 0u);
+    for (const std::string& folder : othersFolders) EXPECT_EQ(after.count(folder), 1u) << folder;
     EXPECT_EQ(running.Taken(), std::to_string(Reports));
     ASSERT_EQ(::kill(stopped.Pid(), SIGCONT), 0);
     EXPECT_EQ(stopped.Taken(), std::to_string(Reports));
