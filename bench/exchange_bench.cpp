@@ -14,6 +14,7 @@
 #include "link/exchange.h"
 #include "link/frames.h"
 #include "link/serial_port.h"
+#include "schedule/upload_download.h"
 #include "tools/sim_process.h"
 
 using namespace std::chrono;
@@ -103,22 +104,24 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Downloads as Timers > Download sends them: every set entry of the table,
-    // each waiting for its acknowledgement.
+    // Downloads as Timers > Download sends them: every set entry of a table
+    // holding the first `events` set entries of the controller's.
     const auto download = [&table](std::size_t events) {
-        std::size_t frames = 0, answered = 0;
-        const auto start = steady_clock::now();
-        for (const TimerFrame& frame : table) {
-            if (!IsSetEntry(frame) || frames == events) continue;
-            SendCommand(frame, KindSendFrame);
-            ++frames;
-            answered += ReplyLength == 7 ? 1 : 0;
+        TimerTableImage part{};
+        std::size_t frames = 0;
+        for (std::size_t n = 0; n < table.size(); ++n) {
+            part[n] = frames < events ? table[n] : EmptyEventEntry(static_cast<int>(n));
+            if (IsSetEntry(table[n]) && frames < events) ++frames;
         }
+        const auto start = steady_clock::now();
+        const ReplyVerdict verdict = DownloadTimers(part);
         const double measured = duration<double>(steady_clock::now() - start).count();
         const double line = static_cast<double>(frames * (TimerFrameSize + 7)) / BytesPerSecond;
         const std::string name = "download (" + std::to_string(frames) + " events)";
         std::printf("%-34s %10.3f %10.3f %7.3f%s\n", name.c_str(), measured, line, measured / line,
-                    answered == frames && frames == events ? "" : "  (not every event answered)");
+                    verdict == ReplyVerdict::Answered && frames == events
+                        ? ""
+                        : "  (not every event answered)");
     };
     download(16);
     if (!shortRun) download(TimerEventCount);

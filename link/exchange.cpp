@@ -1,6 +1,7 @@
 #include "link/exchange.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "link/events_reply.h"
 #include "link/frames.h"
@@ -29,6 +30,20 @@ constexpr milliseconds WriteStall{2000};
 constexpr milliseconds ReportBehindGap{300};
 
 milliseconds readTimeout = DefaultReadTimeout;
+
+// The sync run that starts every frame.
+constexpr auto SyncRun = [] {
+    std::array<Byte, SyncLength> run{};
+    run.fill(0xFF);
+    return run;
+}();
+
+// How many of the frame's first bytes are its sync run, at most SyncLength.
+std::size_t LeadingSync(std::span<const Byte> frame) {
+    std::size_t n = 0;
+    while (n < std::min(frame.size(), SyncLength) && frame[n] == 0xFF) ++n;
+    return n;
+}
 // How far the reply has come: events walked for the events reply, bytes else.
 LinkProgress ReplyProgress(CommandKind kind) {
     const std::span<const Byte> reply(ReplyBuffer.data(), ReplyLength);
@@ -111,7 +126,8 @@ milliseconds QuietFor(QuietNeeded needed, std::chrono::nanoseconds bytePeriod) {
     return 0ms;
 }
 
-ExchangeResult Ended(ReplyEnd end) {
+ExchangeResult Ended(ReplyEnd end, bool keepLock = false) {
+    if (keepLock) return {std::span<const Byte>(ReplyBuffer.data(), ReplyLength), end};
     PortHandle.Unlock();
     // A port that went away is closed, so that the next command opens it again.
     if (end == ReplyEnd::HangUp || end == ReplyEnd::Error) ClosePort();
@@ -136,12 +152,12 @@ bool PortReady() {
     return false;
 }
 
-ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind) {
+ExchangeResult ExchangeAndReport(std::span<const Byte> frame, CommandKind kind, FrameRun* run) {
     if (!PortReady()) {
         PrimeReplyBuffer();
         return Ended(ReplyEnd::NoPort);
     }
-    const ExchangeResult result = Exchange(frame, kind);
+    const ExchangeResult result = Exchange(frame, kind, run);
     if (result.end == ReplyEnd::Busy)
         ReportText("Port busy\n", ReportKind::Failure);
     else if (result.reply.empty())
@@ -169,7 +185,15 @@ void PrimeReplyBuffer() {
     ReplyLength = 0;
 }
 
-ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
+FrameRun::~FrameRun() {
+    if (syncAhead_ > 0) PortHandle.Unlock();
+}
+
+ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind, FrameRun* run) {
+    // The sync bytes the last exchange of a run sent for this frame, the
+    // port's lock kept for it since.
+    const std::size_t ahead =
+        std::min(run != nullptr ? std::exchange(run->syncAhead_, 0) : 0, LeadingSync(frame));
     PrimeReplyBuffer();
     if (!PortHandle.IsOpen()) return Ended(ReplyEnd::NoPort);
     // A later exchange of a long transfer has let others in first, and waits
@@ -177,12 +201,13 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
     const milliseconds turnWait = CountExchange() == 0
                                       ? PortBusyWait
                                       : PortBusyWait + ReplyBound(SyncLength + 1, KindQueryEvents);
-    if (!TakePortTurn(PortHandle, turnWait, [kind] { LineBusy(ReplyProgress(kind)); }))
+    if (ahead == 0 &&
+        !TakePortTurn(PortHandle, turnWait, [kind] { LineBusy(ReplyProgress(kind)); }))
         return Ended(ReplyEnd::Busy);
     const Clock::time_point writeStart = Clock::now();
 
     Clock::time_point lastMoved = Clock::now();
-    for (std::size_t sent = 0; sent < frame.size();) {
+    for (std::size_t sent = ahead; sent < frame.size();) {
         const LineResult out = PortHandle.WriteSome(frame.subspan(sent), Slice);
         if (out.end == LineEnd::HangUp || out.end == LineEnd::Error) return Ended(EndOf(out.end));
         const Clock::time_point now = Clock::now();
@@ -217,6 +242,11 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
                    std::span<const Byte>(ReplyBuffer.data() + length, ReplyLength - length));
     };
     const Clock::time_point bound = writeStart + ReplyBound(frame.size(), kind);
+    // The next frame of a run starts on the line while this acknowledgement
+    // settles, unless another program waits to have the port in between.
+    const bool leadNext = run != nullptr && run->nextFollows && AnswersWithAcknowledgement(kind);
+    std::size_t nextSyncSent = 0;
+    bool nextStarted = false;
     Arrivals arrivals;
     // Silence is counted from the last byte, or from the end of the write.
     Clock::time_point lastByte = Clock::now();
@@ -227,7 +257,19 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
             !isWhole         ? 0ms
             : reportBehind() ? ReportBehindGap
                              : QuietFor(QuietAfterWhole(kind, held()), arrivals.BytePeriod());
+        if (isWhole && leadNext && !nextStarted) nextStarted = !PortHandle.OthersWaiting();
+        if (nextStarted && nextSyncSent < SyncLength) {
+            const LineResult out =
+                PortHandle.WriteSome(std::span(SyncRun).subspan(nextSyncSent), 0ms);
+            if (out.end == LineEnd::HangUp || out.end == LineEnd::Error)
+                return finish(EndOf(out.end));
+            nextSyncSent += out.count;
+        }
         if (isWhole && now - lastByte >= settle) {
+            if (nextStarted) {
+                run->syncAhead_ = nextSyncSent;
+                return Ended(ReplyEnd::Whole, nextSyncSent > 0);
+            }
             const ExchangeResult result = finish(ReplyEnd::Whole);
             // A direct command's answer is its unit's report: the listeners of
             // other programs hear of the switching as of any other.
@@ -259,7 +301,8 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind) {
     }
 }
 
-ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind, TimerTableImage* table) {
+ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind, TimerTableImage* table,
+                           FrameRun* run) {
     const LineCommand command;
     const Cp290Request local = request;
     const Frame frame = BuildFrame(local, kind);
@@ -269,7 +312,7 @@ ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind, TimerT
     // The table follows what was programmed, answered or not.
     if (kind == KindSetEvent && inTable)
         (*table)[static_cast<std::size_t>(event)] = BuildTimerFrame(local, kind);
-    const ExchangeResult result = ExchangeAndReport(frame.View(), kind);
+    const ExchangeResult result = ExchangeAndReport(frame.View(), kind, run);
     // The stored copy of a cleared event keeps its sync bytes, so a later
     // download sends a frame the controller accepts.
     if (kind == KindClearEvent && inTable)
@@ -277,9 +320,9 @@ ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind, TimerT
     return result;
 }
 
-ExchangeResult SendCommand(const TimerFrame& frame, CommandKind kind) {
+ExchangeResult SendCommand(const TimerFrame& frame, CommandKind kind, FrameRun* run) {
     if (kind != KindSendFrame) return {};
     const LineCommand command;
     const TimerFrameBytes bytes = ToBytes(frame);
-    return ExchangeAndReport(bytes, kind);
+    return ExchangeAndReport(bytes, kind, run);
 }

@@ -59,6 +59,34 @@ enum class ReplyEnd {
     Busy,     // another program kept the port for its own exchange; nothing was sent
 };
 
+// Frames sent one right after another (a download, the changes of a
+// schedule): while the acknowledgement of one settles, the sync bytes of the
+// next already go out, so the line never stands idle between them. Only the
+// quiet after its seventh byte tells an acknowledgement from the start of a
+// report the controller sends of its own, and the sync run takes longer than
+// that quiet; the next frame's command byte goes only once the
+// acknowledgement is sure. A longer run of sync bytes is still a run of sync
+// bytes to the controller, so sync bytes sent for a frame that then does not
+// follow cost nothing. Between two frames of a run the port's lock stays held,
+// unless another program said it waits for the port.
+struct ExchangeResult;
+class FrameRun {
+  public:
+    FrameRun() = default;
+    FrameRun(const FrameRun&) = delete;
+    FrameRun& operator=(const FrameRun&) = delete;
+    // Lets go of the lock a run still holds for a frame that did not follow.
+    ~FrameRun();
+
+    // Set by the caller before each exchange: whether another frame follows it.
+    bool nextFollows = false;
+
+  private:
+    friend ExchangeResult Exchange(std::span<const Byte>, CommandKind, FrameRun*);
+    // The next frame's sync bytes already written, with the lock kept for it.
+    std::size_t syncAhead_ = 0;
+};
+
 struct ExchangeResult {
     std::span<const Byte> reply;  // the bytes that came: the start of ReplyBuffer
     ReplyEnd end = ReplyEnd::NoPort;
@@ -72,7 +100,7 @@ struct ExchangeResult {
 // A port that hung up or failed is closed, for the next command to open again.
 // The later exchanges of one command (a download) wait longer for their turn,
 // as they let other programs in between.
-ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind);
+ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind, FrameRun* run = nullptr);
 
 // Builds the frame of the kind, stores the timer-event kinds in `table` when
 // one is given (the window program's TimerTable follows what was programmed)
@@ -80,9 +108,9 @@ ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind);
 // opened by if it is not open or has hung up since (a controller unplugged and
 // back, a network link started again). A kind not known sends nothing.
 ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind,
-                           TimerTableImage* table = nullptr);
+                           TimerTableImage* table = nullptr, FrameRun* run = nullptr);
 // KindSendFrame: sends a stored timer frame byte for byte.
-ExchangeResult SendCommand(const TimerFrame& frame, CommandKind kind);
+ExchangeResult SendCommand(const TimerFrame& frame, CommandKind kind, FrameRun* run = nullptr);
 
 // Fills the whole ReplyBuffer with spaces, as start-up does once.
 void PrimeReplyBuffer();

@@ -39,14 +39,16 @@ ReplyVerdict DownloadTimers(const TimerTableImage& table) {
     const auto setEvents =
         static_cast<std::size_t>(std::count_if(table.begin(), table.end(), IsSetEntry));
     std::size_t sent = 0;
+    FrameRun run;
     for (int n = 0; n < TimerEventCount; ++n) {
         const TimerFrame frame = table[static_cast<std::size_t>(n)];
         if (!IsSetEntry(frame)) continue;
         command.Progress(LinkProgress::Unit::Events, sent, setEvents);
+        run.nextFollows = sent + 1 < setEvents;
         // An event not acknowledged ends the download, its reason reported: the
         // events after it would only wait for a controller that is not there.
         const ReplyVerdict verdict =
-            VerdictReported(KindSendFrame, SendCommand(frame, KindSendFrame));
+            VerdictReported(KindSendFrame, SendCommand(frame, KindSendFrame, &run));
         if (verdict != ReplyVerdict::Answered) return verdict;
         ++sent;
         ReportText(FormatText("Event  %d  downloaded\n", n));

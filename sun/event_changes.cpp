@@ -54,15 +54,18 @@ ReplyVerdict SendEventChanges(const EventChanges& changes, const TimerTableImage
     std::size_t done = 0;
     auto send = changes.send.begin();
     auto clear = changes.clear.begin();
+    FrameRun run;
     while (send != changes.send.end() || clear != changes.clear.end()) {
         command.Progress(LinkProgress::Unit::Events, done++, whole);
+        run.nextFollows = done < whole;
         const bool sendNext =
             clear == changes.clear.end() || (send != changes.send.end() && *send < *clear);
         const int n = sendNext ? *send++ : *clear++;
         // A frame not answered whole ends the sending, its reason reported.
         if (sendNext) {
             const ReplyVerdict verdict = VerdictReported(
-                KindSendFrame, SendCommand(wanted[static_cast<std::size_t>(n)], KindSendFrame));
+                KindSendFrame,
+                SendCommand(wanted[static_cast<std::size_t>(n)], KindSendFrame, &run));
             if (verdict != ReplyVerdict::Answered) return verdict;
             const std::string said = detail ? detail(n) : "";
             ReportText(FormatText("Event %d downloaded", n) + (said.empty() ? "" : ": " + said) +
@@ -72,8 +75,8 @@ ReplyVerdict SendEventChanges(const EventChanges& changes, const TimerTableImage
             request.command = CommandSetEvent;
             request.mode = ModeCleared;
             request.eventNumber = n;
-            const ReplyVerdict verdict =
-                VerdictReported(KindClearEvent, SendCommand(request, KindClearEvent));
+            const ReplyVerdict verdict = VerdictReported(
+                KindClearEvent, SendCommand(request, KindClearEvent, nullptr, &run));
             if (verdict != ReplyVerdict::Answered) return verdict;
             ReportText(FormatText("Event %d cleared\n", n));
         }
