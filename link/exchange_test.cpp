@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -361,6 +364,67 @@ TEST_F(ExchangeTest, SentFrameGoesOutByteForByte) {
     ASSERT_EQ(state.events.count(127), 1u);
     EXPECT_EQ(state.events.at(127),
               (cp290sim::EventBytes{0x09, 0x7F, 23, 59, 0x00, 0x01, 0xC0, 0x05}));
+}
+
+// Between the frames of a run the port stays this program's, as the next
+// frame's sync bytes are already on the line; a run whose next frame does not
+// follow, or beside a program waiting for the port, lets it go.
+TEST_F(ExchangeTest, ARunOfFramesKeepsThePortOnlyForItsNextFrame) {
+    SimProcess::Options options;
+    options.stateFile = true;
+    SimProcess sim(options);
+    OpenOn(sim);
+    SetReadTimeout(DefaultReadTimeout);
+    SerialPort other;
+    ASSERT_TRUE(other.Open(sim.path()));
+    const auto eventFrame = [](int event) {
+        return SetEventEntry(event, {ModeNormal, DayEveryday, 7, static_cast<Byte>(event), 0x00,
+                                     0x01, HouseCode('A'), 0x02});
+    };
+    const auto otherMayLock = [&other] {
+        const bool locked = other.TryLock();
+        if (locked) other.Unlock();
+        return locked;
+    };
+    {
+        FrameRun run;
+        run.nextFollows = true;
+        EXPECT_EQ(SendCommand(eventFrame(1), KindSendFrame, &run).end, ReplyEnd::Whole);
+        EXPECT_FALSE(otherMayLock()) << "kept for the next frame";
+        run.nextFollows = false;
+        EXPECT_EQ(SendCommand(eventFrame(2), KindSendFrame, &run).end, ReplyEnd::Whole);
+        EXPECT_TRUE(otherMayLock()) << "the last frame lets it go";
+        run.nextFollows = true;
+        EXPECT_EQ(SendCommand(eventFrame(3), KindSendFrame, &run).end, ReplyEnd::Whole);
+        EXPECT_FALSE(otherMayLock());
+    }
+    EXPECT_TRUE(otherMayLock()) << "a run that ends before its next frame lets it go";
+    // The sync bytes sent for the frame that never came are only a longer
+    // sync run to the controller: the next command is answered as ever.
+    EXPECT_EQ(SendCommand(eventFrame(4), KindSendFrame).end, ReplyEnd::Whole);
+    EXPECT_EQ(sim.state().events.size(), 4u);
+
+    // Another program says it waits: the run does not keep the port from it.
+    const pid_t waiter = ::fork();
+    ASSERT_GE(waiter, 0);
+    if (waiter == 0) {
+        SerialPort port;
+        if (!port.Open(sim.path())) ::_exit(1);
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < end) {
+            port.AnnounceWaiting(true);
+            std::this_thread::sleep_for(20ms);
+        }
+        ::_exit(0);
+    }
+    std::this_thread::sleep_for(100ms);
+    FrameRun run;
+    run.nextFollows = true;
+    const ExchangeResult result = SendCommand(eventFrame(5), KindSendFrame, &run);
+    ::kill(waiter, SIGKILL);
+    ::waitpid(waiter, nullptr, 0);
+    EXPECT_EQ(result.end, ReplyEnd::Whole);
+    EXPECT_TRUE(otherMayLock());
 }
 
 TEST(SerialPort, PortNames) {

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "link/exchange.h"
 #include "link/link_wait.h"
 #include "link/port_open_text.h"
+#include "link/report_listening.h"
 #include "link/serial_port.h"
 #include "link/test_frames.h"
 #include "link/test_report_log.h"
@@ -51,6 +55,27 @@ std::array<TimerFrame, TimerEventCount> UploadOf(const Events& events) {
             it != events.end() ? SetFrame(n, it->second) : EmptyFrame(n);
     }
     return table;
+}
+
+std::string HexOf(std::span<const Byte> bytes) {
+    std::string hex;
+    char two[4];
+    for (const Byte b : bytes) {
+        std::snprintf(two, sizeof two, hex.empty() ? "%02x" : " %02x", b);
+        hex += two;
+    }
+    return hex;
+}
+
+// The reports the simulated controller says in its log it sent of its own.
+std::vector<std::string> ReportsSent(const std::string& simLog) {
+    std::vector<std::string> sent;
+    std::istringstream lines(simLog);
+    const std::string marker = "fault unsolicited report: ";
+    for (std::string line; std::getline(lines, line);)
+        if (const std::size_t at = line.find(marker); at != std::string::npos)
+            sent.push_back(line.substr(at + marker.size()));
+    return sent;
 }
 
 class UploadDownloadTest : public ::testing::Test {
@@ -289,6 +314,60 @@ TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
         ++unanswered;
     EXPECT_EQ(unanswered, 1u) << simLog;
     EXPECT_EQ(sim.state().events, (Events{{0, Schedule.at(0)}, {2, Schedule.at(2)}}));
+}
+
+// A download beside the controller's own reports, from a unit sending at a
+// quarter of the line's rate to one faster than it. The next frame's sync bytes
+// go out while each acknowledgement settles; a report's start taken for an
+// acknowledgement would send the next command byte too soon, and the rest of
+// that report would then stand where the next acknowledgement should. Every
+// event arrives, and every report reaches this program's own listener.
+TEST_F(UploadDownloadTest, DownloadBesideReportsAtAnyRateSendsEveryEventAndLosesNoReport) {
+    const struct {
+        const char* rate;
+        const char* reports;  // often enough to land on acknowledgements, not so
+                              // often that one reply outlasts its bound
+    } cases[] = {{"0.25", "1.6-2.4"}, {"0.5", "0.8-1.2"}, {"1", "0.3-0.5"}, {"1.3", "0.3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        SimProcess::Options options;
+        options.args = {"--rate", c.rate, "--reports", c.reports};
+        options.stateFile = true;
+        options.logFile = true;
+        SimProcess sim(options);
+        Connect(sim);
+        SetReadTimeout(DefaultReadTimeout);
+        ReportListening listening(PortHandle);
+        std::vector<std::string> heard;
+        const auto listen = [&](std::chrono::milliseconds during) {
+            const auto end = std::chrono::steady_clock::now() + during;
+            while (std::chrono::steady_clock::now() < end)
+                for (const HeardReport& report :
+                     listening.Listen(20ms, [] { return true; }).reports)
+                    heard.push_back(HexOf(report.bytes));
+        };
+        listen(100ms);
+        const std::string before = log_.LogText();
+        table = UploadOf(Schedule);
+        EXPECT_EQ(DownloadTimers(table), ReplyVerdict::Answered);
+        EXPECT_EQ(log_.LogText().substr(before.size()),
+                  "Event  0  downloaded\nEvent  2  downloaded\nEvent  3  downloaded\n"
+                  "Event  64  downloaded\nEvent  127  downloaded\nTimers downloaded to CP290\n");
+        EXPECT_EQ(sim.state().events, Schedule);
+        // The log holds every report sent so far; those still on their way
+        // when it is read are heard in the time after.
+        const std::string sentLog = sim.logText();
+        listen(c.rate == std::string("0.25") ? 3000ms : 1500ms);
+        std::vector<std::string> sent = ReportsSent(sentLog);
+        ASSERT_FALSE(sent.empty()) << sentLog;
+        std::sort(sent.begin(), sent.end());
+        std::sort(heard.begin(), heard.end());
+        std::vector<std::string> missing;
+        std::set_difference(sent.begin(), sent.end(), heard.begin(), heard.end(),
+                            std::back_inserter(missing));
+        EXPECT_EQ(missing, std::vector<std::string>{}) << sentLog;
+        ClosePort();
+    }
 }
 
 // The schedule goes from one controller through the table and a timer file to
