@@ -4,6 +4,7 @@
 // for a direct command. Then downloads of 16 and of 128 events against their
 // line time: the frames of 28 bytes and their acknowledgements (128: about
 // 75 s). With --short, the 16-event download alone, so that CI runs it all.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr double BytesPerSecond = 60.0;
 constexpr double PowerlineSeconds = 0.5;
+constexpr std::size_t AcknowledgementBytes = 7;
 
 struct Kind {
     const char* name;
@@ -92,8 +94,12 @@ int main(int argc, char** argv) {
         const auto start = steady_clock::now();
         const ReplyEnd end = SendCommand(k.request, k.kind).end;
         const double measured = duration<double>(steady_clock::now() - start).count();
+        // The acknowledgement goes out while the controller sends on the
+        // powerline, so only the longer of the two counts.
+        const std::size_t overlapped = k.deviceSeconds > 0 ? AcknowledgementBytes : 0;
         const double line =
-            static_cast<double>(frame.length + k.replyBytes) / BytesPerSecond + k.deviceSeconds;
+            static_cast<double>(frame.length + k.replyBytes - overlapped) / BytesPerSecond +
+            std::max(k.deviceSeconds, static_cast<double>(overlapped) / BytesPerSecond);
         std::printf("%-34s %10.3f %10.3f %7.3f%s%s\n", k.name, measured, line, measured / line,
                     ReplyLength == k.replyBytes ? "" : "  (reply length differs)",
                     end == ReplyEnd::Whole ? "" : "  (the read did not end at the whole reply)");

@@ -151,8 +151,12 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    const double line = static_cast<double>(DirectFrameBytes + DirectReplyBytes) / BytesPerSecond +
-                        PowerlineSeconds;
+    // The acknowledgement goes out while the controller sends on the powerline,
+    // so only the longer of the two counts.
+    const double line =
+        static_cast<double>(DirectFrameBytes + DirectReplyBytes - AcknowledgementBytes) /
+            BytesPerSecond +
+        std::max(PowerlineSeconds, static_cast<double>(AcknowledgementBytes) / BytesPerSecond);
     std::printf("%-34s %10s %10s %7s\n", "command", "measured s", "line s", "ratio");
     std::printf("%-34s %10.3f %10.3f %7.3f\n", "mivractl on A1 (start to exit)", median, line,
                 median / line);
