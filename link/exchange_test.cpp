@@ -24,6 +24,7 @@
 #include "link/reply_shape.h"
 #include "link/report_listening.h"
 #include "link/serial_port.h"
+#include "link/test_heard_reports.h"
 #include "link/test_program_state.h"
 #include "tools/sim_process.h"
 
@@ -455,20 +456,6 @@ TEST(SerialPort, FailedOpenKeepsTheReason) {
 
 }  // namespace
 
-namespace {
-
-std::string HexOf(std::span<const Byte> bytes) {
-    std::string hex;
-    char two[4];
-    for (const Byte b : bytes) {
-        std::snprintf(two, sizeof two, hex.empty() ? "%02x" : " %02x", b);
-        hex += two;
-    }
-    return hex;
-}
-
-}  // namespace
-
 // Console keys pressed while this program's own direct commands run, on the
 // paced line: before, between the frame's bytes, inside and right behind the
 // reply. Its own listener hears each of them once, wherever it came.
@@ -479,16 +466,9 @@ TEST_F(ExchangeTest, EveryKeyReachesTheProgramsOwnListenerAroundItsCommands) {
     SimProcess sim(options);
     OpenOn(sim);
     SetReadTimeout(DefaultReadTimeout);
-    ReportListening listening(PortHandle);
-    std::vector<std::string> heard;
-    const auto listen = [&](std::chrono::milliseconds during) {
-        const auto end = std::chrono::steady_clock::now() + during;
-        while (std::chrono::steady_clock::now() < end)
-            for (const HeardReport& report : listening.Listen(20ms, [] { return true; }).reports)
-                heard.push_back(HexOf(report.bytes));
-    };
-    listen(300ms);
-    ASSERT_EQ(listening.RelayError(), "");
+    HeardReportsLog heard(PortHandle);
+    heard.ListenFor(300ms);
+    ASSERT_EQ(heard.RelayError(), "");
     // The keys are all of house A; the commands go to house B, so that no key's
     // report is byte for byte the command's own answer, which no program could
     // tell apart from it.
@@ -498,21 +478,10 @@ TEST_F(ExchangeTest, EveryKeyReachesTheProgramsOwnListenerAroundItsCommands) {
     for (int i = 0; i < 16; ++i) {
         direct.function = i % 2 == 0 ? FunctionOn : FunctionOff;
         EXPECT_EQ(SendCommand(direct, KindDirect).end, ReplyEnd::Whole) << i;
-        listen(100ms);
+        heard.ListenFor(100ms);
     }
     const std::string sentBefore = sim.logText();
-    listen(1500ms);
-    std::vector<std::string> sent;
-    std::istringstream lines(sentBefore);
-    const std::string marker = "fault unsolicited report: ";
-    for (std::string line; std::getline(lines, line);)
-        if (const std::size_t at = line.find(marker); at != std::string::npos)
-            sent.push_back(line.substr(at + marker.size()));
-    ASSERT_FALSE(sent.empty());
-    std::sort(sent.begin(), sent.end());
-    std::sort(heard.begin(), heard.end());
-    std::vector<std::string> missing;
-    std::set_difference(sent.begin(), sent.end(), heard.begin(), heard.end(),
-                        std::back_inserter(missing));
-    EXPECT_EQ(missing, std::vector<std::string>{}) << sim.logText();
+    heard.ListenFor(1500ms);
+    ASSERT_FALSE(HeardReportsLog::SentIn(sentBefore).empty());
+    EXPECT_EQ(heard.NotHeard(sentBefore), std::vector<std::string>{}) << sim.logText();
 }

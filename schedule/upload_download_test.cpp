@@ -2,22 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "link/exchange.h"
 #include "link/link_wait.h"
 #include "link/port_open_text.h"
-#include "link/report_listening.h"
 #include "link/serial_port.h"
 #include "link/test_frames.h"
+#include "link/test_heard_reports.h"
 #include "link/test_report_log.h"
 #include "schedule/timer_file_records.h"
 #include "schedule/timer_files.h"
@@ -55,27 +52,6 @@ std::array<TimerFrame, TimerEventCount> UploadOf(const Events& events) {
             it != events.end() ? SetFrame(n, it->second) : EmptyFrame(n);
     }
     return table;
-}
-
-std::string HexOf(std::span<const Byte> bytes) {
-    std::string hex;
-    char two[4];
-    for (const Byte b : bytes) {
-        std::snprintf(two, sizeof two, hex.empty() ? "%02x" : " %02x", b);
-        hex += two;
-    }
-    return hex;
-}
-
-// The reports the simulated controller says in its log it sent of its own.
-std::vector<std::string> ReportsSent(const std::string& simLog) {
-    std::vector<std::string> sent;
-    std::istringstream lines(simLog);
-    const std::string marker = "fault unsolicited report: ";
-    for (std::string line; std::getline(lines, line);)
-        if (const std::size_t at = line.find(marker); at != std::string::npos)
-            sent.push_back(line.substr(at + marker.size()));
-    return sent;
 }
 
 class UploadDownloadTest : public ::testing::Test {
@@ -337,16 +313,8 @@ TEST_F(UploadDownloadTest, DownloadBesideReportsAtAnyRateSendsEveryEventAndLoses
         SimProcess sim(options);
         Connect(sim);
         SetReadTimeout(DefaultReadTimeout);
-        ReportListening listening(PortHandle);
-        std::vector<std::string> heard;
-        const auto listen = [&](std::chrono::milliseconds during) {
-            const auto end = std::chrono::steady_clock::now() + during;
-            while (std::chrono::steady_clock::now() < end)
-                for (const HeardReport& report :
-                     listening.Listen(20ms, [] { return true; }).reports)
-                    heard.push_back(HexOf(report.bytes));
-        };
-        listen(100ms);
+        HeardReportsLog heard(PortHandle);
+        heard.ListenFor(100ms);
         const std::string before = log_.LogText();
         table = UploadOf(Schedule);
         EXPECT_EQ(DownloadTimers(table), ReplyVerdict::Answered);
@@ -357,15 +325,9 @@ TEST_F(UploadDownloadTest, DownloadBesideReportsAtAnyRateSendsEveryEventAndLoses
         // The log holds every report sent so far; those still on their way
         // when it is read are heard in the time after.
         const std::string sentLog = sim.logText();
-        listen(c.rate == std::string("0.25") ? 3000ms : 1500ms);
-        std::vector<std::string> sent = ReportsSent(sentLog);
-        ASSERT_FALSE(sent.empty()) << sentLog;
-        std::sort(sent.begin(), sent.end());
-        std::sort(heard.begin(), heard.end());
-        std::vector<std::string> missing;
-        std::set_difference(sent.begin(), sent.end(), heard.begin(), heard.end(),
-                            std::back_inserter(missing));
-        EXPECT_EQ(missing, std::vector<std::string>{}) << sentLog;
+        heard.ListenFor(c.rate == std::string("0.25") ? 3000ms : 1500ms);
+        ASSERT_FALSE(HeardReportsLog::SentIn(sentLog).empty()) << sentLog;
+        EXPECT_EQ(heard.NotHeard(sentLog), std::vector<std::string>{}) << sentLog;
         ClosePort();
     }
 }
