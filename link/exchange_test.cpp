@@ -235,6 +235,26 @@ TEST_F(ExchangeTest, AReportIsNeverTakenForTheAnswerAtAnyRate) {
     }
 }
 
+// A slow controller's report still coming in when a command takes the port,
+// with no listener to read it: it is read away whole and handed on, never cut
+// so that its rest stands where the reply should.
+TEST_F(ExchangeTest, AReportComingInAtAQuarterOfTheRateIsNotCutByTheNextCommand) {
+    SimProcess sim({"--clock-set", "--rate", "0.25", "--reports", "1.6-2.4"});
+    OpenOn(sim);
+    SetReadTimeout(DefaultReadTimeout);
+    Cp290Request clock;
+    clock.hour = 9, clock.minute = 41, clock.clockDay = DaySunday;
+    int answered = 0;
+    for (int round = 0; round < 10; ++round) {
+        // Commands start at every point of the reports' cycle.
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 170));
+        const ExchangeResult result = SendCommand(clock, KindSetClock);
+        answered += result.end == ReplyEnd::Whole && ReplyLength == 7 ? 1 : 0;
+        EXPECT_EQ(result.end, ReplyEnd::Whole) << round << " " << ::testing::PrintToString(Reply());
+    }
+    EXPECT_EQ(answered, 10);
+}
+
 TEST_F(ExchangeTest, HangUpMidReplyEndsTheReadAtOnce) {
     SimProcess sim({"--no-pacing", "--hangup-after", "4"});
     OpenOn(sim);

@@ -17,6 +17,10 @@ constexpr std::chrono::milliseconds Pause{5};
 constexpr std::chrono::milliseconds QuietGap{40};
 // A report's twelve bytes take 200 ms on the line.
 constexpr std::chrono::milliseconds QuietWait{300};
+// The same while a report is half in, for a controller that sends at a quarter
+// of the line's rate: its bytes come 67 ms apart, its report takes 800 ms.
+constexpr std::chrono::milliseconds SlowQuietGap{150};
+constexpr std::chrono::milliseconds SlowQuietWait{900};
 
 // Tries for the lock until `deadline`, saying all along that we wait.
 bool LockBy(SerialPort& port, Clock::time_point deadline, const std::function<void()>& waiting) {
@@ -33,32 +37,30 @@ bool LockBy(SerialPort& port, Clock::time_point deadline, const std::function<vo
 }
 
 // A report still coming in when it is read away would leave its rest to be
-// read as the start of the reply: the line is let fall quiet first, for as
-// long as one report takes at most.
+// read as the start of the reply: what came unasked is read, its whole reports
+// passed on to the listeners, until the line has fallen quiet; for longer
+// while a report is half in, as a controller slower than 600 baud sends its
+// bytes further apart. A line that never falls quiet is not read for ever.
 void DiscardOnceQuiet(SerialPort& port, const std::function<void()>& waiting) {
     if (port.PendingInput() == 0) return;
-    const Clock::time_point end = Clock::now() + QuietWait;
-    for (std::size_t pending = port.PendingInput(); pending > 0;) {
-        const Clock::time_point quietEnd = Clock::now() + QuietGap;
-        while (Clock::now() < quietEnd) {
-            waiting();
-            std::this_thread::sleep_for(Pause);
-        }
-        const std::size_t now = port.PendingInput();
-        if (now == pending || Clock::now() >= end) break;
-        pending = now;
-    }
-    // Whole reports among them still reach the listeners; the rest is dropped.
     std::array<Byte, 256> buffer;
     ReportFramer framer;
-    // Only what is there now: a line that never falls quiet is not read for ever.
-    for (std::size_t left = port.PendingInput(); left > 0;) {
-        const LineResult read = port.ReadSome(
-            std::span(buffer.data(), std::min(left, buffer.size())), std::chrono::milliseconds{0});
-        if (read.count == 0) break;
-        left -= std::min(left, read.count);
-        for (const ReportBytes& report : framer.Feed(std::span(buffer.data(), read.count)))
-            RelayReport(port, report, RelayReach::Everyone);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point lastByte = start;
+    for (;;) {
+        const LineResult read = port.ReadSome(buffer, std::chrono::milliseconds{0});
+        const Clock::time_point now = Clock::now();
+        if (read.count > 0) {
+            lastByte = now;
+            for (const ReportBytes& report : framer.Feed(std::span(buffer.data(), read.count)))
+                RelayReport(port, report, RelayReach::Everyone);
+        }
+        if (read.end == LineEnd::HangUp || read.end == LineEnd::Error) break;
+        const bool midReport = framer.MidReport();
+        if (now - lastByte >= (midReport ? SlowQuietGap : QuietGap)) break;
+        if (now - start >= (midReport ? SlowQuietWait : QuietWait)) break;
+        waiting();
+        std::this_thread::sleep_for(Pause);
     }
     port.DiscardInput();
 }
