@@ -196,6 +196,17 @@ TEST_F(TimerFilesTest, SaveAsAndOpenTakeTheNameAsChosen) {
     EXPECT_FALSE(fs::exists(InFolder("morning.tmr")));
 }
 
+// The file keeps the name as chosen; the title bar shows its control bytes
+// as \xHH instead of breaking the line or obeying an escape sequence.
+TEST_F(TimerFilesTest, TheTitleShowsAFileNamesControlBytesPrintable) {
+    const fs::path path = InFolder("two\nlines\x1b[2J.tmr");
+    Choose(path);
+    SaveTimerFileAs(window_.client());
+    EXPECT_EQ(data_->timerFileName, path.string());
+    EXPECT_EQ(FileBytes(path), TableImage());
+    EXPECT_EQ(Title(), "Mivra - " + InFolder("").string() + "two\\x0Alines\\x1B[2J.tmr");
+}
+
 TEST_F(TimerFilesTest, OpenReadsWholeRecordsAndMakesTheFileCurrent) {
     struct Case {
         const char* name;

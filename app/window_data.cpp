@@ -1,5 +1,6 @@
 #include "app/window_data.h"
 
+#include "log/printable_text.h"
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
 
@@ -19,6 +20,8 @@ void UpdateTitle(HWND frame) {
     WinLoadString(hab, NULLHANDLE, IDS_TITLE, 60, title);
     WinLoadString(hab, NULLHANDLE, IDS_SEPARATOR, 4, separator);
     title += separator;
-    title += TitleFileName;
+    // A file name may hold any byte but NUL and '/': a newline or an escape
+    // sequence is shown, not obeyed.
+    title += PrintableText(TitleFileName);
     WinSetWindowText(WinWindowFromID(frame, FID_TITLEBAR), title);
 }
