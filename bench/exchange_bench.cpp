@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "link/controller_link.h"
 #include "link/events_reply.h"
 #include "link/exchange.h"
 #include "link/frames.h"
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
     options.args = {"--events", schedule, "--clock-set"};
     options.logFile = true;  // keep the frame log out of the table
     cp290sim::SimProcess sim(options);
-    OpenPort(sim.path());
-    if (!PortHandle.IsOpen()) {
+    ControllerLink link;
+    OpenPort(link, sim.path());
+    if (!link.port.IsOpen()) {
         std::fprintf(stderr, "cannot open %s\n", sim.path().c_str());
         return 1;
     }
@@ -89,15 +91,15 @@ int main(int argc, char** argv) {
     for (const Kind& k : kinds) {
         const Frame frame = BuildFrame(k.request, k.kind);
         const auto start = steady_clock::now();
-        const ReplyEnd end = SendCommand(k.request, k.kind).end;
+        const ReplyEnd end = SendCommand(link, k.request, k.kind).end;
         const double measured = duration<double>(steady_clock::now() - start).count();
         const double line =
             static_cast<double>(frame.length + k.replyBytes) / BytesPerSecond + k.deviceSeconds;
         std::printf("%-34s %10.3f %10.3f %7.3f%s%s\n", k.name, measured, line, measured / line,
-                    ReplyLength == k.replyBytes ? "" : "  (reply length differs)",
+                    link.replyLength == k.replyBytes ? "" : "  (reply length differs)",
                     end == ReplyEnd::Whole ? "" : "  (the read did not end at the whole reply)");
         if (k.kind == KindQueryEvents) {
-            const std::span<const Byte> reply(ReplyBuffer.data(), ReplyLength);
+            const std::span<const Byte> reply = link.Reply();
             if (const std::optional<TimerTableImage> decoded = DecodeEventsReply(reply))
                 table = *decoded;
         }
@@ -105,14 +107,14 @@ int main(int argc, char** argv) {
 
     // Downloads as Timers > Download sends them: every set entry of the table,
     // each waiting for its acknowledgement.
-    const auto download = [&table](std::size_t events) {
+    const auto download = [&table, &link](std::size_t events) {
         std::size_t frames = 0, answered = 0;
         const auto start = steady_clock::now();
         for (const TimerFrame& frame : table) {
             if (!IsSetEntry(frame) || frames == events) continue;
-            SendCommand(frame, KindSendFrame);
+            SendCommand(link, frame, KindSendFrame);
             ++frames;
-            answered += ReplyLength == 7 ? 1 : 0;
+            answered += link.replyLength == 7 ? 1 : 0;
         }
         const double measured = duration<double>(steady_clock::now() - start).count();
         const double line = static_cast<double>(frames * (TimerFrameSize + 7)) / BytesPerSecond;
@@ -122,7 +124,7 @@ int main(int argc, char** argv) {
     };
     download(16);
     if (!shortRun) download(TimerEventCount);
-    ClosePort();
+    ClosePort(link);
     std::remove(schedule.c_str());
     return 0;
 }

@@ -37,7 +37,7 @@ void Set(HWND dialog) {
     // On and Off events carry the slider's level as well.
     request.level = static_cast<Byte>(fields.level << 4);
     request.command = CommandSetEvent;
-    SendCommand(request, KindSetEvent, TimersOf(dialog).table);
+    SendCommand(*TimersOf(dialog).link, request, KindSetEvent, TimersOf(dialog).table);
     WinDismissDlg(dialog, 1);
 }
 
@@ -46,7 +46,7 @@ void Clear(HWND dialog) {
     request.eventNumber = EventNumberField(dialog);
     request.mode = ModeCleared;
     request.command = CommandSetEvent;
-    SendCommand(request, KindClearEvent, TimersOf(dialog).table);
+    SendCommand(*TimersOf(dialog).link, request, KindClearEvent, TimersOf(dialog).table);
     WinDismissDlg(dialog, 1);
 }
 

@@ -19,6 +19,9 @@ struct Cp290Request {
     Byte function = 0;             // FunctionOn, FunctionOff, FunctionDim
     Byte level = 0;                // dim level already in the high nibble
     std::int32_t eventNumber = 0;  // 0..127
+    // A direct command to all sixteen units of the house, whatever `unit` says:
+    // the controller sends the house code once with every unit's bit set.
+    bool wholeHouse = false;
 };
 
 // The numbers are those of the menu commands and buttons that lead to each kind.

@@ -66,7 +66,8 @@ Frame BuildFrame(const Cp290Request& request, CommandKind kind) {
         }
         case KindDirect: {
             Frame frame = Begin(request.command, 22);
-            const UnitPair units = UnitBytes(request.unit);
+            const UnitPair units =
+                request.wholeHouse ? UnitPair{0xFF, 0xFF} : UnitBytes(request.unit);
             frame.bytes[17] = static_cast<Byte>(request.function | request.level);
             frame.bytes[18] = HouseCode(request.houseLetter[0]);
             frame.bytes[19] = units.unitsHigh;

@@ -35,7 +35,8 @@ bool LockBy(SerialPort& port, Clock::time_point deadline, const std::function<vo
 // A report still coming in when it is read away would leave its rest to be
 // read as the start of the reply: the line is let fall quiet first, for as
 // long as one report takes at most.
-void DiscardOnceQuiet(SerialPort& port, const std::function<void()>& waiting) {
+void DiscardOnceQuiet(ControllerLink& link, const std::function<void()>& waiting) {
+    SerialPort& port = link.port;
     if (port.PendingInput() == 0) return;
     const Clock::time_point end = Clock::now() + QuietWait;
     for (std::size_t pending = port.PendingInput(); pending > 0;) {
@@ -58,7 +59,7 @@ void DiscardOnceQuiet(SerialPort& port, const std::function<void()>& waiting) {
         if (read.count == 0) break;
         left -= std::min(left, read.count);
         for (const ReportBytes& report : framer.Feed(std::span(buffer.data(), read.count)))
-            RelayReport(port, report, RelayReach::Everyone);
+            RelayReport(link, report, RelayReach::Everyone);
     }
     port.DiscardInput();
 }
@@ -73,8 +74,9 @@ void GiveWayToWaiting(SerialPort& port, const std::function<void()>& waiting) {
     }
 }
 
-bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
+bool TakePortTurn(ControllerLink& link, std::chrono::milliseconds wait,
                   const std::function<void()>& waiting) {
+    SerialPort& port = link.port;
     GiveWayToWaiting(port, waiting);
     const Clock::time_point start = Clock::now();
     if (!LockBy(port, start + wait, waiting)) return false;
@@ -92,6 +94,6 @@ bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
         if (!LockBy(port, start + wait + UnaskedBytesGrace, waiting)) return false;
     }
     // No listener took them: they would only be read as the start of the reply.
-    DiscardOnceQuiet(port, waiting);
+    DiscardOnceQuiet(link, waiting);
     return true;
 }
