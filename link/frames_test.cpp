@@ -38,6 +38,12 @@ TEST(Frames, EveryKindByteForByte) {
             {"direct dim K12 at 3", r, KindDirect, {0x01, 0xB5, 0x30, 0x10, 0x00, 0xF5}});
     }
     {
+        // Every unit bit set, whatever unit the request names; the sum covers them.
+        Cp290Request r = Request('A');
+        r.command = 1, r.function = FunctionOff, r.unit = 5, r.wholeHouse = true;
+        cases.push_back({"whole house A off", r, KindDirect, {0x01, 0x03, 0x60, 0xFF, 0xFF, 0x61}});
+    }
+    {
         Cp290Request r;
         r.command = 99;  // not read: the clock frame's command is fixed
         r.minute = 5, r.hour = 13, r.clockDay = DayTuesday;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* DayExpected =
+constexpr char DayExpected[] =
     "a day (Monday or Mon), a list (Mon,Wed,Fri), a range (Mon-Fri), Everyday, Today, "
     "Tomorrow or Past event; or clear, not set or bytes";
 constexpr std::size_t RecordHexDigits = 2 * TimerFrameSize;
