@@ -57,7 +57,7 @@ class SettingsStepsTest : public SimulatedLineTest {
     // Whether the controller answers on the open port now.
     static bool ControllerAnswers() {
         Cp290Request query;
-        query.command = CommandQueryClock;
+        query.commandByte = CommandQueryClock;
         SendCommand(ProgramLink, query, KindQueryClock);
         return ReplyLength == 12;
     }

@@ -60,20 +60,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     Cp290Request base;
-    base.command = CommandSetBaseHouse;
+    base.commandByte = CommandSetBaseHouse;
     Cp290Request clock;
     clock.hour = 12, clock.minute = 30, clock.clockDay = DayFriday;
     Cp290Request direct;
-    direct.command = CommandDirect, direct.function = FunctionOn, direct.unit = 3;
+    direct.commandByte = CommandDirect, direct.function = FunctionOn, direct.unit = 3;
     Cp290Request event;
-    event.command = CommandSetEvent, event.eventNumber = 5, event.mode = ModeNormal,
+    event.commandByte = CommandSetEvent, event.eventNumber = 5, event.mode = ModeNormal,
     event.days = DayEveryday, event.unit = 1, event.function = FunctionOn;
     Cp290Request clear = event;
     clear.mode = 0;
     Cp290Request queryClock;
-    queryClock.command = CommandQueryClock;
+    queryClock.commandByte = CommandQueryClock;
     Cp290Request queryEvents;
-    queryEvents.command = CommandQueryEvents;
+    queryEvents.commandByte = CommandQueryEvents;
 
     // The table the events reply fills, for the download below.
     TimerTableImage table{};

@@ -61,7 +61,7 @@ int StatusOf(ControllerLink& link, CommandKind kind, const ExchangeResult& resul
 int RunTime(ControllerLink& link) {
     const CommandScope scope(link);
     Cp290Request request;
-    request.command = CommandQueryClock;
+    request.commandByte = CommandQueryClock;
     const ExchangeResult result = SendCommand(link, request, KindQueryClock);
     const int status = StatusOf(link, KindQueryClock, result);
     if (status != ExitDone) return status;
@@ -93,7 +93,7 @@ int OpenControllerPort(ControllerLink& link, const CtlArguments& a) {
 
 int RunDirect(ControllerLink& link, const CtlArguments& a) {
     Cp290Request request;
-    request.command = CommandDirect;
+    request.commandByte = CommandDirect;
     request.houseLetter = {a.address.house, '\0'};
     request.unit = a.address.unit;
     switch (a.command) {
@@ -113,7 +113,7 @@ int RunDirect(ControllerLink& link, const CtlArguments& a) {
 
 int RunSetBaseHouse(ControllerLink& link, const CtlArguments& a) {
     Cp290Request request;
-    request.command = CommandSetBaseHouse;
+    request.commandByte = CommandSetBaseHouse;
     request.houseLetter = {a.baseHouse, '\0'};
     const int status =
         StatusOf(link, KindSetBaseHouse, SendCommand(link, request, KindSetBaseHouse));

@@ -21,7 +21,7 @@ void ChooseBaseHouse(HWND dialog) {
     Cp290Request request;
     const std::string letter = QuerySpinText(dialog, IDC_HOUSE, 2);
     request.houseLetter = {letter[0], '\0'};
-    request.command = CommandSetBaseHouse;
+    request.commandByte = CommandSetBaseHouse;
     // Only the controller's whole acknowledgement counts; otherwise the log says
     // why, and the old letter stays.
     const BaseHouseInHand& inHand =

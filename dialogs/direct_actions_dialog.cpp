@@ -36,7 +36,7 @@ void ReadHouseAndUnit(HWND dialog, Cp290Request& request) {
 void Switch(HWND dialog, Byte function) {
     Cp290Request request;
     ReadHouseAndUnit(dialog, request);
-    request.command = CommandDirect;
+    request.commandByte = CommandDirect;
     request.level = 0;
     request.function = function;
     SendCommand(LinkOf(dialog), request, KindDirect);
@@ -46,7 +46,7 @@ void Dim(HWND dialog) {
     Cp290Request request;
     ReadHouseAndUnit(dialog, request);
     request.level = LevelByteFromSlider(QuerySliderPosition(dialog, IDC_SLIDER));
-    request.command = CommandDirect;
+    request.commandByte = CommandDirect;
     request.function = FunctionDim;
     SendCommand(LinkOf(dialog), request, KindDirect);
 }

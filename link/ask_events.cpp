@@ -6,7 +6,7 @@
 EventsAnswer AskForEvents(ControllerLink& link, int tries) {
     const CommandScope scope(link);
     Cp290Request request;
-    request.command = CommandQueryEvents;
+    request.commandByte = CommandQueryEvents;
     for (int asked = 1;; ++asked) {
         const ExchangeResult result = SendCommand(link, request, KindQueryEvents);
         const ReplyVerdict verdict = VerdictOf(KindQueryEvents, result);

@@ -54,7 +54,7 @@ class ExchangeTest : public ::testing::Test {
     }
     static Cp290Request Query(Byte command) {
         Cp290Request r;
-        r.command = command;
+        r.commandByte = command;
         return r;
     }
 
@@ -67,16 +67,16 @@ TEST_F(ExchangeTest, EachKindsReadEndsAtItsWholeReply) {
     // Waiting for the silence would take this long; a whole reply ends the read at once.
     SetReadTimeout(link, 3000ms);
     Cp290Request event;
-    event.command = CommandSetEvent, event.eventNumber = 5, event.mode = ModeNormal,
+    event.commandByte = CommandSetEvent, event.eventNumber = 5, event.mode = ModeNormal,
     event.days = DayEveryday, event.hour = 7, event.unit = 1, event.function = FunctionOn;
     Cp290Request clock;
     clock.hour = 13, clock.minute = 5, clock.clockDay = DayWednesday;
     Cp290Request direct;
-    direct.command = CommandDirect, direct.function = FunctionOn, direct.unit = 3;
+    direct.commandByte = CommandDirect, direct.function = FunctionOn, direct.unit = 3;
     Cp290Request clear = event;
     clear.mode = 0;
     Cp290Request base;
-    base.command = CommandSetBaseHouse, base.houseLetter = {'K', 0};
+    base.commandByte = CommandSetBaseHouse, base.houseLetter = {'K', 0};
     const struct {
         const char* what;
         Cp290Request request;
@@ -164,7 +164,7 @@ TEST_F(ExchangeTest, ReportsThatNeverStopEndEveryReadWithinTheBound) {
     Cp290Request clock;
     clock.hour = 9, clock.minute = 41, clock.clockDay = DaySunday;
     Cp290Request direct;
-    direct.command = CommandDirect, direct.function = FunctionOff, direct.unit = 2;
+    direct.commandByte = CommandDirect, direct.function = FunctionOff, direct.unit = 2;
     const struct {
         const char* what;
         Cp290Request request;
@@ -322,7 +322,7 @@ TEST_F(ExchangeTest, TimerKindsAreStoredAnsweredOrNot) {
     ASSERT_FALSE(link.port.IsOpen());
     TimerTableImage table{};
     Cp290Request set;
-    set.command = 3, set.eventNumber = 37, set.mode = ModeNormal, set.days = DayMonday,
+    set.commandByte = 3, set.eventNumber = 37, set.mode = ModeNormal, set.days = DayMonday,
     set.hour = 18, set.minute = 30, set.unit = 3, set.houseLetter = {'B', 0},
     set.function = FunctionOn, set.level = 0;
     EXPECT_EQ(SendCommand(link, set, KindSetEvent, &table).end, ReplyEnd::NoPort);
@@ -330,7 +330,7 @@ TEST_F(ExchangeTest, TimerKindsAreStoredAnsweredOrNot) {
     EXPECT_EQ(table[37].command, 3);
 
     Cp290Request clear;
-    clear.command = 3, clear.eventNumber = 37, clear.mode = 0;
+    clear.commandByte = 3, clear.eventNumber = 37, clear.mode = 0;
     SendCommand(link, clear, KindClearEvent, &table);
     const TimerFrameBytes bytes = ToBytes(table[37]);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], 0xFF) << "sync byte " << i;
@@ -430,7 +430,7 @@ TEST_F(ExchangeTest, EveryKeyReachesTheProgramsOwnListenerAroundItsCommands) {
     // report is byte for byte the command's own answer, which no program could
     // tell apart from it.
     Cp290Request direct;
-    direct.command = CommandDirect, direct.unit = 2;
+    direct.commandByte = CommandDirect, direct.unit = 2;
     direct.houseLetter = {'B', 0};
     for (int i = 0; i < 16; ++i) {
         direct.function = i % 2 == 0 ? FunctionOn : FunctionOff;

@@ -43,7 +43,7 @@ TimerFrame BuildTimerFrame(const Cp290Request& request, CommandKind kind) {
     TimerFrame timer = SetEventEntry(request.eventNumber, event);
     // The command byte is the sender's (3 from every sender), and a cleared
     // event carries its mode and zeros, with no checksum.
-    timer.command = request.command;
+    timer.command = request.commandByte;
     if (kind != KindSetEvent) timer.checksum = 0;
     return timer;
 }
@@ -51,7 +51,7 @@ TimerFrame BuildTimerFrame(const Cp290Request& request, CommandKind kind) {
 Frame BuildFrame(const Cp290Request& request, CommandKind kind) {
     switch (kind) {
         case KindSetBaseHouse: {
-            Frame frame = Begin(request.command, BaseHouseFrameLength);
+            Frame frame = Begin(request.commandByte, BaseHouseFrameLength);
             frame.bytes[BaseHouseCodeAt] = HouseCode(request.houseLetter[0]);
             frame.bytes[BaseHouseCodeAt + 1] = 0x00;
             return frame;
@@ -66,15 +66,16 @@ Frame BuildFrame(const Cp290Request& request, CommandKind kind) {
             return frame;
         }
         case KindDirect: {
-            Frame frame = Begin(request.command, DirectFrameLength);
+            Frame frame = Begin(request.commandByte, DirectFrameLength);
             const UnitPair units =
                 request.wholeHouse ? UnitPair{0xFF, 0xFF} : UnitBytes(request.unit);
-            frame.bytes[DirectLevelFunctionAt] = static_cast<Byte>(request.function | request.level);
+            frame.bytes[DirectLevelFunctionAt] =
+                static_cast<Byte>(request.function | request.level);
             frame.bytes[DirectHouseAt] = HouseCode(request.houseLetter[0]);
             frame.bytes[DirectUnitsHighAt] = units.unitsHigh;
             frame.bytes[DirectUnitsLowAt] = units.unitsLow;
-            frame.bytes[DirectChecksumAt] = Checksum(
-                std::span(frame.bytes).subspan(DirectLevelFunctionAt, DirectSummedBytes));
+            frame.bytes[DirectChecksumAt] =
+                Checksum(std::span(frame.bytes).subspan(DirectLevelFunctionAt, DirectSummedBytes));
             return frame;
         }
         case KindSetEvent:
@@ -82,7 +83,7 @@ Frame BuildFrame(const Cp290Request& request, CommandKind kind) {
             return FromTimerFrame(BuildTimerFrame(request, kind));
         case KindQueryClock:
         case KindQueryEvents:
-            return Begin(request.command, QueryFrameLength);
+            return Begin(request.commandByte, QueryFrameLength);
         case KindSendFrame:
             break;  // sent as given, never built from a request
     }

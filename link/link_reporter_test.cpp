@@ -24,7 +24,7 @@ const std::string CannotOpenMissing = "Cannot open /dev/no-such-cp290: No such f
 
 Cp290Request ClockQuery() {
     Cp290Request request;
-    request.command = CommandQueryClock;
+    request.commandByte = CommandQueryClock;
     return request;
 }
 

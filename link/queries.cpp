@@ -21,7 +21,7 @@ ReplyVerdict ReportClockReply(ControllerLink& link,
                               std::optional<std::string> (*text)(std::span<const Byte>)) {
     const CommandScope scope(link);
     Cp290Request request;
-    request.command = CommandQueryClock;
+    request.commandByte = CommandQueryClock;
     const ExchangeResult result = SendCommand(link, request, KindQueryClock);
     const ReplyVerdict verdict = VerdictReported(link, KindQueryClock, result);
     if (verdict != ReplyVerdict::Answered) return verdict;

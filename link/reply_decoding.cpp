@@ -54,7 +54,8 @@ std::optional<std::string> ClockTimeText(std::span<const Byte> reply) {
 
 std::optional<std::string> BaseHouseText(std::span<const Byte> reply) {
     if (reply.size() < ClockReplyEnd) return std::nullopt;
-    return FormatText("CP290 Base Housecode = %c\n", HouseLetter(reply[ClockReplyBaseHouseAt], '?'));
+    return FormatText("CP290 Base Housecode = %c\n",
+                      HouseLetter(reply[ClockReplyBaseHouseAt], '?'));
 }
 
 std::vector<std::string> EventsReportLines(std::span<const Byte> reply, EventDayWords dayWords) {
@@ -71,8 +72,8 @@ std::vector<std::string> EventsReportLines(std::span<const Byte> reply, EventDay
         lines.push_back(FormatText(
             "Event %d %s %02d:%02d %s %s Level %d House code %c Unit %d\n", event,
             dayWords != nullptr ? dayWords(e.mode, e.days).c_str() : EventDayText(e.mode, e.days),
-            e.hour, e.minute, ModeText(e.mode), FunctionText(e.levelFunction),
-            e.levelFunction >> 4, letter, UnitFromBytes(e.unitsLow, e.unitsHigh)));
+            e.hour, e.minute, ModeText(e.mode), FunctionText(e.levelFunction), e.levelFunction >> 4,
+            letter, UnitFromBytes(e.unitsLow, e.unitsHigh)));
     };
     WalkEvents(reply, report);
     return lines;

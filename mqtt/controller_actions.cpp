@@ -58,7 +58,7 @@ ActionOutcome FromExchange(CommandKind kind, const ExchangeResult& result) {
 
 ActionOutcome Direct(ControllerLink& link, const BridgeCommand& c) {
     Cp290Request request;
-    request.command = CommandDirect;
+    request.commandByte = CommandDirect;
     request.houseLetter = {c.address.house, '\0'};
     request.unit = c.address.unit;
     request.function = c.action == CommandAction::On    ? FunctionOn
@@ -72,7 +72,7 @@ ActionOutcome Direct(ControllerLink& link, const BridgeCommand& c) {
 // house code once with every unit's bit set.
 ActionOutcome WholeHouse(ControllerLink& link, const BridgeCommand& c) {
     Cp290Request request;
-    request.command = CommandDirect;
+    request.commandByte = CommandDirect;
     request.houseLetter = {c.address.house, '\0'};
     request.wholeHouse = true;
     request.function = c.action == CommandAction::HouseOn ? FunctionOn : FunctionOff;
@@ -84,7 +84,7 @@ ActionOutcome SetClockNow(ControllerLink& link) {
     std::tm local{};
     localtime_r(&now, &local);
     Cp290Request request;
-    request.command = CommandSetClock;
+    request.commandByte = CommandSetClock;
     request.hour = local.tm_hour;
     request.minute = local.tm_min;
     request.clockDay = WeekdayBits(local.tm_wday);
@@ -168,6 +168,6 @@ ActionOutcome ControllerActions::RunSunUpdate(const SunUpdateRequest& request,
 ActionOutcome ControllerActions::AskController(const std::string& portName) {
     if (!EnsurePortOpen(portName)) return {false, "port unavailable"};
     Cp290Request request;
-    request.command = CommandQueryClock;
+    request.commandByte = CommandQueryClock;
     return FromExchange(KindQueryClock, SendCommand(link_, request, KindQueryClock));
 }

@@ -71,7 +71,7 @@ ReplyVerdict SendEventChanges(ControllerLink& link, const EventChanges& changes,
                                  (said.empty() ? "" : ": " + said) + "\n");
         } else {
             Cp290Request request;
-            request.command = CommandSetEvent;
+            request.commandByte = CommandSetEvent;
             request.mode = ModeCleared;
             request.eventNumber = n;
             const ReplyVerdict verdict =
