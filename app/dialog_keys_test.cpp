@@ -96,14 +96,16 @@ class DialogKeysTest : public ProgramDialogTest, public ::testing::WithParamInte
         if (dialog != nullptr) WinDestroyWindow(dialog);
         ProgramDialogTest::TearDown();
     }
-    // Each dialog is given what the window program gives it: its setting, or
-    // the table.
+    // Each dialog is given what the window program gives it: its setting (the
+    // base house code's with the link), the link, or the table.
     void Open() {
         void* params = nullptr;
         if (GetParam().setting != nullptr) {
             setting = GetParam().setting;
             params = &setting;
         }
+        if (GetParam().templateId == DLG_BASEHOUSE) params = &baseHouse;
+        if (GetParam().templateId == DLG_DIRECT) params = &link;
         if (GetParam().templateId == DLG_TIMERS || GetParam().templateId == DLG_EDITTIMERS)
             params = &timers;
         dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, GetParam().procedure, NULLHANDLE,
@@ -117,9 +119,10 @@ class DialogKeysTest : public ProgramDialogTest, public ::testing::WithParamInte
         return PmFocusId(dialog) == id;
     }
     std::string setting;
+    BaseHouseInHand baseHouse{&setting, &link};
     TimerTableImage table{};
     bool eventsChanged = false;
-    TimersInHand timers{&table, &eventsChanged};
+    TimersInHand timers{&table, &eventsChanged, &link};
     std::string SpinText(ULONG id) {
         char text[32] = {};
         WinSendDlgItemMsg(dialog, id, SPBM_QUERYVALUE, MPFROMP(text),

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/activity_log.h"
+#include "app/program_link.h"
 #include "app/window_data.h"
 #include "log/format_text.h"
 #include "platform/pm_busy.h"
@@ -21,10 +22,10 @@ ULONG ToUlong(std::size_t n) {
 }  // namespace
 
 void WatchExchanges() {
-    SetLinkWaitHook(&WaitWithWindows);
+    SetLinkWaitHook(ProgramLink, &WaitWithWindows);
 }
 void StopWatchingExchanges() {
-    SetLinkWaitHook(nullptr);
+    SetLinkWaitHook(ProgramLink, nullptr);
 }
 
 std::string ProgressText(const LinkProgress& progress) {

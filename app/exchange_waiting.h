@@ -6,7 +6,7 @@
 
 #include "link/link_wait.h"
 
-// Installs the link's wait hook for the program's life; start-up does this.
+// Installs the program link's wait hook for the program's life; start-up does this.
 void WatchExchanges();
 void StopWatchingExchanges();
 

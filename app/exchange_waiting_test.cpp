@@ -9,10 +9,11 @@
 #include <thread>
 
 #include "app/activity_log.h"
+#include "app/program_link.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
+#include "link/command_scope.h"
 #include "link/exchange.h"
-#include "link/line_command.h"
 #include "link/queries.h"
 #include "link/serial_port.h"
 #include "log/format_text.h"
@@ -57,7 +58,7 @@ TEST(ProgressText, SaysEventsOrReplyBytesOutOfTheWhole) {
 // The log window puts the program-wide state back, the wait hook with it.
 class ExchangeWaitingTest : public ::testing::Test {
   protected:
-    void SetUp() override { SetReadTimeout(150ms); }
+    void SetUp() override { SetReadTimeout(ProgramLink, 150ms); }
     TestLogWindow window;
 };
 
@@ -73,15 +74,15 @@ void WriteThenWait(const LinkProgress& progress) {
 
 TEST_F(ExchangeWaitingTest, LogIsPaintedWhileAReadRuns) {
     SimProcess sim;  // paced at 600 baud, as the line is
-    OpenPort(sim.path());
+    OpenPort(ProgramLink, sim.path());
     ASSERT_TRUE(PortHandle.IsOpen());
     AppendLog(window.client(), "before the read\n");
     PmProcessPending();
     ASSERT_TRUE(Drawn(window.client(), "before the read"));
 
     g_waits = 0;
-    SetLinkWaitHook(&WriteThenWait);
-    QueryTime();
+    SetLinkWaitHook(ProgramLink, &WriteThenWait);
+    QueryTime(ProgramLink);
     // A link that stopped calling its hook would leave the window frozen.
     ASSERT_GT(g_waits, 0) << "the link does not call its wait hook while it reads";
     // No loop has run since: a paint that shows the line happened inside the read.
@@ -99,12 +100,12 @@ TEST_F(ExchangeWaitingTest, LongCommandShowsProgressOnlyWhileItLasts) {
     reply.whole = 7;
     std::string early, late, lateWanted;
     {
-        LineCommand download;
+        CommandScope download(ProgramLink);
         std::size_t sent = 0;
         const auto start = std::chrono::steady_clock::now();
         for (int wait = 1; std::chrono::steady_clock::now() - start < 1300ms; ++wait) {
             download.Progress(LinkProgress::Unit::Events, sent, 128);
-            LineBusy(reply);
+            LineBusy(ProgramLink, reply);
             if (wait == 1) early = PmProgressText(window.frame()) + "-";
             late = PmProgressText(window.frame());
             lateWanted = FormatText("Event %zu of 128", sent);
@@ -123,8 +124,8 @@ TEST_F(ExchangeWaitingTest, LongCommandShowsProgressOnlyWhileItLasts) {
 
     // The user starts another command at once: it counts from its own start.
     {
-        LineCommand query;
-        LineBusy(reply);
+        CommandScope query(ProgramLink);
+        LineBusy(ProgramLink, reply);
         EXPECT_EQ(PmProgressText(window.frame()), "") << "a new command starts counting again";
     }
 }

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "app/program_settings.h"
-#include "link/test_program_state.h"
+#include "link/fresh_program_folder.h"
 #include "platform/pm_testing.h"
 #include "platform/pm_win.h"
 #include "settings/settings.h"

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/activity_log.h"
+#include "app/program_link.h"
 #include "app/program_settings.h"
 #include "app/program_table.h"
 #include "app/timer_file_menu.h"
@@ -23,7 +24,7 @@
 namespace {
 
 // The program's table, as the timer dialogs are given it.
-TimersInHand ProgramTimers{&TimerTable, &EventsChanged};
+TimersInHand ProgramTimers{&TimerTable, &EventsChanged, &ProgramLink};
 
 MRESULT Create(HWND client) {
     auto* data = new WindowData;
@@ -40,7 +41,7 @@ MRESULT Create(HWND client) {
     TitleFileName = data->timerFileName;
     UpdateTitle(WinQueryWindow(client, QW_PARENT));
     // Quietly: a port that cannot be opened is said by the first command that needs it.
-    OpenPort(BaseComm);
+    OpenPort(ProgramLink, BaseComm);
     return 0;
 }
 
@@ -52,7 +53,7 @@ MRESULT Destroy(HWND client) {
         WinSetWindowPtr(client, QWL_USER, nullptr);
         delete data;
     }
-    ClosePort();
+    ClosePort(ProgramLink);
     return 0;
 }
 
@@ -75,37 +76,37 @@ MRESULT Command(HWND client, USHORT command) {
             WinPostMsg(client, WM_CLOSE, 0, 0);
             break;
         case IDM_SETBASEHOUSE:
-            SetBaseHouseCode(client, BaseHouse, ProfileHandle);
+            SetBaseHouseCode(client, ProgramLink, BaseHouse, ProfileHandle);
             break;
         case IDM_SETCOMMPORT:
-            SetCommPort(client, BaseComm, ProfileHandle);
+            SetCommPort(client, ProgramLink, BaseComm, ProfileHandle);
             break;
         case IDM_SETCLOCK:
-            SetClock();
+            SetClock(ProgramLink);
             break;
         case IDM_DIRECT:
-            RunDialog(client, DirectActionsDialog, DLG_DIRECT);
+            RunDialog(client, DirectActionsDialog, DLG_DIRECT, &ProgramLink);
             break;
         case IDM_EVENTS:
             RunDialog(client, TimersDialog, DLG_TIMERS, &ProgramTimers);
             break;
         case IDM_QUERYTIME:
-            QueryTime();
+            QueryTime(ProgramLink);
             break;
         case IDM_QUERYEVENTS:
-            QueryEvents();
+            QueryEvents(ProgramLink);
             break;
         case IDM_QUERYCP290:
-            QueryBaseHouse();
+            QueryBaseHouse(ProgramLink);
             break;
         case IDM_QUERYPROFILE:
-            ReportProfile(BaseHouse, BaseComm);
+            ReportProfile(ProgramLink, BaseHouse, BaseComm);
             break;
         case IDM_UPLOAD:
-            UploadTimers(TimerTable, EventsChanged, AskOnce);
+            UploadTimers(ProgramLink, TimerTable, EventsChanged, AskOnce);
             break;
         case IDM_DOWNLOAD:
-            DownloadTimers(TimerTable);
+            DownloadTimers(ProgramLink, TimerTable);
             break;
         case IDM_EDITTIMERS:
             RunDialog(client, EditTimersDialog, DLG_EDITTIMERS, &ProgramTimers);

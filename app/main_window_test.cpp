@@ -14,12 +14,13 @@
 
 #include "app/activity_log.h"
 #include "app/program.h"
+#include "app/program_link.h"
 #include "app/program_settings.h"
 #include "app/program_table.h"
 #include "app/window_data.h"
 #include "help/help.h"
 #include "link/exchange.h"
-#include "link/test_program_state.h"
+#include "link/fresh_program_folder.h"
 #include "link/timer_table.h"
 #include "log/format_text.h"
 #include "platform/pm.h"
@@ -41,7 +42,7 @@ class MainWindowTest : public ::testing::Test {
     void Start(const std::string& port) {
         std::ofstream("mivra.ini") << "[mivra]\nBaseHouse=A\nBaseComm=" << port << "\n";
         if (prepareFolder) prepareFolder();
-        SetReadTimeout(150ms);
+        SetReadTimeout(ProgramLink, 150ms);
         PmClearMessageBoxCalls();
         PmSetMessageBoxResponder([this](const MessageBoxCall& call) {
             boxes.push_back(call.text);

@@ -4,6 +4,7 @@
 #include "app/exchange_waiting.h"
 #include "app/load_settings.h"
 #include "app/main_window.h"
+#include "app/program_link.h"
 #include "app/program_settings.h"
 #include "app/program_table.h"
 #include "app/window_data.h"
@@ -57,21 +58,21 @@ void StartUp() {
     hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, MainWindowClass, MainWindowProc, CS_SIZEREDRAW, sizeof(void*));
     LoadSettings(hab);
-    SetLinkReporter(&ReportToLog);
+    SetLinkReporter(ProgramLink, &ReportToLog);
     WatchExchanges();
     ULONG flags = MainFrameFlags;
     hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, MainWindowClass, "", 0,
                                    NULLHANDLE, ID_RESOURCE, &hwndClient);
     StartHelp();
     PmSetShutdownQuestion(&HasUnsavedEvents, &UserAgreesToQuit);
-    PrimeReplyBuffer();
+    PrimeReplyBuffer(ProgramLink);
 }
 
 void TearDown() {
     PmLeaveDesktopSession();
     PmSetShutdownQuestion(nullptr, nullptr);
     CloseSettings(ProfileHandle);
-    SetLinkReporter(nullptr);
+    SetLinkReporter(ProgramLink, nullptr);
     StopWatchingExchanges();
     WinDestroyWindow(hwndFrame);
     hwndFrame = nullptr;

@@ -1,6 +1,7 @@
 // The main window's steps around the two settings dialogs: report, profile,
 // and the port closed while the dialog shows and opened again after it.
 #include "app/activity_log.h"
+#include "app/program_link.h"
 #include "app/program_settings.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
@@ -18,7 +19,7 @@ namespace {
 class SettingsStepsTest : public SimulatedLineTest {
   protected:
     void SetUp() override {
-        ConnectSimulatedLine();
+        ConnectSimulatedLine(ProgramLink);
         BaseComm = sim->path();
         // The window's fresh folder: the profile starts empty.
         ProfileHandle = OpenSettingsProfile(ProfileFailure);
@@ -47,7 +48,7 @@ class SettingsStepsTest : public SimulatedLineTest {
 
     // The settings as the next run of the program finds them.
     static void Restart() {
-        ResetProgramState();
+        ProgramLink.Reset();
         ResetProgramSettings();
         ProfileHandle = OpenSettingsProfile(ProfileFailure);
         ReadSettings(ProfileHandle, BaseHouse, BaseComm);
@@ -56,8 +57,8 @@ class SettingsStepsTest : public SimulatedLineTest {
     // Whether the controller answers on the open port now.
     static bool ControllerAnswers() {
         Cp290Request query;
-        query.command = CommandQueryClock;
-        SendCommand(query, KindQueryClock);
+        query.commandByte = CommandQueryClock;
+        SendCommand(ProgramLink, query, KindQueryClock);
         return ReplyLength == 12;
     }
 
@@ -72,7 +73,7 @@ class SettingsStepsTest : public SimulatedLineTest {
 TEST_F(SettingsStepsTest, BaseHouseOkIsSentReportedAndStored) {
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, IDC_OK);
-    SetBaseHouseCode(window.client(), BaseHouse, ProfileHandle);
+    SetBaseHouseCode(window.client(), ProgramLink, BaseHouse, ProfileHandle);
     EXPECT_EQ(shown, DLG_BASEHOUSE);
     EXPECT_EQ(boxes, 0);
     EXPECT_EQ(BaseHouse, "P");
@@ -85,18 +86,18 @@ TEST_F(SettingsStepsTest, BaseHouseOkIsSentReportedAndStored) {
 
 TEST_F(SettingsStepsTest, BaseHouseWithoutAReplyKeepsTheOldLetter) {
     // A controller that takes frames but never answers.
-    ClosePort();
+    ClosePort(ProgramLink);
     cp290sim::SimProcess::Options options;
     options.args = {"--no-pacing", "--silent"};
     options.logFile = true;
     sim = std::make_unique<cp290sim::SimProcess>(options);
     BaseComm = sim->path();
-    OpenPort(BaseComm);
+    OpenPort(ProgramLink, BaseComm);
     ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
 
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, IDC_OK);
-    SetBaseHouseCode(window.client(), BaseHouse, ProfileHandle);
+    SetBaseHouseCode(window.client(), ProgramLink, BaseHouse, ProfileHandle);
     EXPECT_EQ(FramesReceived().size(), 1u);  // it was sent
     EXPECT_EQ(BaseHouse, "C");
     EXPECT_EQ(window.LogText(), "No reply from CP290\n");
@@ -107,7 +108,7 @@ TEST_F(SettingsStepsTest, BaseHouseWithoutAReplyKeepsTheOldLetter) {
 TEST_F(SettingsStepsTest, BaseHouseCancelChangesNothing) {
     BaseHouse = "C";
     Answer(IDC_HOUSE, 15, DID_CANCEL);
-    SetBaseHouseCode(window.client(), BaseHouse, ProfileHandle);
+    SetBaseHouseCode(window.client(), ProgramLink, BaseHouse, ProfileHandle);
     EXPECT_EQ(shown, DLG_BASEHOUSE);
     EXPECT_EQ(BaseHouse, "C");
     EXPECT_TRUE(FramesReceived().empty());
@@ -119,7 +120,7 @@ TEST_F(SettingsStepsTest, BaseHouseCancelChangesNothing) {
 TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
     const std::string simPort = BaseComm;
     Answer(IDC_COMMPORT, 2, DID_CANCEL);
-    SetCommPort(window.client(), BaseComm, ProfileHandle);
+    SetCommPort(window.client(), ProgramLink, BaseComm, ProfileHandle);
     EXPECT_EQ(shown, DLG_COMMPORT);
     EXPECT_FALSE(portOpenWhileShown);
     EXPECT_EQ(BaseComm, simPort);
@@ -136,7 +137,7 @@ TEST_F(SettingsStepsTest, PortCancelOpensTheSamePortAgain) {
 // port opened all name COM3.
 TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
     Answer(IDC_COMMPORT, 2, IDC_OK);
-    SetCommPort(window.client(), BaseComm, ProfileHandle);
+    SetCommPort(window.client(), ProgramLink, BaseComm, ProfileHandle);
     EXPECT_EQ(shown, DLG_COMMPORT);
     EXPECT_FALSE(portOpenWhileShown);
     EXPECT_EQ(BaseComm, "COM3");
@@ -162,7 +163,7 @@ TEST_F(SettingsStepsTest, PortOkIsReportedStoredAndOpened) {
 TEST_F(SettingsStepsTest, APortNameIsLoggedPrintably) {
     BaseComm = "/dev/tty\x1b[2J\x07";
     Answer(IDC_COMMPORT, ItemIndex(PortChoices(BaseComm, DeviceFolder), BaseComm), IDC_OK);
-    SetCommPort(window.client(), BaseComm, ProfileHandle);
+    SetCommPort(window.client(), ProgramLink, BaseComm, ProfileHandle);
     EXPECT_EQ(BaseComm, "/dev/tty\x1b[2J\x07");
     const std::string log = window.LogText();
     EXPECT_EQ(log.rfind("Communications port = /dev/tty\\x1B[2J\\x07\n", 0), 0u) << log;

@@ -1,6 +1,7 @@
 #include "app/test_log_window.h"
 
 #include "app/activity_log.h"
+#include "app/program_link.h"
 #include "app/program_settings.h"
 #include "app/program_table.h"
 #include "app/window_data.h"
@@ -36,7 +37,8 @@ void ReportToTestLog(ReportKind, std::string_view text) {
 }  // namespace
 
 TestLogWindow::TestLogWindow() {
-    // The folder has put the core's state back; the window program's own goes with it.
+    // The window program's state, as start-up leaves it.
+    ResetProgramLink();
     ResetProgramSettings();
     ResetProgramTable();
     TitleFileName.clear();
@@ -48,16 +50,16 @@ TestLogWindow::TestLogWindow() {
                                 0, &client_);
     hwndFrame = frame_;
     hwndClient = client_;
-    SetLinkReporter(&ReportToTestLog);
+    SetLinkReporter(ProgramLink, &ReportToTestLog);
 }
 
-// The folder's own end then takes the reporter away with the rest of the state.
 TestLogWindow::~TestLogWindow() {
     WinDestroyWindow(frame_);
     hwndFrame = nullptr;
     hwndClient = nullptr;
     TitleFileName.clear();
-    // Before the folder goes: no profile is left open in it.
+    // Before the folder goes: no profile or port is left open in it.
+    ResetProgramLink();
     ResetProgramSettings();
     ResetProgramTable();
 }

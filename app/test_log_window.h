@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "link/test_program_state.h"
+#include "link/fresh_program_folder.h"
 #include "platform/pm_types.h"
 
 // The test window's procedure: keeps the WindowData and paints the log.

@@ -1,5 +1,6 @@
 #include "app/timer_file_menu.h"
 
+#include "app/program_link.h"
 #include "app/program_table.h"
 #include "link/timer_table.h"
 #include "platform/pm_win.h"
@@ -56,7 +57,8 @@ void OpenTimerFile(HWND client) {
 void SaveTimerFile(HWND client) {
     WindowData* data = WindowDataOf(client);
     if (data == nullptr) return;
-    SaveTableToCurrentFile(data->timerFile, data->timerFileName, TimerTable, EventsChanged);
+    SaveTableToCurrentFile(ProgramLink, data->timerFile, data->timerFileName, TimerTable,
+                           EventsChanged);
 }
 
 void SaveTimerFileAs(HWND client) {
@@ -68,5 +70,6 @@ void SaveTimerFileAs(HWND client) {
     data->timerFileName = *path;  // the name chosen, as it was typed
     OpenCurrentTimerFile(data->timerFile, data->timerFileName);
     ShowTimerFileInTitle(client, *data);
-    SaveTableToCurrentFile(data->timerFile, data->timerFileName, TimerTable, EventsChanged);
+    SaveTableToCurrentFile(ProgramLink, data->timerFile, data->timerFileName, TimerTable,
+                           EventsChanged);
 }

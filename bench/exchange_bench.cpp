@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "link/controller_link.h"
 #include "link/events_reply.h"
 #include "link/exchange.h"
 #include "link/frames.h"
@@ -55,26 +56,27 @@ int main(int argc, char** argv) {
     options.args = {"--events", schedule, "--clock-set"};
     options.logFile = true;  // keep the frame log out of the table
     cp290sim::SimProcess sim(options);
-    OpenPort(sim.path());
-    if (!PortHandle.IsOpen()) {
+    ControllerLink link;
+    OpenPort(link, sim.path());
+    if (!link.port.IsOpen()) {
         std::fprintf(stderr, "cannot open %s\n", sim.path().c_str());
         return 1;
     }
     Cp290Request base;
-    base.command = CommandSetBaseHouse;
+    base.commandByte = CommandSetBaseHouse;
     Cp290Request clock;
     clock.hour = 12, clock.minute = 30, clock.clockDay = DayFriday;
     Cp290Request direct;
-    direct.command = CommandDirect, direct.function = FunctionOn, direct.unit = 3;
+    direct.commandByte = CommandDirect, direct.function = FunctionOn, direct.unit = 3;
     Cp290Request event;
-    event.command = CommandSetEvent, event.eventNumber = 5, event.mode = ModeNormal,
+    event.commandByte = CommandSetEvent, event.eventNumber = 5, event.mode = ModeNormal,
     event.days = DayEveryday, event.unit = 1, event.function = FunctionOn;
     Cp290Request clear = event;
     clear.mode = 0;
     Cp290Request queryClock;
-    queryClock.command = CommandQueryClock;
+    queryClock.commandByte = CommandQueryClock;
     Cp290Request queryEvents;
-    queryEvents.command = CommandQueryEvents;
+    queryEvents.commandByte = CommandQueryEvents;
 
     // The table the events reply fills, for the download below.
     TimerTableImage table{};
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
     for (const Kind& k : kinds) {
         const Frame frame = BuildFrame(k.request, k.kind);
         const auto start = steady_clock::now();
-        const ReplyEnd end = SendCommand(k.request, k.kind).end;
+        const ReplyEnd end = SendCommand(link, k.request, k.kind).end;
         const double measured = duration<double>(steady_clock::now() - start).count();
         // The acknowledgement goes out while the controller sends on the
         // powerline, so only the longer of the two counts.
@@ -101,10 +103,10 @@ int main(int argc, char** argv) {
             static_cast<double>(frame.length + k.replyBytes - overlapped) / BytesPerSecond +
             std::max(k.deviceSeconds, static_cast<double>(overlapped) / BytesPerSecond);
         std::printf("%-34s %10.3f %10.3f %7.3f%s%s\n", k.name, measured, line, measured / line,
-                    ReplyLength == k.replyBytes ? "" : "  (reply length differs)",
+                    link.replyLength == k.replyBytes ? "" : "  (reply length differs)",
                     end == ReplyEnd::Whole ? "" : "  (the read did not end at the whole reply)");
         if (k.kind == KindQueryEvents) {
-            const std::span<const Byte> reply(ReplyBuffer.data(), ReplyLength);
+            const std::span<const Byte> reply = link.Reply();
             if (const std::optional<TimerTableImage> decoded = DecodeEventsReply(reply))
                 table = *decoded;
         }
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
 
     // Downloads as Timers > Download sends them: every set entry of a table
     // holding the first `events` set entries of the controller's.
-    const auto download = [&table](std::size_t events) {
+    const auto download = [&table, &link](std::size_t events) {
         TimerTableImage part{};
         std::size_t frames = 0;
         for (std::size_t n = 0; n < table.size(); ++n) {
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
             if (IsSetEntry(table[n]) && frames < events) ++frames;
         }
         const auto start = steady_clock::now();
-        const ReplyVerdict verdict = DownloadTimers(part);
+        const ReplyVerdict verdict = DownloadTimers(link, part);
         const double measured = duration<double>(steady_clock::now() - start).count();
         const double line = static_cast<double>(frames * (TimerFrameSize + 7)) / BytesPerSecond;
         const std::string name = "download (" + std::to_string(frames) + " events)";
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
     };
     download(16);
     if (!shortRun) download(TimerEventCount);
-    ClosePort();
+    ClosePort(link);
     std::remove(schedule.c_str());
     return 0;
 }

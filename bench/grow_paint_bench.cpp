@@ -5,7 +5,6 @@
 // plays the desktop and grows or shrinks the frame every 200 ms.
 // Run on an X display (Xvfb, no window manager). Prints one line:
 // "grows N median_ms p90_ms max_ms".
-#include <X11/Xlib.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -19,12 +18,16 @@
 
 #include "app/activity_log.h"
 #include "app/exchange_waiting.h"
+#include "app/program_link.h"
 #include "app/test_log_window.h"
 #include "app/window_data.h"
-#include "link/line_command.h"
+#include "link/command_scope.h"
 #include "log/format_text.h"
 #include "platform/pm.h"
 #include "platform/pm_testing.h"
+
+// Last: Xlib defines None, a name the program's headers use.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -133,10 +136,10 @@ int main() {
     WatchExchanges();
     std::thread desktop(PlayDesktop);
     {
-        const LineCommand command;
+        const CommandScope command(ProgramLink);
         LinkProgress progress;
         while (!desktopDone) {
-            LineBusy(progress);
+            LineBusy(ProgramLink, progress);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             progress.done += 1;
         }

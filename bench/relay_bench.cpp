@@ -32,9 +32,10 @@ pid_t StartListener(const std::string& device) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ready[0]);
-        SerialPort port;
+        ControllerLink link;
+        SerialPort& port = link.port;
         ReportRelayListener relay;
-        if (!port.Open(device) || !relay.Listen(port)) ::_exit(1);
+        if (!port.Open(device) || !relay.Listen(link)) ::_exit(1);
         if (::write(ready[1], "r", 1) != 1) ::_exit(1);
         for (;;) {
             relay.Take();
@@ -60,11 +61,11 @@ ReportBytes KeyReport() {
 }
 
 // The median time of one relay, in seconds.
-double MedianRelay(const SerialPort& port, int runs) {
+double MedianRelay(ControllerLink& link, int runs) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        RelayReport(port, KeyReport(), RelayReach::Everyone);
+        RelayReport(link, KeyReport(), RelayReach::Everyone);
         times.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         std::this_thread::sleep_for(20ms);
@@ -78,7 +79,8 @@ double MedianRelay(const SerialPort& port, int runs) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 51;
     cp290sim::SimProcess sim({"--no-pacing"});
-    SerialPort port;
+    ControllerLink link;
+    SerialPort& port = link.port;
     if (!port.Open(sim.path())) {
         std::fprintf(stderr, "relay_bench: cannot open %s\n", sim.path().c_str());
         return 1;
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
     const double floor = std::chrono::duration<double>(LineTime(UnitReportLength)).count();
     std::printf("listeners\tseconds\tline_seconds\tratio\n");
     const auto row = [&](const char* what) {
-        const double s = MedianRelay(port, runs);
+        const double s = MedianRelay(link, runs);
         std::printf("%s\t%.6f\t%.3f\t%.4f\n", what, s, floor, s / floor);
     };
     row("none");

@@ -8,10 +8,10 @@
 #include "ctl/ctl_reporter.h"
 #include "ctl/exit_status.h"
 #include "ctl/location_choice.h"
+#include "link/command_scope.h"
 #include "link/event_words.h"
 #include "link/exchange.h"
 #include "link/frames.h"
-#include "link/line_command.h"
 #include "link/link_reporter.h"
 #include "link/port_choice.h"
 #include "link/queries.h"
@@ -52,18 +52,18 @@ int StatusOf(ReplyVerdict verdict) {
 }
 
 // A command whose reply only has to come whole.
-int StatusOf(CommandKind kind, const ExchangeResult& result) {
-    return StatusOf(VerdictReported(kind, result));
+int StatusOf(ControllerLink& link, CommandKind kind, const ExchangeResult& result) {
+    return StatusOf(VerdictReported(link, kind, result));
 }
 
 // The controller's clock, read once: the time line alone, the status from how
 // the exchange ended. The window program's report keeps an empty line after it.
-int RunTime() {
-    const LineCommand command;
+int RunTime(ControllerLink& link) {
+    const CommandScope scope(link);
     Cp290Request request;
-    request.command = CommandQueryClock;
-    const ExchangeResult result = SendCommand(request, KindQueryClock);
-    const int status = StatusOf(KindQueryClock, result);
+    request.commandByte = CommandQueryClock;
+    const ExchangeResult result = SendCommand(link, request, KindQueryClock);
+    const int status = StatusOf(link, KindQueryClock, result);
     if (status != ExitDone) return status;
     // A controller that lost its power starts at 00:00 Monday: that is no time.
     if (ClockSetInReply(result.reply) == false)
@@ -79,21 +79,21 @@ int RunTime() {
 
 }  // namespace
 
-int OpenControllerPort(const CtlArguments& a) {
-    UseCtlReporter();
+int OpenControllerPort(ControllerLink& link, const CtlArguments& a) {
+    UseCtlReporter(link);
     const std::string portName = ChoosePortName(a.port, std::string(ProfileFileName));
-    OpenPort(portName);
-    if (PortHandle.IsOpen()) return ExitDone;
+    OpenPort(link, portName);
+    if (link.port.IsOpen()) return ExitDone;
     std::fputs(
-        ("mivractl: " + PortOpenFailureText(portName, PortHandle.Device(), PortHandle.OpenError()))
+        ("mivractl: " + PortOpenFailureText(portName, link.port.Device(), link.port.OpenError()))
             .c_str(),
         stderr);
     return ExitPortUnavailable;
 }
 
-int RunDirect(const CtlArguments& a) {
+int RunDirect(ControllerLink& link, const CtlArguments& a) {
     Cp290Request request;
-    request.command = CommandDirect;
+    request.commandByte = CommandDirect;
     request.houseLetter = {a.address.house, '\0'};
     request.unit = a.address.unit;
     switch (a.command) {
@@ -108,37 +108,38 @@ int RunDirect(const CtlArguments& a) {
             request.level = LevelByteFromSlider(a.level);
             break;
     }
-    return StatusOf(KindDirect, SendCommand(request, KindDirect));
+    return StatusOf(link, KindDirect, SendCommand(link, request, KindDirect));
 }
 
-int RunSetBaseHouse(const CtlArguments& a) {
+int RunSetBaseHouse(ControllerLink& link, const CtlArguments& a) {
     Cp290Request request;
-    request.command = CommandSetBaseHouse;
+    request.commandByte = CommandSetBaseHouse;
     request.houseLetter = {a.baseHouse, '\0'};
-    const int status = StatusOf(KindSetBaseHouse, SendCommand(request, KindSetBaseHouse));
+    const int status =
+        StatusOf(link, KindSetBaseHouse, SendCommand(link, request, KindSetBaseHouse));
     // The window program logs the letter it then holds; mivractl keeps no setting.
-    if (status == ExitDone) ReportText(FormatText("Base house code = %c\n", a.baseHouse));
+    if (status == ExitDone) ReportText(link, FormatText("Base house code = %c\n", a.baseHouse));
     return status;
 }
 
-int RunQuery(const CtlArguments& a) {
+int RunQuery(ControllerLink& link, const CtlArguments& a) {
     switch (a.command) {
         case CtlCommand::Time:
-            return RunTime();
+            return RunTime(link);
         case CtlCommand::SetClock:
-            return StatusOf(SetClock());
+            return StatusOf(SetClock(link));
         case CtlCommand::Events:
             // The days as show prints them ("Mon-Fri"), not the report's "Bad day".
-            return StatusOf(QueryEventsWithDays(EventDaysText, AskAgainOnBadReply));
+            return StatusOf(QueryEventsWithDays(link, EventDaysText, AskAgainOnBadReply));
         default:
-            return StatusOf(QueryBaseHouse());
+            return StatusOf(QueryBaseHouse(link));
     }
 }
 
-int RunUpload(const CtlArguments& a) {
+int RunUpload(ControllerLink& link, const CtlArguments& a) {
     TimerTableImage table{};
     bool unsaved = false;  // the file below is the only copy kept
-    if (const int status = StatusOf(UploadTimers(table, unsaved, AskAgainOnBadReply));
+    if (const int status = StatusOf(UploadTimers(link, table, unsaved, AskAgainOnBadReply));
         status != ExitDone)
         return status;
     // A controller that lost its memory, or a line that only ever sends 0xFF,
@@ -159,23 +160,23 @@ int RunUpload(const CtlArguments& a) {
     return ExitDone;
 }
 
-int RunDownload(const CtlArguments& a, const TimerTableImage& wanted) {
-    const LineCommand command;
+int RunDownload(ControllerLink& link, const CtlArguments& a, const TimerTableImage& wanted) {
+    const CommandScope scope(link);
     if (a.replace) {
         // The controller's table, read first, is much shorter on the line than
         // the events it already holds as the file has them.
-        const ReplyVerdict sent = ReplaceControllerEvents(wanted);
+        const ReplyVerdict sent = ReplaceControllerEvents(link, wanted);
         if (sent != ReplyVerdict::Answered) return StatusOf(sent);
-        ReportText("Timers downloaded to CP290\n");
+        ReportText(link, "Timers downloaded to CP290\n");
         return ExitDone;
     }
-    return StatusOf(DownloadTimers(wanted));
+    return StatusOf(DownloadTimers(link, wanted));
 }
 
-int RunSunUpdate(const CtlArguments& a) {
+int RunSunUpdate(ControllerLink& link, const CtlArguments& a) {
     const SunTimesFor sun = ChooseSunTimes(a);
     const SunUpdateOutcome outcome =
-        UpdateSunEvents({a.textFile, sun.date, sun.location, sun.noLocation});
+        UpdateSunEvents(link, {a.textFile, sun.date, sun.location, sun.noLocation});
     if (!outcome.error.empty()) return Fail(outcome.error);
     return StatusOf(outcome.verdict);
 }

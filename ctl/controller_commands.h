@@ -14,18 +14,22 @@
 #pragma once
 
 #include "ctl/command_line.h"
+#include "link/controller_link.h"
 #include "link/events_reply.h"
 
-// Opens the chosen port for the core's exchanges; ExitPortUnavailable (with
+// Points the link's reports at mivractl's output and opens the chosen port
+// for the core's exchanges; ExitPortUnavailable (with
 // the reason on standard error) when it cannot be opened.
-int OpenControllerPort(const CtlArguments& arguments);
+int OpenControllerPort(ControllerLink& link, const CtlArguments& arguments);
 
-int RunDirect(const CtlArguments& arguments);        // on, off, dim
-int RunSetBaseHouse(const CtlArguments& arguments);  // set-base-house --yes
-int RunQuery(const CtlArguments& arguments);         // time, set-clock, events, base-house
+int RunDirect(ControllerLink& link, const CtlArguments& arguments);        // on, off, dim
+int RunSetBaseHouse(ControllerLink& link, const CtlArguments& arguments);  // set-base-house --yes
+int RunQuery(ControllerLink& link,
+             const CtlArguments& arguments);  // time, set-clock, events, base-house
 // upload [--force] FILE: a file holding set events is kept when the controller
 // reports none, unless --force.
-int RunUpload(const CtlArguments& arguments);
+int RunUpload(ControllerLink& link, const CtlArguments& arguments);
 // download [--replace] FILE, with the file's table already read.
-int RunDownload(const CtlArguments& arguments, const TimerTableImage& wanted);
-int RunSunUpdate(const CtlArguments& arguments);  // sun-update [--date DATE] TEXT
+int RunDownload(ControllerLink& link, const CtlArguments& arguments, const TimerTableImage& wanted);
+int RunSunUpdate(ControllerLink& link,
+                 const CtlArguments& arguments);  // sun-update [--date DATE] TEXT

@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "link/controller_link.h"
 #include "link/link_reporter.h"
 #include "link/link_wait.h"
 #include "log/printable_text.h"
 
 namespace {
 
-constexpr std::chrono::seconds AcknowledgedNotice{1};
+constexpr std::chrono::seconds NoticeAfter{1};
 
 void Print(ReportKind kind, std::string_view text) {
     if (kind == ReportKind::Line) {
@@ -28,24 +29,29 @@ void Print(ReportKind kind, std::string_view text) {
 // A direct command's unit report can come seconds after the acknowledgement (a
 // whole house, a dim step): once the wait is noticeable, say that the
 // controller took the command, so nobody takes the wait for a hang.
-void SayAcknowledged(const LinkProgress& progress) {
-    using Clock = std::chrono::steady_clock;
-    static std::optional<Clock::time_point> since;
-    static bool said = false;
-    if (!progress.acknowledged) {
-        since.reset();
-        said = false;
-        return;
+class AcknowledgedNotice {
+  public:
+    void operator()(const LinkProgress& progress) {
+        if (!progress.acknowledged) {
+            since_.reset();
+            said_ = false;
+            return;
+        }
+        if (!since_) since_ = Clock::now();
+        if (said_ || Clock::now() - *since_ < NoticeAfter) return;
+        std::fputs("mivractl: acknowledged; waiting for the unit's report\n", stderr);
+        said_ = true;
     }
-    if (!since) since = Clock::now();
-    if (said || Clock::now() - *since < AcknowledgedNotice) return;
-    std::fputs("mivractl: acknowledged; waiting for the unit's report\n", stderr);
-    said = true;
-}
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> since_;
+    bool said_ = false;
+};
 
 }  // namespace
 
-void UseCtlReporter() {
-    SetLinkReporter(Print);
-    SetLinkWaitHook(SayAcknowledged);
+void UseCtlReporter(ControllerLink& link) {
+    SetLinkReporter(link, Print);
+    SetLinkWaitHook(link, AcknowledgedNotice{});
 }

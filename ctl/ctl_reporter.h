@@ -11,5 +11,7 @@ inline constexpr const char* NoReplyHint =
     "Check that the CP290 has power, that its cable is connected with CTS wired, and that "
     "--port names its port.\n";
 
-// Points the link reporter at mivractl's own output.
-void UseCtlReporter();
+class ControllerLink;
+
+// Points the link's reporter at mivractl's own output.
+void UseCtlReporter(ControllerLink& link);

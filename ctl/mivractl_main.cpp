@@ -16,6 +16,7 @@
 #include "files/folder_turn.h"
 #include "files/standard_output.h"
 #include "files/text_lines.h"
+#include "link/controller_link.h"
 #include "link/port_choice.h"
 #include "link/serial_port.h"
 #include "log/printable_text.h"
@@ -74,14 +75,15 @@ int Import(const CtlArguments& a) {
 
 int Monitor(const CtlArguments& a) {
     const std::string name = ChoosePortName(a.port, std::string(ProfileFileName));
-    SerialPort port;
+    ControllerLink link;
     const std::string device = DeviceForPortName(name);
-    if (!port.Open(device, name)) {
-        std::fputs(("mivractl: " + PortOpenFailureText(name, device, port.OpenError())).c_str(),
-                   stderr);
+    if (!link.port.Open(device, name)) {
+        std::fputs(
+            ("mivractl: " + PortOpenFailureText(name, device, link.port.OpenError())).c_str(),
+            stderr);
         return ExitPortUnavailable;
     }
-    return RunMonitor(port, a.json, stdout);
+    return RunMonitor(link, a.json, stdout);
 }
 
 int Run(const CtlArguments& a) {
@@ -109,23 +111,24 @@ int Run(const CtlArguments& a) {
     if (a.command == CtlCommand::Download)
         if (const std::string error = ReadTimerFile(a.file, wanted); !error.empty())
             return Fail(error);
-    // The rest talk to the controller.
-    if (const int opened = OpenControllerPort(a); opened != ExitDone) return opened;
+    // The rest talk to the controller, through this run's one link.
+    ControllerLink link;
+    if (const int opened = OpenControllerPort(link, a); opened != ExitDone) return opened;
     switch (a.command) {
         case CtlCommand::On:
         case CtlCommand::Off:
         case CtlCommand::Dim:
-            return RunDirect(a);
+            return RunDirect(link, a);
         case CtlCommand::SetBaseHouse:
-            return RunSetBaseHouse(a);
+            return RunSetBaseHouse(link, a);
         case CtlCommand::Upload:
-            return RunUpload(a);
+            return RunUpload(link, a);
         case CtlCommand::Download:
-            return RunDownload(a, wanted);
+            return RunDownload(link, a, wanted);
         case CtlCommand::SunUpdate:
-            return RunSunUpdate(a);
+            return RunSunUpdate(link, a);
         default:
-            return RunQuery(a);
+            return RunQuery(link, a);
     }
 }
 

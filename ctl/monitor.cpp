@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "link/controller_link.h"
 #include "link/report_listening.h"
 #include "link/serial_port.h"
 #include "link/unit_reports.h"
@@ -22,7 +23,7 @@ constexpr std::chrono::milliseconds InputWait{100};
 
 }  // namespace
 
-int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
+int RunMonitor(ControllerLink& link, bool json, std::FILE* out) {
     interrupted = 0;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -30,7 +31,7 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    ReportListening listening(port);
+    ReportListening listening(link);
     bool relayErrorSaid = false;
     while (interrupted == 0) {
         const HeardReports heard = listening.Listen(InputWait, [] { return interrupted == 0; });
@@ -59,7 +60,7 @@ int RunMonitor(SerialPort& port, bool json, std::FILE* out) {
         }
         if (heard.end == LineEnd::HangUp || heard.end == LineEnd::Error) {
             if (interrupted != 0) break;
-            std::fprintf(stderr, "mivractl: the port %s went away\n", port.Device().c_str());
+            std::fprintf(stderr, "mivractl: the port %s went away\n", link.port.Device().c_str());
             return 1;
         }
     }

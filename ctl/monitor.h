@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-class SerialPort;
+class ControllerLink;
 
-// Reads the open port until SIGINT or SIGTERM, one line a report on `out`
+// Reads the link's open port until SIGINT or SIGTERM, one line a report on `out`
 // (JSON objects with json). 0 when interrupted, 1 when the port went away or
 // `out` could not be written (a full disk, a closed pipe).
-int RunMonitor(SerialPort& port, bool json, std::FILE* out);
+int RunMonitor(ControllerLink& link, bool json, std::FILE* out);

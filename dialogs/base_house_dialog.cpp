@@ -21,12 +21,16 @@ void ChooseBaseHouse(HWND dialog) {
     Cp290Request request;
     const std::string letter = QuerySpinText(dialog, IDC_HOUSE, 2);
     request.houseLetter = {letter[0], '\0'};
-    request.command = CommandSetBaseHouse;
+    request.commandByte = CommandSetBaseHouse;
     // Only the controller's whole acknowledgement counts; otherwise the log says
     // why, and the old letter stays.
-    const bool taken = VerdictReported(KindSetBaseHouse, SendCommand(request, KindSetBaseHouse)) ==
-                       ReplyVerdict::Answered;
-    if (taken) *static_cast<std::string*>(WinQueryWindowPtr(dialog, QWL_USER)) = letter;
+    const BaseHouseInHand& inHand =
+        *static_cast<BaseHouseInHand*>(WinQueryWindowPtr(dialog, QWL_USER));
+    ControllerLink& link = *inHand.link;
+    const bool taken =
+        VerdictReported(link, KindSetBaseHouse, SendCommand(link, request, KindSetBaseHouse)) ==
+        ReplyVerdict::Answered;
+    if (taken) *inHand.baseHouse = letter;
     WinDismissDlg(dialog, taken ? 1 : 0);
 }
 
@@ -35,7 +39,7 @@ void ChooseBaseHouse(HWND dialog) {
 MRESULT BaseHouseDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_INITDLG:
-            WinSetWindowPtr(dialog, QWL_USER, PVOIDFROMMP<std::string>(mp2));
+            WinSetWindowPtr(dialog, QWL_USER, PVOIDFROMMP<BaseHouseInHand>(mp2));
             // The list opens on "A", whatever letter is set now.
             SetSpinArray(dialog, IDC_HOUSE, HouseLetters);
             return 0;
@@ -55,10 +59,10 @@ MRESULT BaseHouseDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefDlgProc(dialog, msg, mp1, mp2);
 }
 
-void SetBaseHouseCode(HWND client, std::string& baseHouse, HINI profile) {
-    if (WinDlgBox(HWND_DESKTOP, client, BaseHouseDialog, NULLHANDLE, DLG_BASEHOUSE, &baseHouse) ==
-        0)
+void SetBaseHouseCode(HWND client, ControllerLink& link, std::string& baseHouse, HINI profile) {
+    BaseHouseInHand inHand{&baseHouse, &link};
+    if (WinDlgBox(HWND_DESKTOP, client, BaseHouseDialog, NULLHANDLE, DLG_BASEHOUSE, &inHand) == 0)
         return;
-    ReportText(FormatText("Base house code = %s\n", baseHouse.c_str()));
+    ReportText(link, FormatText("Base house code = %s\n", baseHouse.c_str()));
     PrfWriteProfileString(profile, ProfileApplication, KeyBaseHouse, baseHouse);
 }

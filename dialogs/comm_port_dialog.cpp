@@ -57,13 +57,13 @@ MRESULT CommPortDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefDlgProc(dialog, msg, mp1, mp2);
 }
 
-void SetCommPort(HWND client, std::string& baseComm, HINI profile) {
-    ClosePort();
+void SetCommPort(HWND client, ControllerLink& link, std::string& baseComm, HINI profile) {
+    ClosePort(link);
     if (WinDlgBox(HWND_DESKTOP, client, CommPortDialog, NULLHANDLE, DLG_COMMPORT, &baseComm) != 0) {
         // The name as typed, control bytes shown: the log holds only printable text.
-        ReportText(FormatText("Communications port = %s\n", PrintableText(baseComm).c_str()));
+        ReportText(link, FormatText("Communications port = %s\n", PrintableText(baseComm).c_str()));
         PrfWriteProfileString(profile, ProfileApplication, KeyBaseComm, baseComm);
     }
     // After Cancel the same port opens again, so the controller stays reachable.
-    OpenPortAndReport(baseComm);
+    OpenPortAndReport(link, baseComm);
 }

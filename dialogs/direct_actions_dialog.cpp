@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/spin_texts.h"
+#include "link/controller_link.h"
 #include "link/exchange.h"
 #include "platform/pm_win.h"
 #include "resources/resource_ids.h"
@@ -13,7 +14,12 @@ namespace {
 constexpr std::array<ScaleText, 6> Scale = {
     {{0, "0"}, {2, "2"}, {4, "4"}, {6, "6"}, {8, "8"}, {10, "10"}}};
 
-void Open(HWND dialog) {
+ControllerLink& LinkOf(HWND dialog) {
+    return *static_cast<ControllerLink*>(WinQueryWindowPtr(dialog, QWL_USER));
+}
+
+void Open(HWND dialog, MPARAM createParams) {
+    WinSetWindowPtr(dialog, QWL_USER, PVOIDFROMMP<ControllerLink>(createParams));
     SetUpSliderScale(dialog, IDC_SLIDER, Scale);
     SetSpinArray(dialog, IDC_HOUSE, HouseLetters);
     SetSpinLimits(dialog, IDC_UNIT, 16, 1);
@@ -30,19 +36,19 @@ void ReadHouseAndUnit(HWND dialog, Cp290Request& request) {
 void Switch(HWND dialog, Byte function) {
     Cp290Request request;
     ReadHouseAndUnit(dialog, request);
-    request.command = CommandDirect;
+    request.commandByte = CommandDirect;
     request.level = 0;
     request.function = function;
-    SendCommand(request, KindDirect);
+    SendCommand(LinkOf(dialog), request, KindDirect);
 }
 
 void Dim(HWND dialog) {
     Cp290Request request;
     ReadHouseAndUnit(dialog, request);
     request.level = LevelByteFromSlider(QuerySliderPosition(dialog, IDC_SLIDER));
-    request.command = CommandDirect;
+    request.commandByte = CommandDirect;
     request.function = FunctionDim;
-    SendCommand(request, KindDirect);
+    SendCommand(LinkOf(dialog), request, KindDirect);
 }
 
 }  // namespace
@@ -50,7 +56,7 @@ void Dim(HWND dialog) {
 MRESULT DirectActionsDialog(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_INITDLG:
-            Open(dialog);
+            Open(dialog, mp2);
             return 0;
         case WM_CONTROL:
             return 0;

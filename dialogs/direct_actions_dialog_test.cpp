@@ -9,7 +9,7 @@ class DirectActionsTest : public SimulatedLineTest {
   protected:
     void SetUp() override {
         SimulatedLineTest::SetUp();
-        dialog = Load(DirectActionsDialog, DLG_DIRECT);
+        dialog = Load(DirectActionsDialog, DLG_DIRECT, HWND_DESKTOP, &link);
         ASSERT_NE(dialog, nullptr);
     }
     void TearDown() override {
@@ -93,7 +93,7 @@ TEST_F(DirectActionsTest, OkAndCancelCloseWithoutSending) {
     } cases[] = {{IDC_OK, 1}, {DID_CANCEL, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        const HWND another = Load(DirectActionsDialog, DLG_DIRECT);
+        const HWND another = Load(DirectActionsDialog, DLG_DIRECT, HWND_DESKTOP, &link);
         SetSlider(another, IDC_SLIDER, 5);
         Press(another, c.button);
         EXPECT_EQ(Dismissed(another), c.result);

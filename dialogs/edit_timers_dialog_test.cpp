@@ -59,7 +59,7 @@ class EditTimersTest : public ProgramDialogTest {
     // The table and flag the dialog is given, as the window program gives its own.
     TimerTableImage table{};
     bool eventsChanged = false;
-    TimersInHand timers{&table, &eventsChanged};
+    TimersInHand timers{&table, &eventsChanged, &link};
 
     void TearDown() override {
         if (dialog_ != nullptr) WinDestroyWindow(dialog_);

@@ -1,11 +1,12 @@
 // Test fixture for the program's dialogs: the window layer on Qt's offscreen
-// platform with the program's resources, and the program-wide state as
-// start-up leaves it before and after each test.
+// platform with the program's resources, and a link of the test's own that
+// the dialogs are given.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "link/test_program_state.h"
+#include "link/controller_link.h"
+#include "link/fresh_program_folder.h"
 #include "platform/pm.h"
 #include "resources/resources.h"
 
@@ -15,6 +16,5 @@ class ProgramDialogTest : public ::testing::Test {
         WinInitialize(0);
         WinSetProgramModule(&MivraResources());
     }
-    void SetUp() override { ResetProgramState(); }
-    void TearDown() override { ResetProgramState(); }
+    ControllerLink link;
 };

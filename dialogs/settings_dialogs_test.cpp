@@ -13,6 +13,7 @@ class SettingsDialogsTest : public SimulatedLineTest {
     // The settings the dialogs are given, as the window program gives its own.
     std::string baseHouse{DefaultBaseHouse};
     std::string baseComm{DefaultBaseComm};
+    BaseHouseInHand baseHouseInHand{&baseHouse, &link};
 };
 
 // Steps the dialog's spin up `steps` times with the Up key, as a person would.
@@ -29,7 +30,7 @@ TEST_F(SettingsDialogsTest, BothDialogsOpenOnTheirFirstItem) {
     for (const char* house : {"A", "C", "P", "Z"}) {
         SCOPED_TRACE(house);
         baseHouse = house;
-        const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE, HWND_DESKTOP, &baseHouse);
+        const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE, HWND_DESKTOP, &baseHouseInHand);
         EXPECT_EQ(SpinText(dialog, IDC_HOUSE), "A");
         WinDestroyWindow(dialog);
     }
@@ -53,7 +54,7 @@ TEST_F(SettingsDialogsTest, BaseHouseOkSendsTheLetterAtOnce) {
         return MBID_CANCEL;
     });
     baseHouse = "C";
-    const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE, HWND_DESKTOP, &baseHouse);
+    const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE, HWND_DESKTOP, &baseHouseInHand);
     ASSERT_NE(dialog, nullptr);
     StepSpin(dialog, IDC_HOUSE, 15);  // from A to P
     EXPECT_EQ(SpinText(dialog, IDC_HOUSE), "P");
@@ -81,10 +82,10 @@ TEST_F(SettingsDialogsTest, OnlyAWholeAcknowledgementStoresTheLetter) {
                         option.substr(option.find(' ') + 1)};
         options.logFile = true;
         sim = std::make_unique<cp290sim::SimProcess>(options);
-        OpenPort(sim->path());
-        ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
+        OpenPort(link, sim->path());
+        ASSERT_TRUE(link.port.IsOpen()) << CannotOpenText(link.port);
         baseHouse = "C";
-        const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE, HWND_DESKTOP, &baseHouse);
+        const HWND dialog = Load(BaseHouseDialog, DLG_BASEHOUSE, HWND_DESKTOP, &baseHouseInHand);
         StepSpin(dialog, IDC_HOUSE, 15);  // from A to P
         Press(dialog, IDC_OK);
         EXPECT_EQ(Dismissed(dialog), 0);
@@ -135,12 +136,12 @@ TEST_F(SettingsDialogsTest, CancelLeavesBothSettingsAndSendsNothing) {
         PFNWP proc;
         ULONG templateId;
         ULONG spin;
-        std::string* setting;
-    } dialogs[] = {{BaseHouseDialog, DLG_BASEHOUSE, IDC_HOUSE, &baseHouse},
+        void* params;
+    } dialogs[] = {{BaseHouseDialog, DLG_BASEHOUSE, IDC_HOUSE, &baseHouseInHand},
                    {CommPortDialog, DLG_COMMPORT, IDC_COMMPORT, &baseComm}};
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.templateId);
-        const HWND dialog = Load(d.proc, d.templateId, HWND_DESKTOP, d.setting);
+        const HWND dialog = Load(d.proc, d.templateId, HWND_DESKTOP, d.params);
         SetSpin(dialog, d.spin, 2);
         Press(dialog, DID_CANCEL);
         EXPECT_EQ(Dismissed(dialog), 0);

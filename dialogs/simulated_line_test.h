@@ -28,20 +28,20 @@ class SimulatedLineTest : public ProgramDialogTest {
   protected:
     void SetUp() override {
         ProgramDialogTest::SetUp();
-        ConnectSimulatedLine();
+        ConnectSimulatedLine(link);
     }
 
-    // Starts the simulated controller and opens the port on it.
-    void ConnectSimulatedLine() {
+    // Starts the simulated controller and opens `on`'s port on it.
+    void ConnectSimulatedLine(ControllerLink& on) {
         using namespace std::chrono_literals;
         cp290sim::SimProcess::Options options;
         options.args = {"--no-pacing", "--line-delay", "0"};
         options.stateFile = true;
         options.logFile = true;
         sim = std::make_unique<cp290sim::SimProcess>(options);
-        SetReadTimeout(100ms);
-        OpenPort(sim->path());
-        ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
+        SetReadTimeout(on, 100ms);
+        OpenPort(on, sim->path());
+        ASSERT_TRUE(on.port.IsOpen()) << CannotOpenText(on.port);
     }
 
     // Every frame the controller received so far, sync bytes included, in order.

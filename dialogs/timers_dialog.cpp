@@ -36,8 +36,8 @@ void Set(HWND dialog) {
 
     // On and Off events carry the slider's level as well.
     request.level = static_cast<Byte>(fields.level << 4);
-    request.command = CommandSetEvent;
-    SendCommand(request, KindSetEvent, TimersOf(dialog).table);
+    request.commandByte = CommandSetEvent;
+    SendCommand(*TimersOf(dialog).link, request, KindSetEvent, TimersOf(dialog).table);
     WinDismissDlg(dialog, 1);
 }
 
@@ -45,8 +45,8 @@ void Clear(HWND dialog) {
     Cp290Request request;
     request.eventNumber = EventNumberField(dialog);
     request.mode = ModeCleared;
-    request.command = CommandSetEvent;
-    SendCommand(request, KindClearEvent, TimersOf(dialog).table);
+    request.commandByte = CommandSetEvent;
+    SendCommand(*TimersOf(dialog).link, request, KindClearEvent, TimersOf(dialog).table);
     WinDismissDlg(dialog, 1);
 }
 

@@ -31,7 +31,7 @@ class TimersTest : public SimulatedLineTest {
     // The table and flag the dialog is given, as the window program gives its own.
     TimerTableImage table{};
     bool eventsChanged = false;
-    TimersInHand timers{&table, &eventsChanged};
+    TimersInHand timers{&table, &eventsChanged, &link};
 
     static void Choose(HWND dialog, const EventChoice& c) {
         SetSpin(dialog, IDC_EVENTNUMBER, c.event);

@@ -17,4 +17,4 @@ struct EventsAnswer {
 
 // Sends the events request up to `tries` times while the reply is a bad one,
 // and reports the last reply's verdict when it is not Answered.
-EventsAnswer AskForEvents(int tries);
+EventsAnswer AskForEvents(ControllerLink& link, int tries);

@@ -6,24 +6,26 @@
 namespace {
 
 // The weekdays in the order their bits run, Monday in bit 0 up to Sunday in
-// bit 6, so that a range runs forward from Monday.
-constexpr std::array<const DayName*, 7> Week = [] {
-    std::array<const DayName*, 7> week{};
-    for (const DayName& name : DayNames)
+// bit 6, so that a range runs forward from Monday: each one's place in
+// DayNames (places, not pointers, so the table needs no relocation and stays
+// in read-only memory).
+constexpr std::array<std::size_t, 7> Week = [] {
+    std::array<std::size_t, 7> week{};
+    for (std::size_t i = 0; i < DayNames.size(); ++i)
         for (std::size_t bit = 0; bit < week.size(); ++bit)
-            if (name.modeFlag == 0 && name.days == (1u << bit)) week[bit] = &name;
+            if (DayNames[i].modeFlag == 0 && DayNames[i].days == (1u << bit)) week[bit] = i;
     return week;
 }();
 
 std::string_view FullName(std::size_t day) {
-    return Week[day]->text;
+    return DayNames[Week[day]].text;
 }
 // Every day's name starts with its usual three-letter abbreviation.
 std::string_view BriefName(std::size_t day) {
     return FullName(day).substr(0, 3);
 }
 Byte DayBit(std::size_t day) {
-    return Week[day]->days;
+    return DayNames[Week[day]].days;
 }
 
 template <std::size_t N>

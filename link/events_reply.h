@@ -7,10 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "link/frame_layout.h"
 #include "link/timer_table.h"
-
-// Where the first event starts in the reply.
-inline constexpr std::size_t EventsReplyStart = 7;
 
 // The table that an events reply describes: from byte 7 on, per event in order,
 // one byte 0xFF for an empty event or its 8 event bytes. An empty event becomes

@@ -6,24 +6,17 @@
 #include <cstddef>
 #include <span>
 
+#include "link/controller_link.h"
 #include "link/cp290_request.h"
-#include "link/link_reporter.h"
-#include "link/serial_port.h"
 #include "link/timer_table.h"
 
-inline constexpr std::size_t ReplyBufferSize = 4096;
+// The reply of an exchange is the link's (controller_link.h): its reply buffer,
+// as long as its reply length says, which the reply decoding reads by the
+// offsets named in frame_layout.h.
 
-// The reply of the last exchange, read at fixed offsets by its caller. Before
-// each exchange its first 4095 bytes are set to spaces.
-extern std::array<Byte, ReplyBufferSize> ReplyBuffer;
-// How many bytes the last reply brought, so a missing or short reply is never
-// decoded as data.
-extern std::size_t ReplyLength;
-
-// How long the line must stay silent to end a reply that is not whole. The
-// program always uses one second; tests and tools may shorten it.
-inline constexpr std::chrono::milliseconds DefaultReadTimeout{1000};
-void SetReadTimeout(std::chrono::milliseconds timeout);
+// How long the line must stay silent to end a reply that is not whole
+// (DefaultReadTimeout unless set).
+void SetReadTimeout(ControllerLink& link, std::chrono::milliseconds timeout);
 
 // However long bytes keep coming, no read outlasts twice the line time of the
 // frame and of the longest whole reply of its kind, plus this: a controller
@@ -82,17 +75,18 @@ class FrameRun {
     bool nextFollows = false;
 
   private:
-    friend ExchangeResult Exchange(std::span<const Byte>, CommandKind, FrameRun*);
-    // The next frame's sync bytes already written, with the lock kept for it.
+    friend ExchangeResult Exchange(ControllerLink&, std::span<const Byte>, CommandKind, FrameRun*);
+    // The next frame's sync bytes already written, with the port's lock kept for it.
     std::size_t syncAhead_ = 0;
+    SerialPort* heldPort_ = nullptr;
 };
 
 struct ExchangeResult {
-    std::span<const Byte> reply;  // the bytes that came: the start of ReplyBuffer
+    std::span<const Byte> reply;  // the bytes that came: the start of the link's reply buffer
     ReplyEnd end = ReplyEnd::NoPort;
 };
 
-// Fills ReplyBuffer with spaces, takes the port's lock for the whole exchange
+// Fills the link's reply buffer with spaces, takes the port's lock for the whole exchange
 // (port_turn.h) and with it leaves or discards input that came unasked (the
 // controller reports every switching on its own), writes the frame and reads
 // the reply until it is whole for the kind, the line falls silent or the bound
@@ -100,17 +94,19 @@ struct ExchangeResult {
 // A port that hung up or failed is closed, for the next command to open again.
 // The later exchanges of one command (a download) wait longer for their turn,
 // as they let other programs in between.
-ExchangeResult Exchange(std::span<const Byte> frame, CommandKind kind, FrameRun* run = nullptr);
+ExchangeResult Exchange(ControllerLink& link, std::span<const Byte> frame, CommandKind kind,
+                        FrameRun* run = nullptr);
 
 // Builds the frame of the kind, stores the timer-event kinds in `table` when
 // one is given (the window program's TimerTable follows what was programmed)
 // and exchanges it, first opening the port again by the name it was last
 // opened by if it is not open or has hung up since (a controller unplugged and
 // back, a network link started again). A kind not known sends nothing.
-ExchangeResult SendCommand(const Cp290Request& request, CommandKind kind,
+ExchangeResult SendCommand(ControllerLink& link, const Cp290Request& request, CommandKind kind,
                            TimerTableImage* table = nullptr, FrameRun* run = nullptr);
 // KindSendFrame: sends a stored timer frame byte for byte.
-ExchangeResult SendCommand(const TimerFrame& frame, CommandKind kind, FrameRun* run = nullptr);
+ExchangeResult SendCommand(ControllerLink& link, const TimerFrame& frame, CommandKind kind,
+                           FrameRun* run = nullptr);
 
-// Fills the whole ReplyBuffer with spaces, as start-up does once.
-void PrimeReplyBuffer();
+// Fills the whole reply buffer with spaces, as start-up does once.
+void PrimeReplyBuffer(ControllerLink& link);

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "link/frames.h"
+#include "link/fresh_program_folder.h"
 #include "link/link_wait.h"
 #include "link/port_open_text.h"
 #include "link/reply_shape.h"
 #include "link/report_listening.h"
 #include "link/serial_port.h"
 #include "link/test_heard_reports.h"
-#include "link/test_program_state.h"
 #include "tools/sim_process.h"
 
 using cp290sim::SimProcess;
@@ -44,43 +44,43 @@ void Record(ReportKind kind, std::string_view text) {
 class ExchangeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetProgramState();
-        SetReadTimeout(150ms);
+        SetReadTimeout(link, 150ms);
         reported.clear();
         reportedKinds.clear();
-        SetLinkReporter(&Record);
+        SetLinkReporter(link, &Record);
     }
-    void TearDown() override { ResetProgramState(); }
-    static void OpenOn(const SimProcess& sim) {
-        OpenPort(sim.path());
-        ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
+    void OpenOn(const SimProcess& sim) {
+        OpenPort(link, sim.path());
+        ASSERT_TRUE(link.port.IsOpen()) << CannotOpenText(link.port);
     }
-    static std::vector<Byte> Reply() {
-        return {ReplyBuffer.begin(), ReplyBuffer.begin() + ReplyLength};
+    std::vector<Byte> Reply() const {
+        return {link.replyBuffer.begin(), link.replyBuffer.begin() + link.replyLength};
     }
     static Cp290Request Query(Byte command) {
         Cp290Request r;
-        r.command = command;
+        r.commandByte = command;
         return r;
     }
+
+    ControllerLink link;
 };
 
 TEST_F(ExchangeTest, EachKindsReadEndsAtItsWholeReply) {
     SimProcess sim({"--no-pacing", "--clock-set", "--base-house", "K", "--line-delay", "100"});
     OpenOn(sim);
     // Waiting for the silence would take this long; a whole reply ends the read at once.
-    SetReadTimeout(3000ms);
+    SetReadTimeout(link, 3000ms);
     Cp290Request event;
-    event.command = CommandSetEvent, event.eventNumber = 5, event.mode = ModeNormal,
+    event.commandByte = CommandSetEvent, event.eventNumber = 5, event.mode = ModeNormal,
     event.days = DayEveryday, event.hour = 7, event.unit = 1, event.function = FunctionOn;
     Cp290Request clock;
     clock.hour = 13, clock.minute = 5, clock.clockDay = DayWednesday;
     Cp290Request direct;
-    direct.command = CommandDirect, direct.function = FunctionOn, direct.unit = 3;
+    direct.commandByte = CommandDirect, direct.function = FunctionOn, direct.unit = 3;
     Cp290Request clear = event;
     clear.mode = 0;
     Cp290Request base;
-    base.command = CommandSetBaseHouse, base.houseLetter = {'K', 0};
+    base.commandByte = CommandSetBaseHouse, base.houseLetter = {'K', 0};
     const struct {
         const char* what;
         Cp290Request request;
@@ -99,13 +99,13 @@ TEST_F(ExchangeTest, EachKindsReadEndsAtItsWholeReply) {
     };
     for (const auto& c : cases) {
         const auto start = std::chrono::steady_clock::now();
-        const ExchangeResult result = SendCommand(c.request, c.kind);
+        const ExchangeResult result = SendCommand(link, c.request, c.kind);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms) << c.what;
         EXPECT_EQ(result.end, ReplyEnd::Whole) << c.what;
         EXPECT_EQ(result.reply.size(), c.length) << c.what;
-        EXPECT_EQ(ReplyLength, c.length) << c.what;
-        EXPECT_EQ(result.reply.data(), ReplyBuffer.data()) << c.what;
-        EXPECT_EQ(ReplyBuffer[ReplyLength], 0x20) << c.what;  // past the reply: the fill
+        EXPECT_EQ(link.replyLength, c.length) << c.what;
+        EXPECT_EQ(result.reply.data(), link.replyBuffer.data()) << c.what;
+        EXPECT_EQ(link.replyBuffer[link.replyLength], 0x20) << c.what;  // past the reply: the fill
     }
     EXPECT_TRUE(reported.empty());
 }
@@ -132,10 +132,10 @@ TEST_F(ExchangeTest, RepliesOfAnotherShapeEndBySilence) {
         reportedKinds.clear();
         Cp290Request request =
             Query(c.kind == KindQueryEvents ? CommandQueryEvents : CommandQueryClock);
-        const ExchangeResult result = SendCommand(request, c.kind);
+        const ExchangeResult result = SendCommand(link, request, c.kind);
         EXPECT_EQ(result.end, ReplyEnd::Silence) << c.what;
         EXPECT_EQ(result.reply.size(), c.length) << c.what;
-        EXPECT_EQ(ReplyBuffer[c.length], 0x20) << c.what;
+        EXPECT_EQ(link.replyBuffer[c.length], 0x20) << c.what;
         // Only a reply of no bytes at all is reported by the link itself.
         EXPECT_EQ(reported, c.length == 0 ? std::vector<std::string>{"No reply from CP290\n"}
                                           : std::vector<std::string>{})
@@ -152,23 +152,23 @@ TEST_F(ExchangeTest, StaleReportsAreDiscardedBeforeTheFrame) {
     SimProcess sim({"--no-pacing", "--clock-set", "--reports", "0.05"});
     OpenOn(sim);
     std::this_thread::sleep_for(300ms);
-    SendCommand(Query(CommandQueryClock), KindQueryClock);
-    ASSERT_GE(ReplyLength, 12u);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(ReplyBuffer[i], 0xFF);
-    EXPECT_EQ(ReplyBuffer[6], 0x01);
-    EXPECT_EQ(ReplyBuffer[10], HouseCode('A'));
-    EXPECT_EQ(ReplyBuffer[11], Checksum(std::span(ReplyBuffer).subspan(7, 4)));
+    SendCommand(link, Query(CommandQueryClock), KindQueryClock);
+    ASSERT_GE(link.replyLength, 12u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(link.replyBuffer[i], 0xFF);
+    EXPECT_EQ(link.replyBuffer[6], 0x01);
+    EXPECT_EQ(link.replyBuffer[10], HouseCode('A'));
+    EXPECT_EQ(link.replyBuffer[11], Checksum(std::span(link.replyBuffer).subspan(7, 4)));
 }
 
 TEST_F(ExchangeTest, ReportsThatNeverStopEndEveryReadWithinTheBound) {
     // A key report every 0.3 s on the paced line leaves no second of silence.
     SimProcess sim({"--clock-set", "--reports", "0.3"});
     OpenOn(sim);
-    SetReadTimeout(DefaultReadTimeout);
+    SetReadTimeout(link, DefaultReadTimeout);
     Cp290Request clock;
     clock.hour = 9, clock.minute = 41, clock.clockDay = DaySunday;
     Cp290Request direct;
-    direct.command = CommandDirect, direct.function = FunctionOff, direct.unit = 2;
+    direct.commandByte = CommandDirect, direct.function = FunctionOff, direct.unit = 2;
     const struct {
         const char* what;
         Cp290Request request;
@@ -181,7 +181,7 @@ TEST_F(ExchangeTest, ReportsThatNeverStopEndEveryReadWithinTheBound) {
     for (const auto& c : cases) {
         const std::size_t frameBytes = BuildFrame(c.request, c.kind).length;
         const auto start = std::chrono::steady_clock::now();
-        const ExchangeResult result = SendCommand(c.request, c.kind);
+        const ExchangeResult result = SendCommand(link, c.request, c.kind);
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_LE(took, ReplyBound(frameBytes, c.kind) + 300ms) << c.what;
         EXPECT_TRUE(result.end == ReplyEnd::Whole || result.end == ReplyEnd::Bound) << c.what;
@@ -207,21 +207,21 @@ TEST_F(ExchangeTest, AReportIsNeverTakenForTheAnswerAtAnyRate) {
         SCOPED_TRACE(c.rate);
         SimProcess sim({"--clock-set", "--rate", c.rate, "--reports", c.reports});
         OpenOn(sim);
-        SetReadTimeout(DefaultReadTimeout);
+        SetReadTimeout(link, DefaultReadTimeout);
         for (int round = 0; round < c.rounds; ++round) {
             const bool setClock = round % 2 == 0;
             const CommandKind kind = setClock ? KindSetClock : KindQueryClock;
             const ExchangeResult result =
-                SendCommand(setClock ? clock : Query(CommandQueryClock), kind);
+                SendCommand(link, setClock ? clock : Query(CommandQueryClock), kind);
             ASSERT_EQ(result.end, ReplyEnd::Whole)
                 << round << " " << ::testing::PrintToString(Reply());
-            ASSERT_EQ(ReplyLength, setClock ? 7u : 12u) << round;
+            ASSERT_EQ(link.replyLength, setClock ? 7u : 12u) << round;
             if (!setClock) {
-                EXPECT_EQ(ReplyBuffer[8], 9) << "hour";
-                EXPECT_EQ(ReplyBuffer[10], HouseCode('A')) << "base house";
+                EXPECT_EQ(link.replyBuffer[8], 9) << "hour";
+                EXPECT_EQ(link.replyBuffer[10], HouseCode('A')) << "base house";
             }
             std::array<Byte, 16> next{};
-            LineResult after = PortHandle.ReadSome(std::span(next).first(1), 150ms);
+            LineResult after = link.port.ReadSome(std::span(next).first(1), 150ms);
             if (after.count > 0) {
                 EXPECT_EQ(next[0], 0xFF) << "round " << round;
             }
@@ -229,9 +229,9 @@ TEST_F(ExchangeTest, AReportIsNeverTakenForTheAnswerAtAnyRate) {
             // discard before a frame is another matter than this one.
             const auto giveUp = std::chrono::steady_clock::now() + 4s;
             while (after.count > 0 && std::chrono::steady_clock::now() < giveUp)
-                after = PortHandle.ReadSome(next, 130ms);
+                after = link.port.ReadSome(next, 130ms);
         }
-        ClosePort();
+        ClosePort(link);
     }
 }
 
@@ -241,15 +241,15 @@ TEST_F(ExchangeTest, AReportIsNeverTakenForTheAnswerAtAnyRate) {
 TEST_F(ExchangeTest, AReportComingInAtAQuarterOfTheRateIsNotCutByTheNextCommand) {
     SimProcess sim({"--clock-set", "--rate", "0.25", "--reports", "1.6-2.4"});
     OpenOn(sim);
-    SetReadTimeout(DefaultReadTimeout);
+    SetReadTimeout(link, DefaultReadTimeout);
     Cp290Request clock;
     clock.hour = 9, clock.minute = 41, clock.clockDay = DaySunday;
     int answered = 0;
     for (int round = 0; round < 10; ++round) {
         // Commands start at every point of the reports' cycle.
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 170));
-        const ExchangeResult result = SendCommand(clock, KindSetClock);
-        answered += result.end == ReplyEnd::Whole && ReplyLength == 7 ? 1 : 0;
+        const ExchangeResult result = SendCommand(link, clock, KindSetClock);
+        answered += result.end == ReplyEnd::Whole && link.replyLength == 7 ? 1 : 0;
         EXPECT_EQ(result.end, ReplyEnd::Whole) << round << " " << ::testing::PrintToString(Reply());
     }
     EXPECT_EQ(answered, 10);
@@ -258,68 +258,69 @@ TEST_F(ExchangeTest, AReportComingInAtAQuarterOfTheRateIsNotCutByTheNextCommand)
 TEST_F(ExchangeTest, HangUpMidReplyEndsTheReadAtOnce) {
     SimProcess sim({"--no-pacing", "--hangup-after", "4"});
     OpenOn(sim);
-    SetReadTimeout(5000ms);  // the hang-up, not the silence, must end the read
+    SetReadTimeout(link, 5000ms);  // the hang-up, not the silence, must end the read
     const auto start = std::chrono::steady_clock::now();
     Cp290Request query = Query(CommandQueryEvents);
     const Frame frame = BuildFrame(query, KindQueryEvents);
-    EXPECT_EQ(Exchange(frame.View(), KindQueryEvents).end, ReplyEnd::HangUp);
+    EXPECT_EQ(Exchange(link, frame.View(), KindQueryEvents).end, ReplyEnd::HangUp);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4000ms);
     // A pseudo-terminal may drop what was still queued when its other end closed.
-    EXPECT_LE(ReplyLength, 4u);
+    EXPECT_LE(link.replyLength, 4u);
     // The port is closed for the next command to open again.
-    EXPECT_FALSE(PortHandle.IsOpen());
-    EXPECT_EQ(Exchange(frame.View(), KindQueryEvents).end, ReplyEnd::NoPort);
-    EXPECT_EQ(ReplyLength, 0u);
+    EXPECT_FALSE(link.port.IsOpen());
+    EXPECT_EQ(Exchange(link, frame.View(), KindQueryEvents).end, ReplyEnd::NoPort);
+    EXPECT_EQ(link.replyLength, 0u);
 }
 
 TEST_F(ExchangeTest, ControllerStartedAgainIsAnsweredAtTheNextCommand) {
     char pattern[] = "/tmp/mivra-link-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
-    const std::string link = folder + "/cp290";
-    const std::vector<std::string> args = {"--no-pacing", "--link", link};
+    const std::string symlink = folder + "/cp290";
+    const std::vector<std::string> args = {"--no-pacing", "--link", symlink};
     std::optional<SimProcess> sim(std::in_place, args);
-    OpenPort(link);
-    ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
-    EXPECT_EQ(SendCommand(Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::Whole);
+    OpenPort(link, symlink);
+    ASSERT_TRUE(link.port.IsOpen()) << CannotOpenText(link.port);
+    EXPECT_EQ(SendCommand(link, Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::Whole);
 
-    sim.reset();  // stopped: its pseudo-terminal and the link go away
-    // The port that hung up is opened again before the frame: the link is gone.
-    EXPECT_EQ(SendCommand(Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::NoPort);
-    const std::string cannotOpen = "Cannot open " + link + ": No such file or directory\n";
+    sim.reset();  // stopped: its pseudo-terminal and the symbolic link go away
+    // The port that hung up is opened again before the frame: the symbolic link is gone.
+    EXPECT_EQ(SendCommand(link, Query(CommandQueryClock), KindQueryClock).end, ReplyEnd::NoPort);
+    const std::string cannotOpen = "Cannot open " + symlink + ": No such file or directory\n";
     EXPECT_EQ(reported, std::vector<std::string>({cannotOpen}));
     EXPECT_EQ(reportedKinds, std::vector<ReportKind>({ReportKind::PortNotOpened}));
 
-    sim.emplace(args);  // started again on a new pseudo-terminal behind the same link
-    const ExchangeResult again = SendCommand(Query(CommandQueryClock), KindQueryClock);
+    sim.emplace(args);  // started again on a new pseudo-terminal behind the same symbolic link
+    const ExchangeResult again = SendCommand(link, Query(CommandQueryClock), KindQueryClock);
     EXPECT_EQ(again.end, ReplyEnd::Whole);
     EXPECT_EQ(again.reply.size(), 12u);
 
     // Gone and back while the program was idle: the very next command is answered.
     sim.reset();
     sim.emplace(args);
-    EXPECT_TRUE(PortHandle.IsOpen());  // still the old, hung-up line
-    const ExchangeResult first = SendCommand(Query(CommandQueryClock), KindQueryClock);
+    EXPECT_TRUE(link.port.IsOpen());  // still the old, hung-up line
+    const ExchangeResult first = SendCommand(link, Query(CommandQueryClock), KindQueryClock);
     EXPECT_EQ(first.end, ReplyEnd::Whole);
     EXPECT_EQ(first.reply.size(), 12u);
     EXPECT_EQ(reported.size(), 1u);
     sim.reset();
-    ClosePort();
+    ClosePort(link);
     std::filesystem::remove_all(folder);
 }
 
 TEST_F(ExchangeTest, WaitHookHearsTheReadAndOneDonePerCommand) {
     SimProcess sim(std::vector<std::string>{});  // paced: the clock reply takes 0.2 s
     OpenOn(sim);
-    SetReadTimeout(DefaultReadTimeout);
+    SetReadTimeout(link, DefaultReadTimeout);
     static std::vector<std::pair<std::chrono::steady_clock::time_point, LinkProgress>> calls;
     calls.clear();
-    SetLinkWaitHook(
-        [](const LinkProgress& p) { calls.emplace_back(std::chrono::steady_clock::now(), p); });
+    SetLinkWaitHook(link, [](const LinkProgress& p) {
+        calls.emplace_back(std::chrono::steady_clock::now(), p);
+    });
     const auto start = std::chrono::steady_clock::now();
-    SendCommand(Query(CommandQueryClock), KindQueryClock);
+    SendCommand(link, Query(CommandQueryClock), KindQueryClock);
     const auto end = std::chrono::steady_clock::now();
-    SetLinkWaitHook(nullptr);
+    SetLinkWaitHook(link, nullptr);
 
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls.back().second.stage, LinkProgress::Stage::Done);
@@ -341,20 +342,20 @@ TEST_F(ExchangeTest, WaitHookHearsTheReadAndOneDonePerCommand) {
 }
 
 TEST_F(ExchangeTest, TimerKindsAreStoredAnsweredOrNot) {
-    OpenPort("/dev/no-such-cp290");  // nothing connected at all
-    ASSERT_FALSE(PortHandle.IsOpen());
+    OpenPort(link, "/dev/no-such-cp290");  // nothing connected at all
+    ASSERT_FALSE(link.port.IsOpen());
     TimerTableImage table{};
     Cp290Request set;
-    set.command = 3, set.eventNumber = 37, set.mode = ModeNormal, set.days = DayMonday,
+    set.commandByte = 3, set.eventNumber = 37, set.mode = ModeNormal, set.days = DayMonday,
     set.hour = 18, set.minute = 30, set.unit = 3, set.houseLetter = {'B', 0},
     set.function = FunctionOn, set.level = 0;
-    EXPECT_EQ(SendCommand(set, KindSetEvent, &table).end, ReplyEnd::NoPort);
+    EXPECT_EQ(SendCommand(link, set, KindSetEvent, &table).end, ReplyEnd::NoPort);
     EXPECT_EQ(table[37], BuildTimerFrame(set, KindSetEvent));
     EXPECT_EQ(table[37].command, 3);
 
     Cp290Request clear;
-    clear.command = 3, clear.eventNumber = 37, clear.mode = 0;
-    SendCommand(clear, KindClearEvent, &table);
+    clear.commandByte = 3, clear.eventNumber = 37, clear.mode = 0;
+    SendCommand(link, clear, KindClearEvent, &table);
     const TimerFrameBytes bytes = ToBytes(table[37]);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], 0xFF) << "sync byte " << i;
     EXPECT_EQ(bytes[16], 3);
@@ -378,9 +379,9 @@ TEST_F(ExchangeTest, SentFrameGoesOutByteForByte) {
     frame.addressHigh = 0x03;
     frame.event = {ModeSecurity, DayEveryday, 23, 59, 0x00, 0x01, HouseCode('P'), 0x05};
     frame.checksum = EventChecksum(frame.event);
-    const ExchangeResult result = SendCommand(frame, KindSendFrame);
+    const ExchangeResult result = SendCommand(link, frame, KindSendFrame);
     EXPECT_EQ(result.end, ReplyEnd::Whole);
-    EXPECT_EQ(ReplyLength, 7u);
+    EXPECT_EQ(link.replyLength, 7u);
     const auto state = sim.state();
     ASSERT_EQ(state.events.count(127), 1u);
     EXPECT_EQ(state.events.at(127),
@@ -395,7 +396,7 @@ TEST_F(ExchangeTest, ARunOfFramesKeepsThePortOnlyForItsNextFrame) {
     options.stateFile = true;
     SimProcess sim(options);
     OpenOn(sim);
-    SetReadTimeout(DefaultReadTimeout);
+    SetReadTimeout(link, DefaultReadTimeout);
     SerialPort other;
     ASSERT_TRUE(other.Open(sim.path()));
     const auto eventFrame = [](int event) {
@@ -410,19 +411,19 @@ TEST_F(ExchangeTest, ARunOfFramesKeepsThePortOnlyForItsNextFrame) {
     {
         FrameRun run;
         run.nextFollows = true;
-        EXPECT_EQ(SendCommand(eventFrame(1), KindSendFrame, &run).end, ReplyEnd::Whole);
+        EXPECT_EQ(SendCommand(link, eventFrame(1), KindSendFrame, &run).end, ReplyEnd::Whole);
         EXPECT_FALSE(otherMayLock()) << "kept for the next frame";
         run.nextFollows = false;
-        EXPECT_EQ(SendCommand(eventFrame(2), KindSendFrame, &run).end, ReplyEnd::Whole);
+        EXPECT_EQ(SendCommand(link, eventFrame(2), KindSendFrame, &run).end, ReplyEnd::Whole);
         EXPECT_TRUE(otherMayLock()) << "the last frame lets it go";
         run.nextFollows = true;
-        EXPECT_EQ(SendCommand(eventFrame(3), KindSendFrame, &run).end, ReplyEnd::Whole);
+        EXPECT_EQ(SendCommand(link, eventFrame(3), KindSendFrame, &run).end, ReplyEnd::Whole);
         EXPECT_FALSE(otherMayLock());
     }
     EXPECT_TRUE(otherMayLock()) << "a run that ends before its next frame lets it go";
     // The sync bytes sent for the frame that never came are only a longer
     // sync run to the controller: the next command is answered as ever.
-    EXPECT_EQ(SendCommand(eventFrame(4), KindSendFrame).end, ReplyEnd::Whole);
+    EXPECT_EQ(SendCommand(link, eventFrame(4), KindSendFrame).end, ReplyEnd::Whole);
     EXPECT_EQ(sim.state().events.size(), 4u);
 
     // Another program says it waits: the run does not keep the port from it.
@@ -441,7 +442,7 @@ TEST_F(ExchangeTest, ARunOfFramesKeepsThePortOnlyForItsNextFrame) {
     std::this_thread::sleep_for(100ms);
     FrameRun run;
     run.nextFollows = true;
-    const ExchangeResult result = SendCommand(eventFrame(5), KindSendFrame, &run);
+    const ExchangeResult result = SendCommand(link, eventFrame(5), KindSendFrame, &run);
     ::kill(waiter, SIGKILL);
     ::waitpid(waiter, nullptr, 0);
     EXPECT_EQ(result.end, ReplyEnd::Whole);
@@ -485,19 +486,19 @@ TEST_F(ExchangeTest, EveryKeyReachesTheProgramsOwnListenerAroundItsCommands) {
     options.logFile = true;
     SimProcess sim(options);
     OpenOn(sim);
-    SetReadTimeout(DefaultReadTimeout);
-    HeardReportsLog heard(PortHandle);
+    SetReadTimeout(link, DefaultReadTimeout);
+    HeardReportsLog heard(link);
     heard.ListenFor(300ms);
     ASSERT_EQ(heard.RelayError(), "");
     // The keys are all of house A; the commands go to house B, so that no key's
     // report is byte for byte the command's own answer, which no program could
     // tell apart from it.
     Cp290Request direct;
-    direct.command = CommandDirect, direct.unit = 2;
+    direct.commandByte = CommandDirect, direct.unit = 2;
     direct.houseLetter = {'B', 0};
     for (int i = 0; i < 16; ++i) {
         direct.function = i % 2 == 0 ? FunctionOn : FunctionOff;
-        EXPECT_EQ(SendCommand(direct, KindDirect).end, ReplyEnd::Whole) << i;
+        EXPECT_EQ(SendCommand(link, direct, KindDirect).end, ReplyEnd::Whole) << i;
         heard.ListenFor(100ms);
     }
     const std::string sentBefore = sim.logText();

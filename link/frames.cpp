@@ -12,7 +12,7 @@ Byte Low(std::int32_t value) {
 Frame Begin(Byte command, std::size_t length) {
     Frame frame;
     std::fill_n(frame.bytes.begin(), SyncLength, Byte{0xFF});
-    frame.bytes[16] = command;
+    frame.bytes[CommandByteAt] = command;
     frame.length = length;
     return frame;
 }
@@ -43,7 +43,7 @@ TimerFrame BuildTimerFrame(const Cp290Request& request, CommandKind kind) {
     TimerFrame timer = SetEventEntry(request.eventNumber, event);
     // The command byte is the sender's (3 from every sender), and a cleared
     // event carries its mode and zeros, with no checksum.
-    timer.command = request.command;
+    timer.command = request.commandByte;
     if (kind != KindSetEvent) timer.checksum = 0;
     return timer;
 }
@@ -51,27 +51,31 @@ TimerFrame BuildTimerFrame(const Cp290Request& request, CommandKind kind) {
 Frame BuildFrame(const Cp290Request& request, CommandKind kind) {
     switch (kind) {
         case KindSetBaseHouse: {
-            Frame frame = Begin(request.command, 19);
-            frame.bytes[17] = HouseCode(request.houseLetter[0]);
-            frame.bytes[18] = 0x00;
+            Frame frame = Begin(request.commandByte, BaseHouseFrameLength);
+            frame.bytes[BaseHouseCodeAt] = HouseCode(request.houseLetter[0]);
+            frame.bytes[BaseHouseCodeAt + 1] = 0x00;
             return frame;
         }
         case KindSetClock: {
-            Frame frame = Begin(CommandSetClock, 21);
-            frame.bytes[17] = Low(request.minute);
-            frame.bytes[18] = Low(request.hour);
-            frame.bytes[19] = request.clockDay;
-            frame.bytes[20] = Checksum(std::span(frame.bytes).subspan(17, 3));
+            Frame frame = Begin(CommandSetClock, SetClockFrameLength);
+            frame.bytes[ClockMinuteAt] = Low(request.minute);
+            frame.bytes[ClockHourAt] = Low(request.hour);
+            frame.bytes[ClockDayAt] = request.clockDay;
+            frame.bytes[ClockChecksumAt] = Checksum(
+                std::span(frame.bytes).subspan(ClockMinuteAt, ClockChecksumAt - ClockMinuteAt));
             return frame;
         }
         case KindDirect: {
-            Frame frame = Begin(request.command, 22);
-            const UnitPair units = UnitBytes(request.unit);
-            frame.bytes[17] = static_cast<Byte>(request.function | request.level);
-            frame.bytes[18] = HouseCode(request.houseLetter[0]);
-            frame.bytes[19] = units.unitsHigh;
-            frame.bytes[20] = units.unitsLow;
-            frame.bytes[21] = Checksum(std::span(frame.bytes).subspan(17, 4));
+            Frame frame = Begin(request.commandByte, DirectFrameLength);
+            const UnitPair units =
+                request.wholeHouse ? UnitPair{0xFF, 0xFF} : UnitBytes(request.unit);
+            frame.bytes[DirectLevelFunctionAt] =
+                static_cast<Byte>(request.function | request.level);
+            frame.bytes[DirectHouseAt] = HouseCode(request.houseLetter[0]);
+            frame.bytes[DirectUnitsHighAt] = units.unitsHigh;
+            frame.bytes[DirectUnitsLowAt] = units.unitsLow;
+            frame.bytes[DirectChecksumAt] =
+                Checksum(std::span(frame.bytes).subspan(DirectLevelFunctionAt, DirectSummedBytes));
             return frame;
         }
         case KindSetEvent:
@@ -79,7 +83,7 @@ Frame BuildFrame(const Cp290Request& request, CommandKind kind) {
             return FromTimerFrame(BuildTimerFrame(request, kind));
         case KindQueryClock:
         case KindQueryEvents:
-            return Begin(request.command, 17);
+            return Begin(request.commandByte, QueryFrameLength);
         case KindSendFrame:
             break;  // sent as given, never built from a request
     }

@@ -6,10 +6,8 @@
 #include <span>
 
 #include "link/cp290_request.h"
+#include "link/frame_layout.h"
 #include "link/timer_table.h"
-
-inline constexpr std::size_t SyncLength = 16;
-inline constexpr std::size_t LongestFrame = 28;
 
 struct Frame {
     std::array<Byte, LongestFrame> bytes{};

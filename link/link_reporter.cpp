@@ -1,15 +1,20 @@
 #include "link/link_reporter.h"
 
-namespace {
+#include <utility>
 
-LinkReporter reporter = nullptr;
+#include "link/controller_link.h"
 
-}  // namespace
-
-void SetLinkReporter(LinkReporter r) {
-    reporter = r;
+void SetLinkReporter(ControllerLink& link, LinkReporter reporter) {
+    link.reporter = std::move(reporter);
 }
 
-void ReportText(std::string_view text, ReportKind kind) {
-    if (reporter != nullptr) reporter(kind, text);
+void ReportText(ControllerLink& link, std::string_view text, ReportKind kind) {
+    if (link.reporter) link.reporter(kind, text);
+}
+
+SwappedLinkReporter::SwappedLinkReporter(ControllerLink& link, LinkReporter reporter)
+    : link_(link), previous_(std::exchange(link.reporter, std::move(reporter))) {}
+
+SwappedLinkReporter::~SwappedLinkReporter() {
+    link_.reporter = std::move(previous_);
 }

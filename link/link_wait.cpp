@@ -1,13 +1,20 @@
 #include "link/link_wait.h"
 
-namespace {
-LinkWaitHook waitHook = nullptr;
+#include <utility>
+
+#include "link/controller_link.h"
+
+void SetLinkWaitHook(ControllerLink& link, LinkWaitHook hook) {
+    link.waitHook = std::move(hook);
 }
 
-void SetLinkWaitHook(LinkWaitHook hook) {
-    waitHook = hook;
+void LinkWaiting(ControllerLink& link, const LinkProgress& progress) {
+    if (link.waitHook) link.waitHook(progress);
 }
 
-void LinkWaiting(const LinkProgress& progress) {
-    if (waitHook != nullptr) waitHook(progress);
+SwappedLinkWaitHook::SwappedLinkWaitHook(ControllerLink& link, LinkWaitHook hook)
+    : link_(link), previous_(std::exchange(link.waitHook, std::move(hook))) {}
+
+SwappedLinkWaitHook::~SwappedLinkWaitHook() {
+    link_.waitHook = std::move(previous_);
 }

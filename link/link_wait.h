@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+
+class ControllerLink;
 
 struct LinkProgress {
     enum class Stage { Waiting, Done };
@@ -20,12 +23,26 @@ struct LinkProgress {
     // unit's report follows once the powerline transmission is done.
     bool acknowledged = false;
     // How long the command that uses the line has been at it, from its first
-    // frame (line_command.h); 0 outside any command.
+    // frame (command_scope.h); 0 outside any command.
     std::chrono::steady_clock::duration lasted{};
 };
 
-using LinkWaitHook = void (*)(const LinkProgress& progress);
-void SetLinkWaitHook(LinkWaitHook hook);
+using LinkWaitHook = std::function<void(const LinkProgress& progress)>;
+void SetLinkWaitHook(ControllerLink& link, LinkWaitHook hook);
+
+// While one lives, the link's wait hook is `hook`; the hook it replaced is put
+// back when it goes, however the scope is left (an exception too).
+class SwappedLinkWaitHook {
+  public:
+    SwappedLinkWaitHook(ControllerLink& link, LinkWaitHook hook);
+    ~SwappedLinkWaitHook();
+    SwappedLinkWaitHook(const SwappedLinkWaitHook&) = delete;
+    SwappedLinkWaitHook& operator=(const SwappedLinkWaitHook&) = delete;
+
+  private:
+    ControllerLink& link_;
+    LinkWaitHook previous_;
+};
 
 // Called by the link; does nothing when no hook is set.
-void LinkWaiting(const LinkProgress& progress);
+void LinkWaiting(ControllerLink& link, const LinkProgress& progress);

@@ -4,7 +4,9 @@
 
 #include <string_view>
 
+#include "link/controller_link.h"
+
 // OpenPort, then, if the port could not be opened, one line through the link
 // reporter naming the port and the reason:
 // "Cannot open COM1 (/dev/ttyS0): Permission denied\n".
-void OpenPortAndReport(std::string_view portName);
+void OpenPortAndReport(ControllerLink& link, std::string_view portName);

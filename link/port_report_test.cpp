@@ -11,7 +11,8 @@
 namespace {
 
 TEST(PortReportTest, APortThatCannotBeOpenedIsNamedWithTheReason) {
-    TestReportLog reports;
+    ControllerLink link;
+    TestReportLog reports{link};
     cp290sim::SimProcess sim({"--no-pacing"});
     const struct {
         std::string name;
@@ -29,8 +30,8 @@ TEST(PortReportTest, APortThatCannotBeOpenedIsNamedWithTheReason) {
     std::string expected;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenPortAndReport(c.name);
-        EXPECT_EQ(PortHandle.IsOpen(), c.opens);
+        OpenPortAndReport(link, c.name);
+        EXPECT_EQ(link.port.IsOpen(), c.opens);
         expected += c.line;
         EXPECT_EQ(reports.LogText(), expected);
     }

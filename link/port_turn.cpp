@@ -41,7 +41,8 @@ bool LockBy(SerialPort& port, Clock::time_point deadline, const std::function<vo
 // passed on to the listeners, until the line has fallen quiet; for longer
 // while a report is half in, as a controller slower than 600 baud sends its
 // bytes further apart. A line that never falls quiet is not read for ever.
-void DiscardOnceQuiet(SerialPort& port, const std::function<void()>& waiting) {
+void DiscardOnceQuiet(ControllerLink& link, const std::function<void()>& waiting) {
+    SerialPort& port = link.port;
     if (port.PendingInput() == 0) return;
     std::array<Byte, 256> buffer;
     ReportFramer framer;
@@ -53,7 +54,7 @@ void DiscardOnceQuiet(SerialPort& port, const std::function<void()>& waiting) {
         if (read.count > 0) {
             lastByte = now;
             for (const ReportBytes& report : framer.Feed(std::span(buffer.data(), read.count)))
-                RelayReport(port, report, RelayReach::Everyone);
+                RelayReport(link, report, RelayReach::Everyone);
         }
         if (read.end == LineEnd::HangUp || read.end == LineEnd::Error) break;
         const bool midReport = framer.MidReport();
@@ -75,8 +76,9 @@ void GiveWayToWaiting(SerialPort& port, const std::function<void()>& waiting) {
     }
 }
 
-bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
+bool TakePortTurn(ControllerLink& link, std::chrono::milliseconds wait,
                   const std::function<void()>& waiting) {
+    SerialPort& port = link.port;
     GiveWayToWaiting(port, waiting);
     const Clock::time_point start = Clock::now();
     if (!LockBy(port, start + wait, waiting)) return false;
@@ -94,6 +96,6 @@ bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
         if (!LockBy(port, start + wait + UnaskedBytesGrace, waiting)) return false;
     }
     // No listener took them: they would only be read as the start of the reply.
-    DiscardOnceQuiet(port, waiting);
+    DiscardOnceQuiet(link, waiting);
     return true;
 }

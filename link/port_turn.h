@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 
+#include "link/controller_link.h"
 #include "link/serial_port.h"
 
 // How long an exchange waits for another program's exchange to end.
@@ -17,7 +18,7 @@ inline constexpr std::chrono::milliseconds UnaskedBytesGrace{300};
 // to take it.
 inline constexpr std::chrono::milliseconds HandOverWait{1000};
 
-// Takes the port's lock, waiting at most `wait`. A program already waiting for
+// Takes the link's port's lock, waiting at most `wait`. A program already waiting for
 // the port goes first (a long transfer lets others in between its exchanges),
 // and this one says it waits while it does. Bytes already waiting when the
 // lock is taken came unasked: most likely a report the controller sent of its
@@ -27,7 +28,7 @@ inline constexpr std::chrono::milliseconds HandOverWait{1000};
 // listeners (report_relay.h).
 // `waiting` is called every few milliseconds while this waits. False when the
 // port stayed busy: the lock is not held.
-bool TakePortTurn(SerialPort& port, std::chrono::milliseconds wait,
+bool TakePortTurn(ControllerLink& link, std::chrono::milliseconds wait,
                   const std::function<void()>& waiting);
 
 // Waits (at most HandOverWait) while another program says it waits for the

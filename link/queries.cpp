@@ -4,9 +4,9 @@
 #include <ctime>
 
 #include "link/ask_events.h"
+#include "link/command_scope.h"
 #include "link/events_reply.h"
 #include "link/exchange.h"
-#include "link/line_command.h"
 #include "link/reply_decoding.h"
 #include "link/reply_shape.h"
 #include "link/reply_verdict.h"
@@ -17,21 +17,22 @@ namespace {
 
 // Sends the clock request and reports the text made from a reply that came
 // whole and in range.
-ReplyVerdict ReportClockReply(std::optional<std::string> (*text)(std::span<const Byte>)) {
-    const LineCommand command;
+ReplyVerdict ReportClockReply(ControllerLink& link,
+                              std::optional<std::string> (*text)(std::span<const Byte>)) {
+    const CommandScope scope(link);
     Cp290Request request;
-    request.command = CommandQueryClock;
-    const ExchangeResult result = SendCommand(request, KindQueryClock);
-    const ReplyVerdict verdict = VerdictReported(KindQueryClock, result);
+    request.commandByte = CommandQueryClock;
+    const ExchangeResult result = SendCommand(link, request, KindQueryClock);
+    const ReplyVerdict verdict = VerdictReported(link, KindQueryClock, result);
     if (verdict != ReplyVerdict::Answered) return verdict;
-    if (const std::optional<std::string> reported = text(result.reply)) ReportText(*reported);
+    if (const std::optional<std::string> reported = text(result.reply)) ReportText(link, *reported);
     return verdict;
 }
 
 }  // namespace
 
-ReplyVerdict SetClock() {
-    const LineCommand command;
+ReplyVerdict SetClock(ControllerLink& link) {
+    const CommandScope scope(link);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -40,37 +41,38 @@ ReplyVerdict SetClock() {
     request.minute = local.tm_min;
     request.clockDay = WeekdayBits(local.tm_wday);
     // Only the controller's acknowledgement says it took the time.
-    const ReplyVerdict verdict = VerdictReported(KindSetClock, SendCommand(request, KindSetClock));
+    const ReplyVerdict verdict =
+        VerdictReported(link, KindSetClock, SendCommand(link, request, KindSetClock));
     if (verdict != ReplyVerdict::Answered) return verdict;
-    ReportText(FormatText("Day = %d, Hour = %d, Minute = %d\n", local.tm_wday, local.tm_hour,
-                          local.tm_min));
+    ReportText(link, FormatText("Day = %d, Hour = %d, Minute = %d\n", local.tm_wday, local.tm_hour,
+                                local.tm_min));
     return verdict;
 }
 
-ReplyVerdict QueryTime() {
-    return ReportClockReply(ClockTimeText);
+ReplyVerdict QueryTime(ControllerLink& link) {
+    return ReportClockReply(link, ClockTimeText);
 }
 
-ReplyVerdict QueryBaseHouse() {
-    return ReportClockReply(BaseHouseText);
+ReplyVerdict QueryBaseHouse(ControllerLink& link) {
+    return ReportClockReply(link, BaseHouseText);
 }
 
-void ReportProfile(std::string_view baseHouse, std::string_view baseComm) {
+void ReportProfile(ControllerLink& link, std::string_view baseHouse, std::string_view baseComm) {
     // Both come from the profile, which anyone may have edited: a control byte
     // there is shown, never written raw into the log.
-    ReportText(FormatText("Profile Base House Code = %s Base Communications Port = %s\n",
-                          PrintableText(baseHouse).c_str(), PrintableText(baseComm).c_str()));
+    ReportText(link, FormatText("Profile Base House Code = %s Base Communications Port = %s\n",
+                                PrintableText(baseHouse).c_str(), PrintableText(baseComm).c_str()));
 }
 
-ReplyVerdict QueryEvents() {
-    return QueryEventsWithDays(nullptr, AskOnce);
+ReplyVerdict QueryEvents(ControllerLink& link) {
+    return QueryEventsWithDays(link, nullptr, AskOnce);
 }
 
-ReplyVerdict QueryEventsWithDays(EventDayWords dayWords, int tries) {
-    const EventsAnswer answer = AskForEvents(tries);
+ReplyVerdict QueryEventsWithDays(ControllerLink& link, EventDayWords dayWords, int tries) {
+    const EventsAnswer answer = AskForEvents(link, tries);
     // Only a reply that counts gives events: a failed one made them up.
     if (answer.verdict != ReplyVerdict::Answered) return answer.verdict;
     for (const std::string& line : EventsReportLines(answer.result.reply, dayWords))
-        ReportText(line);
+        ReportText(link, line);
     return answer.verdict;
 }

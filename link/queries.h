@@ -9,13 +9,13 @@
 #include "link/reply_decoding.h"
 #include "link/reply_verdict.h"
 
-ReplyVerdict SetClock();        // Settings > Set Clock
-ReplyVerdict QueryTime();       // Query > Time
-ReplyVerdict QueryEvents();     // Query > Events
-ReplyVerdict QueryBaseHouse();  // Query > Base house & comm port > CP290
+ReplyVerdict SetClock(ControllerLink& link);        // Settings > Set Clock
+ReplyVerdict QueryTime(ControllerLink& link);       // Query > Time
+ReplyVerdict QueryEvents(ControllerLink& link);     // Query > Events
+ReplyVerdict QueryBaseHouse(ControllerLink& link);  // Query > Base house & comm port > CP290
 // Query > Base house & comm port > Profile: the two settings as the program holds them.
-void ReportProfile(std::string_view baseHouse, std::string_view baseComm);
+void ReportProfile(ControllerLink& link, std::string_view baseHouse, std::string_view baseComm);
 
 // Query > Events with the days in other words, as mivractl gives them, asked
 // up to `tries` times while the reply is a bad one (ask_events.h).
-ReplyVerdict QueryEventsWithDays(EventDayWords dayWords, int tries);
+ReplyVerdict QueryEventsWithDays(ControllerLink& link, EventDayWords dayWords, int tries);

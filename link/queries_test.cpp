@@ -42,20 +42,21 @@ void WriteEventsFile(const std::string& path, const std::vector<std::pair<int, E
 
 class QueriesTest : public ::testing::Test {
   protected:
-    void SetUp() override { SetReadTimeout(150ms); }
+    void SetUp() override { SetReadTimeout(link, 150ms); }
     void Connect(const SimProcess& sim) {
-        OpenPort(sim.path());
-        ASSERT_TRUE(PortHandle.IsOpen());
+        OpenPort(link, sim.path());
+        ASSERT_TRUE(link.port.IsOpen());
     }
-    TestReportLog reports;
+    ControllerLink link;
+    TestReportLog reports{link};
 };
 
 TEST_F(QueriesTest, ClockSetThenReadBack) {
     SimProcess sim({"--no-pacing"});
     Connect(sim);
-    SetClock();
-    QueryTime();
-    QueryBaseHouse();
+    SetClock(link);
+    QueryTime(link);
+    QueryBaseHouse(link);
     const std::vector<std::string> lines = Lines(reports.LogText());
     ASSERT_EQ(lines.size(), 4u) << reports.LogText();
     int day = -1, hour = -1, minute = -1;
@@ -77,7 +78,7 @@ TEST_F(QueriesTest, ClockSetThenReadBack) {
 TEST_F(QueriesTest, MissingAndShortRepliesAreNeverDecoded) {
     struct Case {
         std::vector<std::string> args;
-        ReplyVerdict (*query)();
+        ReplyVerdict (*query)(ControllerLink&);
         std::string log;
         ReplyVerdict ended;  // what the query returns, beside what it logs
     };
@@ -104,9 +105,9 @@ TEST_F(QueriesTest, MissingAndShortRepliesAreNeverDecoded) {
         SimProcess sim(args);
         Connect(sim);
         const std::size_t before = reports.LogText().size();
-        EXPECT_EQ(c.query(), c.ended);
+        EXPECT_EQ(c.query(link), c.ended);
         EXPECT_EQ(reports.LogText().substr(before), c.log);
-        ClosePort();
+        ClosePort(link);
     }
 }
 
@@ -122,7 +123,7 @@ TEST_F(QueriesTest, EventsReportEveryEventInOrder) {
         });
     SimProcess sim({"--no-pacing", "--events", file});
     Connect(sim);
-    QueryEvents();
+    QueryEvents(link);
     const std::vector<std::string> lines = Lines(reports.LogText());
     ASSERT_EQ(lines.size(), 128u) << reports.LogText();
     EXPECT_EQ(lines[0], "Event 0 Today 07:05 Normal On Level 0 House code A Unit 1");
@@ -153,7 +154,7 @@ TEST_F(QueriesTest, ProfileReportNeedsNoControllerAndShowsTheSettingsPrintably) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const std::size_t before = reports.LogText().size();
-        ReportProfile(c.baseHouse, c.baseComm);
+        ReportProfile(link, c.baseHouse, c.baseComm);
         EXPECT_EQ(reports.LogText().substr(before), c.line);
     }
 }

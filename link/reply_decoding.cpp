@@ -39,23 +39,23 @@ const char* FunctionText(Byte levelFunction) {
 }  // namespace
 
 std::optional<bool> ClockSetInReply(std::span<const Byte> reply) {
-    constexpr std::size_t StatusByte = 6;
-    if (reply.size() <= StatusByte) return std::nullopt;
-    for (std::size_t i = 0; i < StatusByte; ++i)
+    if (reply.size() <= ReplyStatusAt) return std::nullopt;
+    for (std::size_t i = 0; i < ReplySyncLength; ++i)
         if (reply[i] != 0xFF) return std::nullopt;
-    if (reply[StatusByte] > 1) return std::nullopt;
-    return reply[StatusByte] == 1;
+    if (reply[ReplyStatusAt] > 1) return std::nullopt;
+    return reply[ReplyStatusAt] == 1;
 }
 
 std::optional<std::string> ClockTimeText(std::span<const Byte> reply) {
     if (reply.size() < ClockReplyEnd) return std::nullopt;
-    return FormatText("CP290 Control Unit time is %02d:%02d %s\n", reply[8], reply[7],
-                      ClockDayText(reply[9]).c_str());
+    return FormatText("CP290 Control Unit time is %02d:%02d %s\n", reply[ClockReplyHourAt],
+                      reply[ClockReplyMinuteAt], ClockDayText(reply[ClockReplyDayAt]).c_str());
 }
 
 std::optional<std::string> BaseHouseText(std::span<const Byte> reply) {
     if (reply.size() < ClockReplyEnd) return std::nullopt;
-    return FormatText("CP290 Base Housecode = %c\n", HouseLetter(reply[10], '?'));
+    return FormatText("CP290 Base Housecode = %c\n",
+                      HouseLetter(reply[ClockReplyBaseHouseAt], '?'));
 }
 
 std::vector<std::string> EventsReportLines(std::span<const Byte> reply, EventDayWords dayWords) {
@@ -66,15 +66,14 @@ std::vector<std::string> EventsReportLines(std::span<const Byte> reply, EventDay
             lines.push_back(FormatText("Event %d not set\n", event));
             return;
         }
-        const Byte mode = r[0], days = r[1], hour = r[2], minute = r[3];
-        const Byte levelFunction = r[7];
+        const EventRecord e = EventFromBytes(r.first<sizeof(EventRecord)>());
         // A byte that names no house keeps the letter of the event before.
-        letter = HouseLetter(r[6], letter);
+        letter = HouseLetter(e.house, letter);
         lines.push_back(FormatText(
             "Event %d %s %02d:%02d %s %s Level %d House code %c Unit %d\n", event,
-            dayWords != nullptr ? dayWords(mode, days).c_str() : EventDayText(mode, days), hour,
-            minute, ModeText(mode), FunctionText(levelFunction), levelFunction >> 4, letter,
-            UnitFromBytes(r[4], r[5])));
+            dayWords != nullptr ? dayWords(e.mode, e.days).c_str() : EventDayText(e.mode, e.days),
+            e.hour, e.minute, ModeText(e.mode), FunctionText(e.levelFunction), e.levelFunction >> 4,
+            letter, UnitFromBytes(e.unitsLow, e.unitsHigh)));
     };
     WalkEvents(reply, report);
     return lines;

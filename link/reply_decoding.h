@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "link/cp290_request.h"
+#include "link/frame_layout.h"
 
-// The clock reply: six 0xFF, the status byte, the minute (byte 7), the hour
-// (8), the day bits (9) and the base house code (10), then the sum of those
-// four. Its texts are made once the reply has reached past the base house code
-// byte: its first ClockReplyEnd bytes.
-inline constexpr std::size_t ClockReplyEnd = 11;
+// The clock reply's texts are made once the reply has reached past the base
+// house code byte (frame_layout.h): its first ClockReplyEnd bytes.
+inline constexpr std::size_t ClockReplyEnd = ClockReplyBaseHouseAt + 1;
 
 // Whether the controller's clock runs as it was set, from the status byte that
 // follows the six 0xFF of every reply: 0 after its power failed (its clock

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t SyncBytes = 6;
+constexpr std::size_t SyncBytes = ReplySyncLength;
 constexpr Byte Sync = 0xFF;
 
 // The whole sync run at `at`.
@@ -22,20 +22,24 @@ bool HeaderAt(std::span<const Byte> reply, std::size_t at) {
 }
 
 // The report a direct command's own transmission brings: its house and function
-// and its unit bytes, as the frame (bytes 17 to 20) carried them.
+// and its unit bytes, as the frame carried them.
 bool IsOwnReport(std::span<const Byte> frame, std::span<const Byte> report) {
-    if (frame.size() < 21 || !IsUnitReport(report)) return false;
-    const auto houseFunction = static_cast<Byte>((frame[18] & 0xF0) | (frame[17] & 0x0F));
-    return report[7] == houseFunction && report[8] == frame[19] && report[9] == frame[20];
+    if (frame.size() <= DirectUnitsLowAt || !IsUnitReport(report)) return false;
+    const auto houseFunction =
+        static_cast<Byte>((frame[DirectHouseAt] & 0xF0) | (frame[DirectLevelFunctionAt] & 0x0F));
+    return report[ReportHouseFunctionAt] == houseFunction &&
+           report[ReportUnitsHighAt] == frame[DirectUnitsHighAt] &&
+           report[ReportUnitsLowAt] == frame[DirectUnitsLowAt];
 }
 
 // The clock's four bytes hold no 0xFF, and the byte after them is their sum or
 // at least not 0xFF: a 0xFF there starts a report that cut into the reply, which
 // is taken out once it is whole, and the reply's own bytes follow it.
 bool ClockBytesWhole(std::span<const Byte> reply) {
-    const std::span<const Byte> time = reply.subspan(7, 4);
+    const std::span<const Byte> time =
+        reply.subspan(ClockReplyMinuteAt, ClockReplyChecksumAt - ClockReplyMinuteAt);
     if (std::find(time.begin(), time.end(), Sync) != time.end()) return false;
-    return reply[11] != Sync || reply[11] == Checksum(time);
+    return reply[ClockReplyChecksumAt] != Sync || reply[ClockReplyChecksumAt] == Checksum(time);
 }
 
 // Where to look again once a report at `at` was taken out: one it had cut into
@@ -87,13 +91,14 @@ bool StartsWithAcknowledgement(std::span<const Byte> reply) {
 
 bool IsUnitReport(std::span<const Byte> bytes) {
     if (bytes.size() < UnitReportLength || !HeaderAt(bytes, 0)) return false;
-    const std::span<const Byte> payload = bytes.subspan(SyncBytes + 1, 4);
+    const std::span<const Byte> payload = bytes.subspan(ReportHouseFunctionAt, ReportSummedBytes);
     // A house and function byte of 0xFF is the next sync run, not a report.
     return payload[0] != Sync && Checksum(payload) == bytes[UnitReportLength - 1];
 }
 
 bool ClockReplyInRange(std::span<const Byte> reply) {
-    return reply.size() > 8 && reply[7] <= 59 && reply[8] <= 23;
+    return reply.size() > ClockReplyHourAt && reply[ClockReplyMinuteAt] <= 59 &&
+           reply[ClockReplyHourAt] <= 23;
 }
 
 std::size_t DropStrayReports(CommandKind kind, std::span<const Byte> frame, std::span<Byte> reply,

@@ -11,15 +11,10 @@
 #include <vector>
 
 #include "link/cp290_request.h"
+#include "link/frame_layout.h"
 
-// The acknowledgement: six 0xFF and the status byte.
-inline constexpr std::size_t AcknowledgementLength = 7;
-// The unit's report of a powerline transmission: six 0xFF, the status byte, the
-// house and function, both unit bytes, the base house code and their sum.
-inline constexpr std::size_t UnitReportLength = 12;
-inline constexpr std::size_t ClockReplyLength = 12;
-// Six 0xFF, the status byte, 128 set events of 8 bytes and the checksum byte.
-inline constexpr std::size_t LongestEventsReply = 7 + 128 * 8 + 1;
+// The lengths of the acknowledgement, a unit's report, the clock reply and
+// the longest events reply are named with the other offsets (frame_layout.h).
 
 // An acknowledgement counts only once the line has stayed quiet this long after
 // its seventh byte: the same seven bytes start a unit's report, whose next byte

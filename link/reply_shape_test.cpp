@@ -38,7 +38,7 @@ Bytes ClockReply(Byte minute, Byte hour, Byte day = DayMonday) {
 
 Frame DirectFrame(char house, int unit, Byte function) {
     Cp290Request r;
-    r.command = CommandDirect;
+    r.commandByte = CommandDirect;
     r.houseLetter = {house, 0};
     r.unit = unit;
     r.function = function;

@@ -35,9 +35,10 @@ ReplyVerdict VerdictOf(CommandKind kind, const ExchangeResult& result) {
     return reply.size() < LongestWholeReply(kind) ? ReplyVerdict::Incomplete : ReplyVerdict::Bad;
 }
 
-ReplyVerdict VerdictReported(CommandKind kind, const ExchangeResult& result) {
+ReplyVerdict VerdictReported(ControllerLink& link, CommandKind kind, const ExchangeResult& result) {
     const ReplyVerdict verdict = VerdictOf(kind, result);
-    if (verdict == ReplyVerdict::Incomplete) ReportText(IncompleteReplyText, ReportKind::Failure);
-    if (verdict == ReplyVerdict::Bad) ReportText(BadReplyText, ReportKind::Failure);
+    if (verdict == ReplyVerdict::Incomplete)
+        ReportText(link, IncompleteReplyText, ReportKind::Failure);
+    if (verdict == ReplyVerdict::Bad) ReportText(link, BadReplyText, ReportKind::Failure);
     return verdict;
 }

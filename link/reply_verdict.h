@@ -19,4 +19,4 @@ ReplyVerdict VerdictOf(CommandKind kind, const ExchangeResult& result);
 // The verdict, with "Incomplete reply from CP290" or "Bad reply from CP290"
 // reported when it is one of those; the exchange has already said "No reply
 // from CP290", "Port busy" or why the port cannot be opened.
-ReplyVerdict VerdictReported(CommandKind kind, const ExchangeResult& result);
+ReplyVerdict VerdictReported(ControllerLink& link, CommandKind kind, const ExchangeResult& result);

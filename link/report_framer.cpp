@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "link/frame_layout.h"
+
 namespace {
 
-constexpr std::size_t SyncRun = 6;
+constexpr std::size_t SyncRun = ReplySyncLength;
 constexpr Byte Sync = 0xFF;
 
 }  // namespace

@@ -33,7 +33,7 @@ void ReportListening::TakeRelayed(HeardReports& heard) {
     // port was opened anew: a failure is said once, not at every call.
     if (!relay_.Listening() && port_.IsOpen() && port_.OpenCount() != relayTriedAt_) {
         relayTriedAt_ = port_.OpenCount();
-        relayError_ = relay_.Listen(port_) ? std::string() : relay_.Error();
+        relayError_ = relay_.Listen(link_) ? std::string() : relay_.Error();
     }
     const auto now = std::chrono::system_clock::now();
     for (const ReportBytes& bytes : relay_.Take()) heard.reports.push_back({bytes, now});
@@ -109,7 +109,7 @@ HeardReports ReportListening::Listen(milliseconds wait, const std::function<bool
     port_.Unlock();
     // What we read from the line nobody else can: it goes on to every other listener.
     for (std::size_t i = before; i < heard.reports.size(); ++i)
-        RelayReport(port_, heard.reports[i].bytes, RelayReach::OtherPrograms);
+        RelayReport(link_, heard.reports[i].bytes, RelayReach::OtherPrograms);
     if (handedOver) {
         // What an exchange reads meanwhile is not ours: a report cut here starts afresh.
         framer_ = ReportFramer{};

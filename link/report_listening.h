@@ -35,7 +35,7 @@ struct HeardReports {
 
 class ReportListening {
   public:
-    explicit ReportListening(SerialPort& port) : port_(port) {}
+    explicit ReportListening(ControllerLink& link) : link_(link), port_(link.port) {}
     ReportListening(const ReportListening&) = delete;
     ReportListening& operator=(const ReportListening&) = delete;
     ~ReportListening();
@@ -57,6 +57,7 @@ class ReportListening {
                   HeardReports& heard);
     void TakeRelayed(HeardReports& heard);
 
+    ControllerLink& link_;
     SerialPort& port_;
     ReportRelayListener relay_;
     std::uint64_t relayTriedAt_ = 0;  // the port's OpenCount when listening was last tried

@@ -34,10 +34,6 @@ constexpr std::size_t OwnProgramRoom = 4096;
 // listener may still be starting.
 constexpr long long StaleAfterSeconds = 2;
 
-// This program's listeners, which a report found by its own exchanges reaches
-// without a socket (the port's locks show no process its own).
-std::mutex ownListenersLock;
-std::vector<ReportRelayListener*> ownListeners;
 // Random names tried before giving up; a clash is all but impossible.
 constexpr int NameTries = 8;
 
@@ -143,15 +139,16 @@ void ConnectAll(std::vector<Reaching>& listeners, std::chrono::steady_clock::tim
 
 }  // namespace
 
-void RelayReport(const SerialPort& port, std::span<const Byte> report, RelayReach reach) {
+void RelayReport(ControllerLink& link, std::span<const Byte> report, RelayReach reach) {
+    const SerialPort& port = link.port;
     if (report.size() != UnitReportLength) return;
     const std::optional<std::uint64_t> device = port.DeviceNumber();
     if (!device) return;
     if (reach == RelayReach::Everyone) {
         ReportBytes bytes;
         std::copy(report.begin(), report.end(), bytes.begin());
-        const std::lock_guard<std::mutex> hold(ownListenersLock);
-        for (ReportRelayListener* listener : ownListeners) {
+        const std::lock_guard<std::mutex> hold(link.ownListeners.lock);
+        for (ReportRelayListener* listener : link.ownListeners.listeners) {
             if (listener->device_ != device) continue;
             if (listener->ownPrograms_.size() == OwnProgramRoom) listener->ownPrograms_.pop_front();
             listener->ownPrograms_.push_back(bytes);
@@ -191,9 +188,9 @@ ReportRelayListener::~ReportRelayListener() {
 }
 
 void ReportRelayListener::Stop() {
-    {
-        const std::lock_guard<std::mutex> hold(ownListenersLock);
-        std::erase(ownListeners, this);
+    if (link_ != nullptr) {
+        const std::lock_guard<std::mutex> hold(link_->ownListeners.lock);
+        std::erase(link_->ownListeners.listeners, this);
     }
     ownPrograms_.clear();
     for (const Sender& sender : senders_) ::close(sender.fd);
@@ -202,8 +199,8 @@ void ReportRelayListener::Stop() {
     fd_ = -1;
     if (!socket_.empty()) ::unlink(socket_.c_str());
     if (!folder_.empty()) ::rmdir(folder_.c_str());
-    if (port_ != nullptr) port_->WithdrawRelayToken(token_);
-    port_ = nullptr;
+    if (link_ != nullptr) link_->port.WithdrawRelayToken(token_);
+    link_ = nullptr;
     device_.reset();
     socket_.clear();
     folder_.clear();
@@ -243,7 +240,8 @@ void RemoveLeftOver(const SerialPort& port, std::uint64_t device,
 
 }  // namespace
 
-bool ReportRelayListener::Listen(SerialPort& port) {
+bool ReportRelayListener::Listen(ControllerLink& link) {
+    SerialPort& port = link.port;
     Stop();
     error_.clear();
     device_ = port.DeviceNumber();
@@ -253,8 +251,8 @@ bool ReportRelayListener::Listen(SerialPort& port) {
     }
     std::vector<std::uint64_t> ownTokens;
     {
-        const std::lock_guard<std::mutex> hold(ownListenersLock);
-        for (const ReportRelayListener* listener : ownListeners)
+        const std::lock_guard<std::mutex> hold(link.ownListeners.lock);
+        for (const ReportRelayListener* listener : link.ownListeners.listeners)
             ownTokens.push_back(listener->token_);
     }
     RemoveLeftOver(port, *device_, ownTokens);
@@ -304,10 +302,10 @@ bool ReportRelayListener::Listen(SerialPort& port) {
         Stop();
         return false;
     }
-    port_ = &port;
+    link_ = &link;
     publishedAt_ = port.OpenCount();
-    const std::lock_guard<std::mutex> hold(ownListenersLock);
-    ownListeners.push_back(this);
+    const std::lock_guard<std::mutex> hold(link.ownListeners.lock);
+    link.ownListeners.listeners.push_back(this);
     return true;
 }
 
@@ -316,17 +314,18 @@ std::vector<ReportBytes> ReportRelayListener::Take() {
     if (fd_ < 0) return reports;
     // Closing the port let go of the number: the port opened again (the
     // controller back after a hang-up) carries it again.
-    if (port_->IsOpen() && port_->OpenCount() != publishedAt_) {
+    SerialPort& port = link_->port;
+    if (port.IsOpen() && port.OpenCount() != publishedAt_) {
         // The same name may now lead to another device (an adapter plugged in
         // again): the folder is named after the device, so it is made anew.
-        if (port_->DeviceNumber() != device_) {
-            if (!Listen(*port_)) return reports;
-        } else if (port_->PublishRelayToken(token_)) {
-            publishedAt_ = port_->OpenCount();
+        if (port.DeviceNumber() != device_) {
+            if (!Listen(*link_)) return reports;
+        } else if (port.PublishRelayToken(token_)) {
+            publishedAt_ = port.OpenCount();
         }
     }
     {
-        const std::lock_guard<std::mutex> hold(ownListenersLock);
+        const std::lock_guard<std::mutex> hold(link_->ownListeners.lock);
         reports.assign(ownPrograms_.begin(), ownPrograms_.end());
         ownPrograms_.clear();
     }

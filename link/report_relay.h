@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "link/controller_link.h"
 #include "link/encodings.h"
 #include "link/report_framer.h"
 #include "link/serial_port.h"
@@ -40,7 +41,7 @@ enum class RelayReach {
 // listener's queue is full, and then briefly, for all of them at once: one
 // stopped listener neither holds the others up for long nor costs them the
 // report, and one killed outright costs nothing.
-void RelayReport(const SerialPort& port, std::span<const Byte> report, RelayReach reach);
+void RelayReport(ControllerLink& link, std::span<const Byte> report, RelayReach reach);
 
 class ReportRelayListener {
   public:
@@ -49,8 +50,9 @@ class ReportRelayListener {
     ReportRelayListener& operator=(const ReportRelayListener&) = delete;
     ~ReportRelayListener();
 
-    // Listens for the port; false, with the reason in Error(), when it cannot.
-    bool Listen(SerialPort& port);
+    // Listens for the link's port, as one of the link's own listeners; false,
+    // with the reason in Error(), when it cannot.
+    bool Listen(ControllerLink& link);
     bool Listening() const { return fd_ >= 0; }
     const std::string& Error() const { return error_; }
     // The reports handed over since the last call; never waits. A port that
@@ -58,7 +60,7 @@ class ReportRelayListener {
     std::vector<ReportBytes> Take();
 
   private:
-    friend void RelayReport(const SerialPort&, std::span<const Byte>, RelayReach);
+    friend void RelayReport(ControllerLink&, std::span<const Byte>, RelayReach);
 
     struct Sender {
         int fd;
@@ -68,7 +70,7 @@ class ReportRelayListener {
     void Stop();
 
     int fd_ = -1;
-    SerialPort* port_ = nullptr;
+    ControllerLink* link_ = nullptr;
     std::uint64_t publishedAt_ = 0;  // the port's OpenCount when the number was published
     std::uint64_t token_ = 0;
     std::optional<std::uint64_t> device_;

@@ -83,12 +83,13 @@ class ListenerProcess {
 
   private:
     [[noreturn]] static void Run(const std::string& device, int ready, int go) {
-        SerialPort port;
+        ControllerLink link;
+        SerialPort& port = link.port;
         ReportRelayListener relay;
         std::string said = "listening";
         if (!port.Open(device))
             said = "cannot open the port";
-        else if (!relay.Listen(port))
+        else if (!relay.Listen(link))
             said = relay.Error();
         said += "\n";
         if (::write(ready, said.data(), said.size()) < 0) ::_exit(1);
@@ -121,11 +122,12 @@ TEST(ReportRelay, ABurstWaitsWholeForEveryListenerBusyElsewhere) {
     ListenerProcess first(sim.path()), second(sim.path()), third(sim.path());
     for (ListenerProcess* listener : {&first, &second, &third})
         ASSERT_EQ(listener->Started(), "listening");
-    SerialPort port;
+    ControllerLink link;
+    SerialPort& port = link.port;
     ASSERT_TRUE(port.Open(sim.path()));
     // More than a listening socket's usual queue, all before any listener takes one.
     constexpr int Burst = 200;
-    for (int n = 0; n < Burst; ++n) RelayReport(port, NumberedReport(n), RelayReach::Everyone);
+    for (int n = 0; n < Burst; ++n) RelayReport(link, NumberedReport(n), RelayReach::Everyone);
     for (ListenerProcess* listener : {&first, &second, &third})
         EXPECT_EQ(listener->Taken(), std::to_string(Burst));
 }
@@ -171,10 +173,11 @@ TEST(ReportRelay, AListenerStoppedOrKilledCostsTheOthersNothing) {
     ASSERT_EQ(::kill(killed.Pid(), SIGKILL), 0);
     ::waitpid(killed.Pid(), nullptr, 0);
     ASSERT_EQ(::kill(stopped.Pid(), SIGSTOP), 0);
-    SerialPort port;
+    ControllerLink link;
+    SerialPort& port = link.port;
     ASSERT_TRUE(port.Open(sim.path()));
     constexpr int Reports = 20;
-    for (int n = 0; n < Reports; ++n) RelayReport(port, NumberedReport(n), RelayReach::Everyone);
+    for (int n = 0; n < Reports; ++n) RelayReport(link, NumberedReport(n), RelayReach::Everyone);
     // Nobody publishes the killed listener's number any more: once it is old
     // enough not to be one still starting, the next listener removes it, and
     // only it: the stopped one's number is still published.
@@ -194,14 +197,15 @@ TEST(ReportRelay, AListenerStoppedOrKilledCostsTheOthersNothing) {
 // goes only to the other programs' listeners.
 TEST(ReportRelay, ThisProgramsOwnListenerHearsOnlyWhatItHasNotReadItself) {
     SimProcess sim({"--no-pacing"});
-    SerialPort port;
+    ControllerLink link;
+    SerialPort& port = link.port;
     ASSERT_TRUE(port.Open(sim.path()));
     ReportRelayListener own;
-    ASSERT_TRUE(own.Listen(port)) << own.Error();
+    ASSERT_TRUE(own.Listen(link)) << own.Error();
     ListenerProcess other(sim.path());
     ASSERT_EQ(other.Started(), "listening");
-    RelayReport(port, NumberedReport(1), RelayReach::Everyone);
-    RelayReport(port, NumberedReport(2), RelayReach::OtherPrograms);
+    RelayReport(link, NumberedReport(1), RelayReach::Everyone);
+    RelayReport(link, NumberedReport(2), RelayReach::OtherPrograms);
     std::vector<int> heard;
     for (const ReportBytes& report : own.Take()) heard.push_back(NumberOf(report));
     EXPECT_EQ(heard, std::vector<int>{1});
@@ -244,9 +248,10 @@ TEST(ReportRelay, NamesTakenBeforehandDoNotKeepAListenerFromListening) {
     {
         ListenerProcess listener(sim.path());
         EXPECT_EQ(listener.Started(), "listening");
-        SerialPort port;
+        ControllerLink link;
+        SerialPort& port = link.port;
         ASSERT_TRUE(port.Open(sim.path()));
-        for (int n = 0; n < 3; ++n) RelayReport(port, NumberedReport(n), RelayReach::Everyone);
+        for (int n = 0; n < 3; ++n) RelayReport(link, NumberedReport(n), RelayReach::Everyone);
         EXPECT_EQ(listener.Taken(), "3");
     }
     ::kill(squatter, SIGKILL);

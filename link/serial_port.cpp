@@ -17,8 +17,6 @@
 #include <utility>
 #include <vector>
 
-SerialPort PortHandle;
-
 namespace {
 
 // The line as the controller needs it, from the settings the device has now.
@@ -324,14 +322,4 @@ LineResult SerialPort::ReadSome(std::span<Byte> into, std::chrono::milliseconds 
         result.end = n == 0 ? LineEnd::HangUp : EndForError(errno);
     }
     return result;
-}
-
-void OpenPort(std::string_view portName) {
-    // A copy: the name may be PortHandle's own, which opening replaces.
-    const std::string name(portName);
-    PortHandle.Open(DeviceForPortName(name), name);
-}
-
-void ClosePort() {
-    PortHandle.Close();
 }

@@ -144,10 +144,3 @@ inline constexpr int RelayListenerLimit = 64;
 
 // How long an announcement that a program waits for the port holds unrenewed.
 inline constexpr std::chrono::milliseconds WaitingFreshness{250};
-
-// The one port the exchanges use.
-extern SerialPort PortHandle;
-// Opens the port of that name (COM1 .. COM4 or a device path) as PortHandle;
-// the outcome, and the name for opening it again, are kept there.
-void OpenPort(std::string_view portName);
-void ClosePort();

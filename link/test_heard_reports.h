@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "link/controller_link.h"
 #include "link/report_listening.h"
-#include "link/serial_port.h"
 
 class HeardReportsLog {
   public:
-    explicit HeardReportsLog(SerialPort& port) : listening_(port) {}
+    explicit HeardReportsLog(ControllerLink& link) : listening_(link) {}
 
     // Listens for `during`, keeping every report heard.
     void ListenFor(std::chrono::milliseconds during);

@@ -1,15 +1,18 @@
-// For tests of the procedures that report: a FreshProgramFolder with the link
-// reporter writing every text to the activity log "mivra.log" in it.
+// For tests of the procedures that report: a FreshProgramFolder with the
+// link's reporter writing every text to the activity log "mivra.log" in it.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include "link/test_program_state.h"
+#include "link/controller_link.h"
+#include "link/fresh_program_folder.h"
+#include "log/log_lines.h"
 
 class TestReportLog {
   public:
-    TestReportLog();
+    explicit TestReportLog(ControllerLink& link);
     ~TestReportLog();
     TestReportLog(const TestReportLog&) = delete;
     TestReportLog& operator=(const TestReportLog&) = delete;
@@ -20,4 +23,7 @@ class TestReportLog {
 
   private:
     FreshProgramFolder folder_;
+    // Declared after the folder, so it is closed before the folder goes.
+    std::unique_ptr<LogLines> log_;
+    SwappedLinkReporter reporter_;
 };

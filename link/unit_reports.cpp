@@ -4,10 +4,9 @@
 #include <ctime>
 
 #include "link/event_words.h"
+#include "link/frame_layout.h"
 
 namespace {
-
-constexpr std::size_t SyncRun = 6;
 
 std::vector<int> UnitsOf(Byte units9to16, Byte units1to8) {
     std::vector<int> units;
@@ -45,14 +44,14 @@ std::string IsoTime(std::chrono::system_clock::time_point when) {
 std::optional<UnitReport> DecodeUnitReport(std::span<const Byte> bytes,
                                            std::chrono::system_clock::time_point when) {
     if (bytes.size() != UnitReportLength || !IsUnitReport(bytes)) return std::nullopt;
-    const std::span<const Byte> payload = bytes.subspan(SyncRun + 1, 4);
     UnitReport report;
     report.when = when;
-    report.status = bytes[SyncRun];
-    report.house = HouseLetter(static_cast<Byte>(payload[0] & 0xF0), '?');
-    report.function = static_cast<Byte>(payload[0] & 0x0F);
-    report.units = UnitsOf(payload[1], payload[2]);
-    report.baseHouse = HouseLetter(payload[3], '?');
+    report.status = bytes[ReplyStatusAt];
+    const Byte houseFunction = bytes[ReportHouseFunctionAt];
+    report.house = HouseLetter(static_cast<Byte>(houseFunction & 0xF0), '?');
+    report.function = static_cast<Byte>(houseFunction & 0x0F);
+    report.units = UnitsOf(bytes[ReportUnitsHighAt], bytes[ReportUnitsLowAt]);
+    report.baseHouse = HouseLetter(bytes[ReportBaseHouseAt], '?');
     return report;
 }
 

@@ -35,14 +35,6 @@ constexpr std::chrono::seconds OfflineCheck{5};
 // While the port is gone, it is looked for again this often.
 constexpr milliseconds ReopenEvery{1000};
 
-Bridge* serving = nullptr;
-
-void WhileExchanging(const LinkProgress& progress) {
-    if (serving == nullptr) return;
-    serving->ServeEventsOnly();
-    if (progress.acknowledged) serving->SayAcknowledged();
-}
-
 const char* ActionWord(CommandAction action) {
     switch (action) {
         case CommandAction::On:
@@ -77,25 +69,25 @@ std::string ShownName(std::string_view name) {
 
 }  // namespace
 
-Bridge::Bridge(BridgeConfig config, MqttClient& client)
+Bridge::Bridge(BridgeConfig config, MqttClient& client, ControllerLink& link)
     : config_(std::move(config)),
       portName_(config_.port.value_or(std::string(DefaultBaseComm))),
       client_(client),
+      link_(link),
       topics_(config_),
       claim_(NewBridgeName()),
       queue_(QueueRoom),
       sunRun_(config_.sunMinute, std::chrono::seconds(config_.sunRetrySeconds)),
-      clockKeeper_(config_.setClock) {
+      clockKeeper_(config_.setClock),
+      whileExchanging_(link, [this](const LinkProgress& progress) {
+          ServeEventsOnly();
+          if (progress.acknowledged) SayAcknowledged();
+      }) {
     for (const DiscoveryMessage& m : DiscoveryMessages(config_, topics_))
         wantedConfigs_.insert(m.component + "/" + m.object);
-    serving = this;
-    SetLinkWaitHook(WhileExchanging);
 }
 
-Bridge::~Bridge() {
-    SetLinkWaitHook(nullptr);
-    serving = nullptr;
-}
+Bridge::~Bridge() = default;
 
 BridgeEnd Bridge::Run(const volatile std::sig_atomic_t& stop) {
     CheckController();
@@ -409,8 +401,7 @@ void Bridge::SunUpdateEnded(const ActionOutcome& outcome) {
 
 // What the status byte of the last reply says of the controller's clock.
 void Bridge::NoteStatusByte() {
-    clockKeeper_.StatusSeen(ClockSetInReply(std::span(ReplyBuffer.data(), ReplyLength)),
-                            Clock::now());
+    clockKeeper_.StatusSeen(ClockSetInReply(link_.Reply()), Clock::now());
     PublishClockState();
 }
 
@@ -433,8 +424,9 @@ void Bridge::Execute(const BridgeCommand& command) {
     running_ = Running{command.target, what, std::nullopt, false};
     const ActionOutcome outcome =
         command.action == CommandAction::SunUpdate
-            ? RunSunUpdate({config_.sunSchedule, LocalToday(), config_.location}, portName_)
-            : RunAction(command, portName_, config_.location);
+            ? actions_.RunSunUpdate({config_.sunSchedule, LocalToday(), config_.location},
+                                    portName_)
+            : actions_.RunAction(command, portName_, config_.location);
     running_.reset();
     // The state goes out before the result, so that whoever waits for the
     // result finds the state it brought already there.
@@ -519,7 +511,7 @@ void Bridge::ApplyReport(const UnitReport& report) {
 }
 
 void Bridge::ListenForReports() {
-    if (!PortHandle.IsOpen()) {
+    if (!link_.port.IsOpen()) {
         ReopenPort();
         return;
     }
@@ -537,9 +529,9 @@ void Bridge::ListenForReports() {
         if (const std::optional<UnitReport> report = DecodeUnitReport(bytes.bytes, bytes.when))
             ApplyReport(*report);
     if (heard.end == LineEnd::HangUp || heard.end == LineEnd::Error) {
-        LogLine(LogLevel::Warning, "the port " + PortHandle.Device() + " went away");
-        ClosePort();
-        SetAvailable(false, "the port " + PortHandle.Device() + " went away");
+        LogLine(LogLevel::Warning, "the port " + link_.port.Device() + " went away");
+        ClosePort(link_);
+        SetAvailable(false, "the port " + link_.port.Device() + " went away");
         nextReopen_ = Clock::now() + ReopenEvery;
     }
 }
@@ -550,27 +542,27 @@ void Bridge::ListenForReports() {
 void Bridge::ReopenPort() {
     if (Clock::now() < nextReopen_) return;
     nextReopen_ = Clock::now() + ReopenEvery;
-    OpenPort(portName_);
-    if (!PortHandle.IsOpen()) return;
-    LogLine(LogLevel::Info, "the port " + PortHandle.Device() + " is back");
+    OpenPort(link_, portName_);
+    if (!link_.port.IsOpen()) return;
+    LogLine(LogLevel::Info, "the port " + link_.port.Device() + " is back");
     nextCheck_ = Clock::now();
 }
 
 // A controller that lost its power or its cable drops CTS: seen at once,
 // without a frame on the line; when CTS comes back it is asked at once.
 void Bridge::WatchClearToSend() {
-    const std::optional<bool> clear = PortHandle.ClearToSend();
+    const std::optional<bool> clear = link_.port.ClearToSend();
     if (clear == clearToSend_) return;
     const bool cameBack = clear == true && clearToSend_ == false;
     clearToSend_ = clear;
     if (clear == false)
-        SetAvailable(false, "the controller holds no CTS on " + PortHandle.Device());
+        SetAvailable(false, "the controller holds no CTS on " + link_.port.Device());
     else if (cameBack)
         nextCheck_ = Clock::now();
 }
 
 void Bridge::CheckController() {
-    const ActionOutcome outcome = AskController(portName_);
+    const ActionOutcome outcome = actions_.AskController(portName_);
     if (outcome.answered) NoteStatusByte();
     // Another program's long exchange says nothing about the controller.
     if (!outcome.busy) SetAvailable(outcome.answered, outcome.how);
@@ -582,7 +574,7 @@ void Bridge::SetAvailable(bool answers, const std::string& how) {
     if (answers_ == answers) return;
     answers_ = answers;
     if (answers)
-        LogLine(LogLevel::Info, "the controller answers on " + PortHandle.Device());
+        LogLine(LogLevel::Info, "the controller answers on " + link_.port.Device());
     else
         LogLine(LogLevel::Warning, "the controller does not answer: " + how);
     PublishStatus();

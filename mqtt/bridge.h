@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+#include "link/controller_link.h"
+#include "link/link_wait.h"
 #include "link/report_listening.h"
 #include "link/serial_port.h"
 #include "link/unit_reports.h"
@@ -32,7 +34,8 @@ enum class BridgeEnd {
 
 class Bridge {
   public:
-    Bridge(BridgeConfig config, MqttClient& client);
+    // Talks to the controller through `link`, which it uses alone while it lives.
+    Bridge(BridgeConfig config, MqttClient& client, ControllerLink& link);
     ~Bridge();
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
@@ -92,6 +95,8 @@ class Bridge {
     // fills in the profile's or the default), else COM1.
     std::string portName_;
     MqttClient& client_;
+    ControllerLink& link_;
+    ControllerActions actions_{link_};
     BridgeTopics topics_;
     PrefixClaim claim_;
     CommandQueue queue_;
@@ -111,7 +116,7 @@ class Bridge {
     Clock::time_point nextCheck_{};
     // The controller's own reports, read from the line between commands, and
     // those every other program read, handed on to us.
-    ReportListening listening_{PortHandle};
+    ReportListening listening_{link_};
     // The sun update: one a day, whatever the clock does within it, and
     // again that day while it fails.
     DailyRun sunRun_;
@@ -126,4 +131,7 @@ class Bridge {
     Clock::time_point nextReopen_{};
     // The last CTS seen; nothing where the port has no modem lines.
     std::optional<bool> clearToSend_;
+    // While the bridge lives, an exchange's waits serve the MQTT events
+    // (ServeEventsOnly) and say when a direct command was acknowledged.
+    SwappedLinkWaitHook whileExchanging_;
 };

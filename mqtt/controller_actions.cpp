@@ -4,7 +4,6 @@
 
 #include "link/exchange.h"
 #include "link/frames.h"
-#include "link/line_command.h"
 #include "link/link_reporter.h"
 #include "link/port_open_text.h"
 #include "link/reply_decoding.h"
@@ -57,44 +56,40 @@ ActionOutcome FromExchange(CommandKind kind, const ExchangeResult& result) {
     return OutcomeOf(VerdictOf(kind, result));
 }
 
-ActionOutcome Direct(const BridgeCommand& c) {
+ActionOutcome Direct(ControllerLink& link, const BridgeCommand& c) {
     Cp290Request request;
-    request.command = CommandDirect;
+    request.commandByte = CommandDirect;
     request.houseLetter = {c.address.house, '\0'};
     request.unit = c.address.unit;
     request.function = c.action == CommandAction::On    ? FunctionOn
                        : c.action == CommandAction::Off ? FunctionOff
                                                         : FunctionDim;
     if (c.action == CommandAction::Dim) request.level = LevelByteFromSlider(c.position);
-    return FromExchange(KindDirect, SendCommand(request, KindDirect));
+    return FromExchange(KindDirect, SendCommand(link, request, KindDirect));
 }
 
 // One direct command to all sixteen units of a house: the controller sends the
 // house code once with every unit's bit set.
-ActionOutcome WholeHouse(const BridgeCommand& c) {
+ActionOutcome WholeHouse(ControllerLink& link, const BridgeCommand& c) {
     Cp290Request request;
-    request.command = CommandDirect;
+    request.commandByte = CommandDirect;
     request.houseLetter = {c.address.house, '\0'};
-    request.unit = 1;
+    request.wholeHouse = true;
     request.function = c.action == CommandAction::HouseOn ? FunctionOn : FunctionOff;
-    Frame frame = BuildFrame(request, KindDirect);
-    frame.bytes[19] = 0xFF;  // units 9..16
-    frame.bytes[20] = 0xFF;  // units 1..8
-    frame.bytes[21] = Checksum(std::span(frame.bytes).subspan(17, 4));
-    const LineCommand command;
-    return FromExchange(KindDirect, Exchange(frame.View(), KindDirect));
+    return FromExchange(KindDirect, SendCommand(link, request, KindDirect));
 }
 
-ActionOutcome SetClockNow() {
+ActionOutcome SetClockNow(ControllerLink& link) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     Cp290Request request;
-    request.command = CommandSetClock;
+    request.commandByte = CommandSetClock;
     request.hour = local.tm_hour;
     request.minute = local.tm_min;
     request.clockDay = WeekdayBits(local.tm_wday);
-    const ActionOutcome outcome = FromExchange(KindSetClock, SendCommand(request, KindSetClock));
+    const ActionOutcome outcome =
+        FromExchange(KindSetClock, SendCommand(link, request, KindSetClock));
     if (outcome.answered)
         LogLine(LogLevel::Info, FormatText("clock set: Day = %d, Hour = %d, Minute = %d",
                                            local.tm_wday, local.tm_hour, local.tm_min));
@@ -104,73 +99,75 @@ ActionOutcome SetClockNow() {
 // The controller then holds exactly `wanted`, as mivractl's download --replace
 // leaves it: its own table is read first, so that only what differs is sent
 // and only what the schedule does not set is cleared.
-ActionOutcome DownloadSchedule(const TimerTableImage& wanted) {
-    return OutcomeOf(ReplaceControllerEvents(wanted));
+ActionOutcome DownloadSchedule(ControllerLink& link, const TimerTableImage& wanted) {
+    return OutcomeOf(ReplaceControllerEvents(link, wanted));
 }
 
-ActionOutcome Schedule(const BridgeCommand& c, const std::optional<Location>& location) {
+ActionOutcome Schedule(ControllerLink& link, const BridgeCommand& c,
+                       const std::optional<Location>& location) {
     const SchedulePayload schedule = c.action == CommandAction::ScheduleText
                                          ? ScheduleFromText(c.payload, SunTimesFor{location})
                                          : ScheduleFromTimerFile(c.payload);
     if (!schedule.table) return {false, "refused: " + schedule.error, true};
-    return DownloadSchedule(*schedule.table);
+    return DownloadSchedule(link, *schedule.table);
 }
 
 }  // namespace
 
-void UseBridgeReporter() {
-    SetLinkReporter(Report<LogLevel::Debug>);
+void UseBridgeReporter(ControllerLink& link) {
+    SetLinkReporter(link, Report<LogLevel::Debug>);
 }
 
-bool EnsurePortOpen(const std::string& portName) {
-    static bool saidClosed = false;
-    if (PortHandle.IsOpen()) return true;
-    OpenPort(portName);
-    if (PortHandle.IsOpen()) {
-        if (saidClosed) LogLine(LogLevel::Info, "port " + portName + " open again");
-        saidClosed = false;
+bool ControllerActions::EnsurePortOpen(const std::string& portName) {
+    if (link_.port.IsOpen()) return true;
+    OpenPort(link_, portName);
+    if (link_.port.IsOpen()) {
+        if (saidClosed_) LogLine(LogLevel::Info, "port " + portName + " open again");
+        saidClosed_ = false;
         return true;
     }
-    if (!saidClosed) LogLine(LogLevel::Warning, CannotOpenText(PortHandle));
-    saidClosed = true;
+    if (!saidClosed_) LogLine(LogLevel::Warning, CannotOpenText(link_.port));
+    saidClosed_ = true;
     return false;
 }
 
-ActionOutcome RunAction(const BridgeCommand& c, const std::string& portName,
-                        const std::optional<Location>& location) {
+ActionOutcome ControllerActions::RunAction(const BridgeCommand& c, const std::string& portName,
+                                           const std::optional<Location>& location) {
     if (!EnsurePortOpen(portName)) return {false, "port unavailable"};
     switch (c.action) {
         case CommandAction::On:
         case CommandAction::Off:
         case CommandAction::Dim:
-            return Direct(c);
+            return Direct(link_, c);
         case CommandAction::HouseOn:
         case CommandAction::HouseOff:
-            return WholeHouse(c);
+            return WholeHouse(link_, c);
         case CommandAction::SetClock:
-            return SetClockNow();
+            return SetClockNow(link_);
         case CommandAction::ScheduleText:
         case CommandAction::ScheduleFile:
-            return Schedule(c, location);
+            return Schedule(link_, c, location);
         case CommandAction::SunUpdate:
             break;  // needs the schedule and the location: RunSunUpdate
     }
     return {false, "unknown command"};
 }
 
-ActionOutcome RunSunUpdate(const SunUpdateRequest& request, const std::string& portName) {
+ActionOutcome ControllerActions::RunSunUpdate(const SunUpdateRequest& request,
+                                              const std::string& portName) {
     if (!EnsurePortOpen(portName)) return {false, "port unavailable"};
-    // What it sent and why is worth the log without --verbose.
-    SetLinkReporter(Report<LogLevel::Info>);
-    const SunUpdateOutcome outcome = UpdateSunEvents(request);
-    UseBridgeReporter();
+    const SunUpdateOutcome outcome = [&] {
+        // What it sent and why is worth the log without --verbose.
+        const SwappedLinkReporter louder(link_, Report<LogLevel::Info>);
+        return UpdateSunEvents(link_, request);
+    }();
     if (!outcome.error.empty()) return {false, "refused: " + outcome.error, true};
     return OutcomeOf(outcome.verdict);
 }
 
-ActionOutcome AskController(const std::string& portName) {
+ActionOutcome ControllerActions::AskController(const std::string& portName) {
     if (!EnsurePortOpen(portName)) return {false, "port unavailable"};
     Cp290Request request;
-    request.command = CommandQueryClock;
-    return FromExchange(KindQueryClock, SendCommand(request, KindQueryClock));
+    request.commandByte = CommandQueryClock;
+    return FromExchange(KindQueryClock, SendCommand(link_, request, KindQueryClock));
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "link/controller_link.h"
 #include "mqtt/command_queue.h"
 #include "sun/sun_update.h"
 
@@ -19,24 +20,36 @@ struct ActionOutcome {
     bool busy = false;
 };
 
-// The core's reports go to the bridge's log, its failures as warnings.
-void UseBridgeReporter();
+// The core's reports on `link` go to the bridge's log, its failures as warnings.
+void UseBridgeReporter(ControllerLink& link);
 
-// Each takes the name of the controller's port (COM1 .. COM4 or a device path).
+// What the bridge asks of the controller, through the bridge's one link. Each
+// takes the name of the controller's port (COM1 .. COM4 or a device path).
+class ControllerActions {
+  public:
+    explicit ControllerActions(ControllerLink& link) : link_(link) {}
+    ControllerActions(const ControllerActions&) = delete;
+    ControllerActions& operator=(const ControllerActions&) = delete;
 
-// Opens the port by that name when it is not open; false (said once in the log
-// until it opens again) when it cannot be opened.
-bool EnsurePortOpen(const std::string& portName);
+    // Opens the port by that name when it is not open; false (said once in the
+    // log until it opens again) when it cannot be opened.
+    bool EnsurePortOpen(const std::string& portName);
 
-// Runs one command, from its first frame to its last reply; a text schedule's
-// sun times are today's at `location`.
-ActionOutcome RunAction(const BridgeCommand& command, const std::string& portName,
-                        const std::optional<Location>& location = std::nullopt);
+    // Runs one command, from its first frame to its last reply; a text
+    // schedule's sun times are today's at `location`.
+    ActionOutcome RunAction(const BridgeCommand& command, const std::string& portName,
+                            const std::optional<Location>& location = std::nullopt);
 
-// Leaves the controller holding `request`'s text schedule for its date (sun
-// words resolved), sending only what differs; a schedule that cannot be read
-// or computed is refused before the controller is asked.
-ActionOutcome RunSunUpdate(const SunUpdateRequest& request, const std::string& portName);
+    // Leaves the controller holding `request`'s text schedule for its date (sun
+    // words resolved), sending only what differs; a schedule that cannot be
+    // read or computed is refused before the controller is asked.
+    ActionOutcome RunSunUpdate(const SunUpdateRequest& request, const std::string& portName);
 
-// The cheap question whether the controller answers: its clock.
-ActionOutcome AskController(const std::string& portName);
+    // The cheap question whether the controller answers: its clock.
+    ActionOutcome AskController(const std::string& portName);
+
+  private:
+    ControllerLink& link_;
+    // The port could not be opened, and the log has said so.
+    bool saidClosed_ = false;
+};

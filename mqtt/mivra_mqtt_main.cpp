@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/text_lines.h"
+#include "link/controller_link.h"
 #include "link/port_choice.h"
 #include "link/serial_port.h"
 #include "log/printable_text.h"
@@ -151,7 +152,9 @@ int main(int argc, char** argv) {
     }
 
     CatchStopSignals();
-    UseBridgeReporter();
+    // The one link the bridge talks to the controller through.
+    ControllerLink link;
+    UseBridgeReporter(link);
     // The bridge opens the port by this name when a command first needs it.
     config.port = ChoosePortName(config.port, std::string(ProfileFileName));
     LogLine(LogLevel::Info, "mivra-mqtt " + std::string(MIVRA_VERSION) + ": port " + *config.port +
@@ -172,10 +175,10 @@ int main(int argc, char** argv) {
     }
     BridgeEnd end = BridgeEnd::Stopped;
     {
-        Bridge bridge(config, client);
+        Bridge bridge(config, client, link);
         end = bridge.Run(stopRequested);
     }
-    ClosePort();
+    ClosePort(link);
     if (end == BridgeEnd::AnotherBridge) {
         // The status is the other bridge's to say.
         client.Leave();

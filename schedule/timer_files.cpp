@@ -22,13 +22,13 @@ bool OpenCurrentTimerFile(FileStream& file, const std::string& name) {
     return false;
 }
 
-void SaveTableToCurrentFile(FileStream& file, const std::string& name, const TimerTableImage& table,
-                            bool& eventsChanged) {
+void SaveTableToCurrentFile(ControllerLink& link, FileStream& file, const std::string& name,
+                            const TimerTableImage& table, bool& eventsChanged) {
     const bool saved = file && ReplaceFileWhole(name, [&table](std::FILE* out) {
                                    return WriteTimerTable(out, table);
                                }).empty();
     if (!saved) {
-        ReportText(FormatText("Timers not saved to %s\n", PrintableText(name).c_str()));
+        ReportText(link, FormatText("Timers not saved to %s\n", PrintableText(name).c_str()));
         return;
     }
     eventsChanged = false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "link/controller_link.h"
 #include "schedule/timer_file_records.h"
 
 inline constexpr const char* InitialTimerFileName = "untitled.tmr";
@@ -28,5 +29,5 @@ bool OpenCurrentTimerFile(FileStream& file, const std::string& name);
 // before. The table counts as saved only then, and `eventsChanged` is cleared;
 // otherwise it stays, so quitting still asks, and "Timers not saved to <name>"
 // is reported.
-void SaveTableToCurrentFile(FileStream& file, const std::string& name, const TimerTableImage& table,
-                            bool& eventsChanged);
+void SaveTableToCurrentFile(ControllerLink& link, FileStream& file, const std::string& name,
+                            const TimerTableImage& table, bool& eventsChanged);

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "link/test_program_state.h"
+#include "link/fresh_program_folder.h"
 
 namespace fs = std::filesystem;
 

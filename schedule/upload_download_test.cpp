@@ -56,11 +56,11 @@ std::array<TimerFrame, TimerEventCount> UploadOf(const Events& events) {
 
 class UploadDownloadTest : public ::testing::Test {
   protected:
-    void SetUp() override { SetReadTimeout(150ms); }
+    void SetUp() override { SetReadTimeout(link, 150ms); }
 
-    static void Connect(const SimProcess& sim) {
-        OpenPort(sim.path());
-        ASSERT_TRUE(PortHandle.IsOpen()) << CannotOpenText(PortHandle);
+    void Connect(const SimProcess& sim) {
+        OpenPort(link, sim.path());
+        ASSERT_TRUE(link.port.IsOpen()) << CannotOpenText(link.port);
     }
 
     // A timer file the simulated controller starts from.
@@ -86,7 +86,8 @@ class UploadDownloadTest : public ::testing::Test {
         return options;
     }
 
-    TestReportLog log_;
+    ControllerLink link;
+    TestReportLog log_{link};
     // The table and the flag the commands work on.
     TimerTableImage table{};
     bool eventsChanged = false;
@@ -113,11 +114,11 @@ TEST_F(UploadDownloadTest, UploadRebuildsTheWholeTable) {
         const std::string before = log_.LogText();
         table.fill(Filled(0xAA));
         eventsChanged = false;
-        UploadTimers(table, eventsChanged, AskOnce);
+        UploadTimers(link, table, eventsChanged, AskOnce);
         EXPECT_EQ(table, UploadOf(c.events));
         EXPECT_TRUE(eventsChanged);
         EXPECT_EQ(log_.LogText().substr(before.size()), "Timers uploaded from CP290\n");
-        ClosePort();
+        ClosePort(link);
     }
 }
 
@@ -153,13 +154,13 @@ TEST_F(UploadDownloadTest, UploadOfNoIncompleteOrBadReplyKeepsTheTable) {
         table.fill(Filled(0xAA));
         for (bool changed : {false, true}) {
             eventsChanged = changed;
-            UploadTimers(table, eventsChanged, AskOnce);
+            UploadTimers(link, table, eventsChanged, AskOnce);
             EXPECT_EQ(table[0], Filled(0xAA));
             EXPECT_EQ(table[127], Filled(0xAA));
             EXPECT_EQ(eventsChanged, changed);
         }
         EXPECT_EQ(log_.LogText().substr(before.size()), std::string(c.log) + c.log);
-        ClosePort();
+        ClosePort(link);
     }
 }
 
@@ -170,10 +171,10 @@ TEST_F(UploadDownloadTest, ReportsEveryThirdOfASecondNeverGiveAShiftedTable) {
     options.args = {"--events", EventsFile(Schedule), "--reports", "0.3"};
     SimProcess sim(options);
     Connect(sim);
-    SetReadTimeout(DefaultReadTimeout);
+    SetReadTimeout(link, DefaultReadTimeout);
     table.fill(Filled(0xAA));
     const auto start = std::chrono::steady_clock::now();
-    UploadTimers(table, eventsChanged, AskOnce);
+    UploadTimers(link, table, eventsChanged, AskOnce);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LE(took, ReplyBound(17, KindQueryEvents) + 500ms);
     const std::string log = log_.LogText();
@@ -198,8 +199,8 @@ TEST_F(UploadDownloadTest, UploadFromASlowControllerIsReadToTheEnd) {
     options.args = {"--events", EventsFile(full), "--rate", "0.7", "--event-gap", "40"};
     SimProcess sim(options);
     Connect(sim);
-    SetReadTimeout(DefaultReadTimeout);
-    UploadTimers(table, eventsChanged, AskOnce);
+    SetReadTimeout(link, DefaultReadTimeout);
+    UploadTimers(link, table, eventsChanged, AskOnce);
     EXPECT_EQ(log_.LogText(), "Timers uploaded from CP290\n");
     EXPECT_EQ(table, UploadOf(full));
 }
@@ -209,7 +210,7 @@ TEST_F(UploadDownloadTest, DownloadOfAnEmptyTableSendsNothing) {
     Connect(sim);
     for (int n : {0, 5, 127})
         table[static_cast<std::size_t>(n)] = EmptyFrame(n);  // empty after an upload
-    DownloadTimers(table);
+    DownloadTimers(link, table);
     EXPECT_EQ(log_.LogText(), "Timers downloaded to CP290\n");
     EXPECT_EQ(sim.state().events, Schedule);  // nothing sent, nothing cleared
 }
@@ -238,7 +239,7 @@ TEST_F(UploadDownloadTest, DownloadAfterOpeningAFileOfAnySizeSendsOnlyTheSetEntr
 
     SimProcess sim(SimWith({}));
     Connect(sim);
-    DownloadTimers(table);
+    DownloadTimers(link, table);
     EXPECT_EQ(log_.LogText(),
               "Event  5  downloaded\nEvent  127  downloaded\nTimers downloaded to CP290\n");
     EXPECT_EQ(sim.state().events, (Events{{5, Schedule.at(0)}, {127, Schedule.at(127)}}));
@@ -247,17 +248,17 @@ TEST_F(UploadDownloadTest, DownloadAfterOpeningAFileOfAnySizeSendsOnlyTheSetEntr
 TEST_F(UploadDownloadTest, DownloadAfterUploadSendsTheSetEventsInOrder) {
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);
-    UploadTimers(table, eventsChanged, AskOnce);
-    ClosePort();
+    UploadTimers(link, table, eventsChanged, AskOnce);
+    ClosePort(link);
 
     SimProcess to(SimWith({}));
     Connect(to);
     const std::string before = log_.LogText();
     static std::vector<LinkProgress> heard;
     heard.clear();
-    SetLinkWaitHook([](const LinkProgress& p) { heard.push_back(p); });
-    DownloadTimers(table);
-    SetLinkWaitHook(nullptr);
+    SetLinkWaitHook(link, [](const LinkProgress& p) { heard.push_back(p); });
+    DownloadTimers(link, table);
+    SetLinkWaitHook(link, nullptr);
     // How far the download is: the events sent out of the five set, then Done once.
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back().stage, LinkProgress::Stage::Done);
@@ -280,7 +281,7 @@ TEST_F(UploadDownloadTest, DownloadStopsAtTheFirstUnansweredEvent) {
     table = UploadOf(Schedule);
     SimProcess sim(SimWith({"--silent-after", "2"}));
     Connect(sim);
-    DownloadTimers(table);
+    DownloadTimers(link, table);
     EXPECT_EQ(log_.LogText(), "Event  0  downloaded\nEvent  2  downloaded\nNo reply from CP290\n");
     // The third frame went unanswered; the two after it were never sent.
     const std::string simLog = sim.logText();
@@ -312,12 +313,12 @@ TEST_F(UploadDownloadTest, DownloadBesideReportsAtAnyRateSendsEveryEventAndLoses
         options.logFile = true;
         SimProcess sim(options);
         Connect(sim);
-        SetReadTimeout(DefaultReadTimeout);
-        HeardReportsLog heard(PortHandle);
+        SetReadTimeout(link, DefaultReadTimeout);
+        HeardReportsLog heard(link);
         heard.ListenFor(100ms);
         const std::string before = log_.LogText();
         table = UploadOf(Schedule);
-        EXPECT_EQ(DownloadTimers(table), ReplyVerdict::Answered);
+        EXPECT_EQ(DownloadTimers(link, table), ReplyVerdict::Answered);
         EXPECT_EQ(log_.LogText().substr(before.size()),
                   "Event  0  downloaded\nEvent  2  downloaded\nEvent  3  downloaded\n"
                   "Event  64  downloaded\nEvent  127  downloaded\nTimers downloaded to CP290\n");
@@ -328,7 +329,7 @@ TEST_F(UploadDownloadTest, DownloadBesideReportsAtAnyRateSendsEveryEventAndLoses
         heard.ListenFor(c.rate == std::string("0.25") ? 3000ms : 1500ms);
         ASSERT_FALSE(HeardReportsLog::SentIn(sentLog).empty()) << sentLog;
         EXPECT_EQ(heard.NotHeard(sentLog), std::vector<std::string>{}) << sentLog;
-        ClosePort();
+        ClosePort(link);
     }
 }
 
@@ -337,14 +338,14 @@ TEST_F(UploadDownloadTest, DownloadBesideReportsAtAnyRateSendsEveryEventAndLoses
 TEST_F(UploadDownloadTest, ScheduleSurvivesControllerTableFileTableController) {
     SimProcess from(SimWith({"--events", EventsFile(Schedule)}));
     Connect(from);
-    UploadTimers(table, eventsChanged, AskOnce);
-    ClosePort();
+    UploadTimers(link, table, eventsChanged, AskOnce);
+    ClosePort(link);
     EXPECT_TRUE(eventsChanged);
 
     const std::string saved = (log_.folder() / "schedule.tmr").string();
     FileStream file;
     OpenCurrentTimerFile(file, saved);
-    SaveTableToCurrentFile(file, saved, table, eventsChanged);
+    SaveTableToCurrentFile(link, file, saved, table, eventsChanged);
     EXPECT_FALSE(eventsChanged);
     EXPECT_EQ(fs::file_size(saved), static_cast<std::uintmax_t>(TimerEventCount * TimerFrameSize));
 
@@ -356,7 +357,7 @@ TEST_F(UploadDownloadTest, ScheduleSurvivesControllerTableFileTableController) {
 
     SimProcess to(SimWith({}));
     Connect(to);
-    DownloadTimers(table);
+    DownloadTimers(link, table);
     EXPECT_EQ(to.state().events, from.state().events);
     EXPECT_EQ(to.state().events, Schedule);
 }

@@ -3,9 +3,9 @@
 #include <numeric>
 
 #include "link/ask_events.h"
+#include "link/command_scope.h"
 #include "link/exchange.h"
 #include "link/frames.h"
-#include "link/line_command.h"
 #include "link/link_reporter.h"
 #include "link/reply_decoding.h"
 #include "link/reply_verdict.h"
@@ -47,16 +47,17 @@ EventChanges CompareEvents(const TimerTableImage& held, const TimerTableImage& w
     return changes;
 }
 
-ReplyVerdict SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted,
+ReplyVerdict SendEventChanges(ControllerLink& link, const EventChanges& changes,
+                              const TimerTableImage& wanted,
                               const std::function<std::string(int event)>& detail) {
-    LineCommand command;
+    CommandScope scope(link);
     const std::size_t whole = changes.send.size() + changes.clear.size();
     std::size_t done = 0;
     auto send = changes.send.begin();
     auto clear = changes.clear.begin();
     FrameRun run;
     while (send != changes.send.end() || clear != changes.clear.end()) {
-        command.Progress(LinkProgress::Unit::Events, done++, whole);
+        scope.Progress(LinkProgress::Unit::Events, done++, whole);
         run.nextFollows = done < whole;
         const bool sendNext =
             clear == changes.clear.end() || (send != changes.send.end() && *send < *clear);
@@ -64,34 +65,36 @@ ReplyVerdict SendEventChanges(const EventChanges& changes, const TimerTableImage
         // A frame not answered whole ends the sending, its reason reported.
         if (sendNext) {
             const ReplyVerdict verdict = VerdictReported(
-                KindSendFrame,
-                SendCommand(wanted[static_cast<std::size_t>(n)], KindSendFrame, &run));
+                link, KindSendFrame,
+                SendCommand(link, wanted[static_cast<std::size_t>(n)], KindSendFrame, &run));
             if (verdict != ReplyVerdict::Answered) return verdict;
             const std::string said = detail ? detail(n) : "";
-            ReportText(FormatText("Event %d downloaded", n) + (said.empty() ? "" : ": " + said) +
-                       "\n");
+            ReportText(link, FormatText("Event %d downloaded", n) +
+                                 (said.empty() ? "" : ": " + said) + "\n");
         } else {
             Cp290Request request;
-            request.command = CommandSetEvent;
+            request.commandByte = CommandSetEvent;
             request.mode = ModeCleared;
             request.eventNumber = n;
             const ReplyVerdict verdict = VerdictReported(
-                KindClearEvent, SendCommand(request, KindClearEvent, nullptr, &run));
+                link, KindClearEvent, SendCommand(link, request, KindClearEvent, nullptr, &run));
             if (verdict != ReplyVerdict::Answered) return verdict;
-            ReportText(FormatText("Event %d cleared\n", n));
+            ReportText(link, FormatText("Event %d cleared\n", n));
         }
     }
-    if (changes.alreadyHeld == 1) ReportText("1 event already as the file has it\n");
+    if (changes.alreadyHeld == 1) ReportText(link, "1 event already as the file has it\n");
     if (changes.alreadyHeld > 1)
-        ReportText(FormatText("%d events already as the file has them\n", changes.alreadyHeld));
+        ReportText(link,
+                   FormatText("%d events already as the file has them\n", changes.alreadyHeld));
     return ReplyVerdict::Answered;
 }
 
-ReplyVerdict ReplaceControllerEvents(const TimerTableImage& wanted,
+ReplyVerdict ReplaceControllerEvents(ControllerLink& link, const TimerTableImage& wanted,
                                      const std::function<std::string(int event)>& detail) {
-    const LineCommand command;
+    const CommandScope scope(link);
     ReplyVerdict failure = ReplyVerdict::Bad;
-    const std::optional<TimerTableImage> held = ReadControllerEvents(&failure, AskAgainOnBadReply);
+    const std::optional<TimerTableImage> held =
+        ReadControllerEvents(link, &failure, AskAgainOnBadReply);
     if (!held) return failure;
-    return SendEventChanges(CompareEvents(*held, wanted, true), wanted, detail);
+    return SendEventChanges(link, CompareEvents(*held, wanted, true), wanted, detail);
 }

@@ -35,7 +35,8 @@ EventChanges CompareEvents(const TimerTableImage& held, const TimerTableImage& w
 // "12 events already as the file has them" when any were. Stops at the first
 // frame not answered whole and returns how it ended, its failure reported;
 // Answered when every change was.
-ReplyVerdict SendEventChanges(const EventChanges& changes, const TimerTableImage& wanted,
+ReplyVerdict SendEventChanges(ControllerLink& link, const EventChanges& changes,
+                              const TimerTableImage& wanted,
                               const std::function<std::string(int event)>& detail = {});
 
 // Leaves the controller holding exactly `wanted`, sending only what differs:
@@ -44,5 +45,5 @@ ReplyVerdict SendEventChanges(const EventChanges& changes, const TimerTableImage
 // that `wanted` does not set is cleared. download --replace, sun-update and
 // the bridge's schedules and daily run all go through it. Returns how it
 // ended, its failure reported.
-ReplyVerdict ReplaceControllerEvents(const TimerTableImage& wanted,
+ReplyVerdict ReplaceControllerEvents(ControllerLink& link, const TimerTableImage& wanted,
                                      const std::function<std::string(int event)>& detail = {});

@@ -10,7 +10,7 @@ namespace {
 
 TimerFrame SetEvent(int event, int minute) {
     Cp290Request request;
-    request.command = CommandSetEvent;
+    request.commandByte = CommandSetEvent;
     request.eventNumber = event;
     request.mode = ModeNormal;
     request.days = DayEveryday;
@@ -23,7 +23,7 @@ TimerFrame SetEvent(int event, int minute) {
 
 TimerFrame ClearedEvent(int event) {
     Cp290Request request;
-    request.command = CommandSetEvent;
+    request.commandByte = CommandSetEvent;
     request.eventNumber = event;
     request.mode = ModeCleared;
     return BuildTimerFrame(request, KindClearEvent);

@@ -17,7 +17,7 @@ std::string ClockText(const TimerFrame& frame) {
 
 }  // namespace
 
-SunUpdateOutcome UpdateSunEvents(const SunUpdateRequest& request) {
+SunUpdateOutcome UpdateSunEvents(ControllerLink& link, const SunUpdateRequest& request) {
     std::string text;
     if (std::string error = ReadTextFile(request.textFile, text); !error.empty())
         return {.error = error};
@@ -34,5 +34,5 @@ SunUpdateOutcome UpdateSunEvents(const SunUpdateRequest& request) {
                ClockText(wanted[static_cast<std::size_t>(event)]) + " on " +
                LocalDateText(request.date);
     };
-    return {.verdict = ReplaceControllerEvents(wanted, detail)};
+    return {.verdict = ReplaceControllerEvents(link, wanted, detail)};
 }

@@ -35,4 +35,4 @@ struct SunUpdateOutcome {
     ReplyVerdict verdict = ReplyVerdict::Answered;
 };
 
-SunUpdateOutcome UpdateSunEvents(const SunUpdateRequest& request);
+SunUpdateOutcome UpdateSunEvents(ControllerLink& link, const SunUpdateRequest& request);

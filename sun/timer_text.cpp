@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* DayExpected =
+constexpr char DayExpected[] =
     "a day (Monday or Mon), a list (Mon,Wed,Fri), a range (Mon-Fri), Everyday, Today, "
     "Tomorrow or Past event; or clear, not set or bytes";
 constexpr std::size_t RecordHexDigits = 2 * TimerFrameSize;
@@ -186,7 +186,7 @@ bool ReadBytes(LineReader& in, ParsedLine& parsed) {
 // An event in words becomes the frame that the Timers dialog's Set builds.
 bool ReadEventWords(LineReader& in, ParsedLine& parsed, const SunTimesFor& sun) {
     Cp290Request request;
-    request.command = CommandSetEvent;
+    request.commandByte = CommandSetEvent;
     request.eventNumber = parsed.event;
     Byte modeFlag = 0;
     if (!ReadDays(in, request, modeFlag) || !ReadTime(in, request, parsed, sun)) return false;
@@ -226,7 +226,7 @@ bool ReadLine(LineReader& in, ParsedLine& parsed, const SunTimesFor& sun) {
     if (in.AtEnd()) return in.Fail(DayExpected);
     if (in.TakeIf("clear")) {
         Cp290Request request;
-        request.command = CommandSetEvent;
+        request.commandByte = CommandSetEvent;
         request.eventNumber = parsed.event;
         request.mode = ModeCleared;
         parsed.frame = BuildTimerFrame(request, KindClearEvent);

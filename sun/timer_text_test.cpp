@@ -18,7 +18,7 @@ namespace {
 TimerFrame TimersDialogSet(int event, Byte mode, int days, int hour, int minute, char house,
                            int unit, Byte function, int slider) {
     Cp290Request r;
-    r.command = CommandSetEvent;
+    r.commandByte = CommandSetEvent;
     r.eventNumber = event;
     r.mode = mode;
     r.days = days;
@@ -33,7 +33,7 @@ TimerFrame TimersDialogSet(int event, Byte mode, int days, int hour, int minute,
 
 TimerFrame TimersDialogClear(int event) {
     Cp290Request r;
-    r.command = CommandSetEvent;
+    r.commandByte = CommandSetEvent;
     r.eventNumber = event;
     return BuildTimerFrame(r, KindClearEvent);
 }

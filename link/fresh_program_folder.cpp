@@ -1,4 +1,4 @@
-#include "link/test_program_state.h"
+#include "link/fresh_program_folder.h"
 
 #include <stdlib.h>
 
@@ -8,24 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "link/exchange.h"
-#include "link/line_command.h"
-#include "link/link_reporter.h"
-#include "link/link_wait.h"
-#include "link/serial_port.h"
-#include "link/timer_table.h"
-
-void ResetProgramState() {
-    PortHandle.Forget();
-    PrimeReplyBuffer();
-    SetReadTimeout(DefaultReadTimeout);
-    SetLinkReporter(nullptr);
-    SetLinkWaitHook(nullptr);
-    ResetLineCommands();
-}
-
 FreshProgramFolder::FreshProgramFolder() {
-    ResetProgramState();
     previous_ = std::filesystem::current_path();
     std::string pattern = (std::filesystem::temp_directory_path() / "mivra-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
@@ -35,8 +18,6 @@ FreshProgramFolder::FreshProgramFolder() {
 }
 
 FreshProgramFolder::~FreshProgramFolder() {
-    // Put back first, so that no profile is left open in a folder that goes.
-    ResetProgramState();
     std::filesystem::current_path(previous_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
