@@ -16,6 +16,7 @@
 #include "link/unit_reports.h"
 #include "mqtt/mqtt_client.h"
 #include "mqtt/mqtt_test_fixture.h"
+#include "mqtt/old_broker_fixture.h"
 #include "sun/test_time_zone.h"
 #include "sun/timer_text.h"
 #include "tools/sim_process.h"
@@ -684,6 +685,46 @@ TEST_F(BridgeEndToEnd, AMessagePastTheRoomNeverComesOrIsRefusedByItsLength) {
         }
         EXPECT_EQ(bridge_->Stop(), 0) << BridgeLog();
         ASSERT_TRUE(listener.WaitFor("mivra/status", "offline", 5s));
+    }
+}
+
+// A broker that speaks only MQTT 3.1.1 refuses MQTT 5, by name or by closing
+// the connection unanswered: the bridge says so once, at info, and serves it
+// with 3.1.1, commands, states and its last "offline" alike.
+TEST_F(BridgeEndToEnd, ABrokerOfMqtt311OnlyIsServedWith311) {
+    StartSim({"--no-pacing"});
+    struct Case {
+        OldBroker::Refusal refusal;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {OldBroker::Refusal::Connack, " refuses MQTT 5: using MQTT 3.1.1 with it"},
+        {OldBroker::Refusal::Close, " closed an MQTT 5 connection unanswered: trying MQTT 3.1.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        OldBroker broker(c.refusal);
+        ASSERT_GT(broker.Port(), 0);
+        const std::size_t logStart = BridgeLog().size();
+        StartBridge({"A1:light:Porch"}, {"--broker", "127.0.0.1:" + std::to_string(broker.Port())});
+        ASSERT_TRUE(WaitUntil([&] { return broker.WasPublished("mivra/status", "online"); }, 15s))
+            << BridgeLog();
+        EXPECT_EQ(broker.Levels(), (std::vector<int>{5, 4}));
+        const std::string log = BridgeLog().substr(logStart);
+        EXPECT_EQ(CountOf(log, "mivra-mqtt: the broker 127.0.0.1:" + std::to_string(broker.Port()) +
+                                   c.said),
+                  1u)
+            << log;
+        EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+        const std::vector<std::string> subscribed = broker.Subscribed();
+        EXPECT_NE(std::find(subscribed.begin(), subscribed.end(), "mivra/+/set"), subscribed.end());
+
+        ASSERT_TRUE(broker.Send("mivra/A1/set", "ON"));
+        EXPECT_TRUE(WaitUntil([&] { return broker.WasPublished("mivra/A1/state", "ON"); }, 10s))
+            << BridgeLog();
+        EXPECT_EQ(bridge_->Stop(), 0) << BridgeLog();
+        EXPECT_TRUE(broker.WasPublished("mivra/status", "offline"));
+        EXPECT_EQ(broker.Levels(), (std::vector<int>{5, 4}));
     }
 }
 

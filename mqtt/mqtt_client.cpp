@@ -314,24 +314,26 @@ void MqttClient::OnDisconnect(mosquitto* handle, void* self, int) {
     {
         const std::lock_guard lock(client->mutex_);
         if (handle != client->live_) return;
-        if (!client->connackCame_)
-            client->versionChanged_ = client->Took(ConnectionOutcome::ClosedUnanswered);
-        else if (client->answered_)
-            client->versionChanged_ = client->Took(ConnectionOutcome::Lost);
+        if (!client->stopping_) client->Ended(handle);
         // A connection that only told which version the broker speaks is no
         // lost connection; the change of version has been logged.
         if (client->answered_ || !client->versionChanged_)
             client->Push({MqttEvent::Kind::Disconnected, "", "", false, 0});
         client->connected_ = false;
-        if (!client->stopping_) {
-            // libmosquitto's thread would connect again itself: ended here,
-            // it leaves the next connection to the supervisor.
-            mosquitto_disconnect(handle);
-            client->reopenWanted_ = true;
-        }
     }
     client->arrived_.notify_all();
     client->reopen_.notify_all();
+}
+
+void MqttClient::Ended(mosquitto* handle) {
+    if (!connackCame_)
+        versionChanged_ = Took(ConnectionOutcome::ClosedUnanswered);
+    else if (answered_)
+        versionChanged_ = Took(ConnectionOutcome::Lost);
+    // libmosquitto's thread would connect again itself: ended here, it leaves
+    // the next connection to the supervisor.
+    mosquitto_disconnect(handle);
+    reopenWanted_ = true;
 }
 
 void MqttClient::OnMessage(mosquitto* handle, void* self, const mosquitto_message* m) {

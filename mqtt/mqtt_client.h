@@ -97,6 +97,8 @@ class MqttClient {
     // version, which is logged.
     bool Took(ConnectionOutcome outcome);
     void Push(MqttEvent event);  // with mutex_ held
+    // With mutex_ held: live_'s connection ended without Stop or Leave.
+    void Ended(mosquitto* handle);
 
     MqttSettings settings_;
     bool initialized_ = false;
