@@ -157,10 +157,12 @@ void MqttClient::Supervise(mosquitto* handle) {
             LogLine(saidUnreached ? LogLevel::Debug : LogLevel::Warning,
                     "broker " + BrokerName() + " not reached (" + error + "); trying again");
             saidUnreached = true;
-            const std::lock_guard lock(mutex_);
-            live_ = nullptr;
-            wait = reopenWait_;
-            reopenWait_ = std::min(reopenWait_ * 2, ReopenLongest);
+            {
+                const std::lock_guard lock(mutex_);
+                live_ = nullptr;
+                wait = reopenWait_;
+                reopenWait_ = std::min(reopenWait_ * 2, ReopenLongest);
+            }
             if (handle != nullptr) mosquitto_destroy(handle);
             handle = nullptr;
             continue;
@@ -172,7 +174,9 @@ void MqttClient::Supervise(mosquitto* handle) {
             if (stopping_) return;
             reopenWanted_ = false;
             live_ = nullptr;
-            if (answered_) saidUnreached = false;
+            // The bridge has said the connection ended: a broker not reached
+            // while it is made again is no news.
+            saidUnreached = true;
             wait = reopenWait_;
             reopenWait_ = std::min(reopenWait_ * 2, ReopenLongest);
         }
