@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "mqtt/daemon_log.h"
+#include "mqtt/host_probe.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ constexpr int KeepAliveSeconds = 30;
 // that failed or was never taken, at most 30 s.
 constexpr std::chrono::seconds ReopenFirst{1};
 constexpr std::chrono::seconds ReopenLongest{30};
+// How long the broker's host has to take a TCP connection before the attempt
+// counts as failed: a host on the network answers in milliseconds.
+constexpr std::chrono::seconds ProbeTimeout{10};
 
 // A client whose connection ended: its thread ends (or has ended) and is
 // joined.
@@ -88,23 +92,35 @@ mosquitto* MqttClient::MakeHandle(MqttVersion version, std::string& error) {
     return handle;
 }
 
-// Blocks until the connection is made or refused; the broker's answer comes
-// to OnConnect once the client's thread runs.
-int MqttClient::Connect(mosquitto* handle, MqttVersion version) {
+// Blocks until the TCP connection is made or refused; the broker's answer
+// comes to OnConnect once the client's thread runs. The host has just
+// answered, so this is a round trip, not a wait for a host that is off.
+// Without TLS the address that answered is handed on as numbers: nothing is
+// looked up again, and no other address of the name is tried. TLS checks the
+// broker's certificate against the name, so the name is handed on (looked up
+// again, as it was a moment ago) and the any-address of the family that
+// answered as the local one to bind to, which keeps libmosquitto to the
+// addresses of that family.
+int MqttClient::Connect(mosquitto* handle, MqttVersion version, const SocketAddress& address) {
+    const bool tls = !settings_.caFile.empty();
+    const std::string host = tls ? settings_.host : NumericHost(address);
+    const char* bind = nullptr;
+    if (tls) bind = address.storage.ss_family == AF_INET6 ? "::" : "0.0.0.0";
     if (version == MqttVersion::V311)
-        return mosquitto_connect(handle, settings_.host.c_str(), settings_.port, KeepAliveSeconds);
+        return mosquitto_connect_bind(handle, host.c_str(), settings_.port, KeepAliveSeconds, bind);
     mosquitto_property* properties = nullptr;
     int rc = mosquitto_property_add_int32(&properties, MQTT_PROP_MAXIMUM_PACKET_SIZE,
                                           static_cast<std::uint32_t>(LargestPacket));
     if (rc == MOSQ_ERR_SUCCESS)
-        rc = mosquitto_connect_bind_v5(handle, settings_.host.c_str(), settings_.port,
-                                       KeepAliveSeconds, nullptr, properties);
+        rc = mosquitto_connect_bind_v5(handle, host.c_str(), settings_.port, KeepAliveSeconds, bind,
+                                       properties);
     mosquitto_property_free_all(&properties);
     return rc;
 }
 
 bool MqttClient::Start(const MqttSettings& s, std::string& error) {
     settings_ = s;
+    if (!stop_.Open(error)) return false;
     mosquitto_lib_init();
     initialized_ = true;
     MqttVersion first{};
@@ -124,7 +140,9 @@ bool MqttClient::Start(const MqttSettings& s, std::string& error) {
 // would connect again on its own, but always with the version it began with,
 // and it ends for good after some failures (a broker refusing the version
 // among them): so the callbacks end it, and a new client connects here.
-// Connecting blocks this thread, never the bridge's.
+// Connecting blocks this thread, never the bridge's, and only once the
+// broker's host took a TCP connection: the wait for a host that is off ends
+// at a stop.
 void MqttClient::Supervise(mosquitto* handle) {
     bool saidUnreached = false;
     std::chrono::seconds wait{0};
@@ -135,15 +153,19 @@ void MqttClient::Supervise(mosquitto* handle) {
             if (reopen_.wait_for(lock, wait, [&] { return stopping_; })) break;
             version = choice_.Version();
         }
-        std::string error;
-        if (handle == nullptr) handle = MakeHandle(version, error);
-        if (handle != nullptr) {
+        const HostProbe probe = ProbeHost(settings_.host, settings_.port, stop_.Fd(), ProbeTimeout);
+        if (probe.end == HostProbe::End::Stopped) break;
+        std::string error = probe.error;
+        if (probe.end == HostProbe::End::Failed && error.empty()) error = "no answer";
+        if (probe.end == HostProbe::End::Reached && handle == nullptr)
+            handle = MakeHandle(version, error);
+        if (probe.end == HostProbe::End::Reached && handle != nullptr) {
             {
                 const std::lock_guard lock(mutex_);
                 live_ = handle;
                 answered_ = connackCame_ = versionChanged_ = false;
             }
-            int rc = Connect(handle, version);
+            int rc = Connect(handle, version, probe.address);
             if (rc == MOSQ_ERR_SUCCESS) {
                 // Held until handle_ is set, so a subscription made at the
                 // connection's first event is never made on no client.
@@ -196,6 +218,7 @@ void MqttClient::EndSupervisor() {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    stop_.Raise();
     reopen_.notify_all();
     if (supervisor_.joinable()) supervisor_.join();
 }

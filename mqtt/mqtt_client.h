@@ -2,7 +2,9 @@
 // own makes each connection (MQTT 5 unless the broker speaks only 3.1.1),
 // makes it again after it ended (waiting longer after each that failed) and
 // hands what happened to the bridge's thread as events, so the controller is
-// only ever touched from that one thread.
+// only ever touched from that one thread. Stopping never waits for a
+// connection being made: the thread first asks whether the broker's host
+// answers at all, in a way a stop cuts short.
 #pragma once
 
 #include <chrono>
@@ -15,7 +17,9 @@
 #include <thread>
 
 #include "files/text_lines.h"
+#include "mqtt/host_lookup.h"
 #include "mqtt/protocol_choice.h"
+#include "mqtt/stop_signal.h"
 
 // The most a message to the bridge may hold: the bound of a schedule text,
 // which is the longest thing any command carries.
@@ -84,7 +88,8 @@ class MqttClient {
     // A client for one connection with `version`; nullptr with the reason
     // when the settings cannot be used.
     mosquitto* MakeHandle(MqttVersion version, std::string& error);
-    int Connect(mosquitto* handle, MqttVersion version);
+    // `address` is the broker's, which has just taken a TCP connection.
+    int Connect(mosquitto* handle, MqttVersion version, const SocketAddress& address);
     void Supervise(mosquitto* first);
     void EndSupervisor();
     std::string BrokerName() const;
@@ -104,6 +109,8 @@ class MqttClient {
     bool initialized_ = false;
     bool started_ = false;
     std::thread supervisor_;
+    // Raised with stopping_: ends the supervisor's wait for the broker's host.
+    StopSignal stop_;
 
     // The connection Publish, Subscribe, Stop and Leave use; replaced by the
     // supervisor, never while one of them uses it.
