@@ -17,6 +17,7 @@
 #include "mqtt/mqtt_client.h"
 #include "mqtt/mqtt_test_fixture.h"
 #include "mqtt/old_broker_fixture.h"
+#include "mqtt/silent_host_fixture.h"
 #include "sun/test_time_zone.h"
 #include "sun/timer_text.h"
 #include "tools/sim_process.h"
@@ -726,6 +727,23 @@ TEST_F(BridgeEndToEnd, ABrokerOfMqtt311OnlyIsServedWith311) {
         EXPECT_TRUE(broker.WasPublished("mivra/status", "offline"));
         EXPECT_EQ(broker.Levels(), (std::vector<int>{5, 4}));
     }
+}
+
+// A broker on a machine that is switched off: SIGTERM while the bridge tries
+// to connect to it ends the bridge at once, as a clean stop, not after the
+// system's TCP connect timeout of about two minutes.
+TEST_F(BridgeEndToEnd, SigtermWhileTheBrokersHostDoesNotAnswerEndsTheBridgeAtOnce) {
+    SilentHost silent;
+    ASSERT_GT(silent.Port(), 0);
+    StartSim({"--no-pacing"});
+    StartBridge({"A1:light:Porch"}, {"--broker", "127.0.0.1:" + std::to_string(silent.Port())});
+    ASSERT_TRUE(WaitUntil([&] { return BridgeLog().find(": port ") != std::string::npos; }, 10s))
+        << BridgeLog();
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(bridge_->Running()) << BridgeLog();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(bridge_->Stop(), 0) << BridgeLog();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << BridgeLog();
 }
 
 // One bridge a prefix on a broker: a second one refuses to start, whatever
