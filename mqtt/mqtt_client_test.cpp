@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "mqtt/host_probe.h"
+#include "mqtt/loopback_listener_fixture.h"
 #include "mqtt/mqtt_test_fixture.h"
 #include "mqtt/silent_host_fixture.h"
 #include "mqtt/stop_signal.h"
@@ -21,32 +22,9 @@ namespace {
 using namespace mqtttest;
 using Clock = std::chrono::steady_clock;
 
-// A listener with room in its queue: a connect to it completes at once.
-class OpenHost {
-  public:
-    OpenHost() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            ::listen(fd_, 16) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    OpenHost(const OpenHost&) = delete;
-    OpenHost& operator=(const OpenHost&) = delete;
-    ~OpenHost() { ::close(fd_); }
-    int Port() const { return port_; }
-
-  private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
 TEST(HostProbe, SaysWhetherTheHostTakesAConnection) {
-    OpenHost open;
+    // Room in its queue: a connect to it completes at once.
+    LoopbackListener open(16);
     SilentHost silent;
     ASSERT_GT(open.Port(), 0);
     ASSERT_GT(silent.Port(), 0);

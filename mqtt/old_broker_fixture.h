@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "mqtt/loopback_listener_fixture.h"
+
 namespace mqtttest {
 
 class OldBroker {
@@ -27,15 +29,6 @@ class OldBroker {
     enum class Refusal { Connack, Close };
 
     explicit OldBroker(Refusal refusal) : refusal_(refusal) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            ::listen(listener_, 4) == 0 &&
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
     OldBroker(const OldBroker&) = delete;
@@ -43,10 +36,9 @@ class OldBroker {
     ~OldBroker() {
         stop_ = true;
         thread_.join();
-        ::close(listener_);
     }
 
-    int Port() const { return port_; }
+    int Port() const { return listener_.Port(); }
     // The protocol level of each CONNECT, in order (5 for MQTT 5, 4 for 3.1.1).
     std::vector<int> Levels() const {
         const std::lock_guard lock(mutex_);
@@ -136,8 +128,8 @@ class OldBroker {
 
     void Serve() {
         while (!stop_) {
-            if (!Readable(listener_)) break;
-            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (!Readable(listener_.Fd())) break;
+            const int fd = ::accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
             Talk(fd);
             {
@@ -209,8 +201,7 @@ class OldBroker {
     }
 
     Refusal refusal_;
-    int listener_ = -1;
-    int port_ = 0;
+    LoopbackListener listener_{4};
     std::atomic<bool> stop_{false};
     std::thread thread_;
     std::mutex writing_;

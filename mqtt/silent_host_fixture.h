@@ -10,38 +10,33 @@
 
 #include <cstdint>
 
+#include "mqtt/loopback_listener_fixture.h"
+
 namespace mqtttest {
 
 class SilentHost {
   public:
     SilentHost() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener_.Port() == 0) return;
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 ||
-            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener_, 0) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
+        address.sin_port = htons(static_cast<std::uint16_t>(listener_.Port()));
         filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (filler_ < 0 ||
-            ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
+        if (filler_ >= 0 &&
+            ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            port_ = listener_.Port();
     }
     SilentHost(const SilentHost&) = delete;
     SilentHost& operator=(const SilentHost&) = delete;
     ~SilentHost() {
         if (filler_ >= 0) ::close(filler_);
-        if (listener_ >= 0) ::close(listener_);
     }
-    // 0 when the socket could not be made.
+    // 0 when the sockets could not be made.
     int Port() const { return port_; }
 
   private:
-    int listener_ = -1;
+    LoopbackListener listener_{0};
     int filler_ = -1;
     int port_ = 0;
 };
