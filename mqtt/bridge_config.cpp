@@ -115,6 +115,11 @@ bool SetValue(BridgeConfig& c, std::string_view key, std::string_view value, std
         if (!scale || (*scale != 100 && *scale != 255))
             return error = Quoted(value) + ": the brightness scale is 100 or 255", false;
         c.brightnessScale = *scale;
+    } else if (key == "protocol") {
+        const auto protocol = ParseMqttProtocol(Lower(Trim(value)));
+        if (!protocol)
+            return error = Quoted(value) + ": the MQTT version is 5, 3.1.1 or auto", false;
+        c.protocol = *protocol;
     } else if (key == "port") {
         if (text.empty()) return error = "the port name may not be empty", false;
         c.port = text;
@@ -156,9 +161,9 @@ bool SetValue(BridgeConfig& c, std::string_view key, std::string_view value, std
 // with '_' for '-'.
 bool KeyBelongs(std::string_view section, std::string_view option) {
     static const std::vector<std::string_view> mqttKeys = {
-        "broker",     "user",   "password-file",    "ca-file",
-        "client-id",  "prefix", "discovery-prefix", "brightness-scale",
-        "device-name"};
+        "broker",      "user",    "password-file",    "ca-file",
+        "client-id",   "prefix",  "discovery-prefix", "brightness-scale",
+        "device-name", "protocol"};
     static const std::vector<std::string_view> controllerKeys = {"port", "poll", "set-clock"};
     if (section == "sun") {
         // [sun] schedule = ..., time = ..., location = ...
@@ -321,6 +326,8 @@ const std::vector<OptionShape>& Options() {
         {"password-file", "FILE", "the broker password, the first line of FILE"},
         {"ca-file", "FILE", "connect with TLS, trusting the certificates in FILE (port 8883)"},
         {"client-id", "ID", "the MQTT client id (mivra-mqtt-HOST-PREFIX)"},
+        {"protocol", "5|3.1.1|auto",
+         "the MQTT version (auto: 5, or 3.1.1 with a broker that refuses 5)"},
         {"prefix", "TOPIC", "the prefix of the bridge's topics (mivra)"},
         {"discovery-prefix", "TOPIC", "Home Assistant's discovery prefix (homeassistant)"},
         {"brightness-scale", "100|255", "what full brightness is on the brightness topics (100)"},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/unit_address.h"
+#include "mqtt/protocol_choice.h"
 #include "sun/sun_times.h"
 
 enum class UnitKind { Light, Switch };
@@ -28,6 +29,7 @@ struct BridgeConfig {
     std::string passwordFile;  // the password is read from here, never given on the command line
     std::string caFile;        // TLS to the broker when set
     std::string clientId;      // DefaultClientId() when none is given
+    MqttProtocol protocol = MqttProtocol::Automatic;  // MQTT 5, or 3.1.1 for a broker without it
     std::string prefix = "mivra";
     std::string discoveryPrefix = "homeassistant";
     std::string deviceName =

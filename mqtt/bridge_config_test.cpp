@@ -49,6 +49,7 @@ TEST(BridgeConfig, DefaultsAndTheBrokerForms) {
     EXPECT_EQ(none.config->prefix, "mivra");
     EXPECT_EQ(none.config->discoveryPrefix, "homeassistant");
     EXPECT_FALSE(none.config->port.has_value());
+    EXPECT_EQ(none.config->protocol, MqttProtocol::Automatic);
 
     const ConfigResult tls = Parse({"--broker", "[::1]", "--ca-file", "/etc/ssl/ca.pem"});
     ASSERT_TRUE(tls.config) << tls.error;
@@ -73,6 +74,7 @@ TEST(BridgeConfig, WrongOptionsSayWhatWasWrong) {
         {{"--sun-time", "7"}, "a local time HH:MM"},
         {{"--location", "52.5"}, "--location \"52.5\": expected LAT,LON"},
         {{"--brightness-scale", "50"}, "100 or 255"},
+        {{"--protocol", "4"}, "--protocol \"4\": the MQTT version is 5, 3.1.1 or auto"},
         {{"--prefix", "a/#"}, "topic prefix"},
         {{"--port"}, "--port needs NAME"},
         {{"--verbose=yes"}, "takes no value"},
@@ -95,6 +97,7 @@ TEST(BridgeConfig, TheFileIsReadAndTheOptionsOverrideIt) {
         "user = mivra\n"
         "password_file = /etc/mivra/mqtt-password\n"
         "Discovery_Prefix = ha\n"
+        "protocol = 3.1.1\n"
         "\n"
         "[controller]\n"
         "port = /dev/ttyS1\n"
@@ -122,6 +125,7 @@ TEST(BridgeConfig, TheFileIsReadAndTheOptionsOverrideIt) {
     EXPECT_EQ(c.user, "mivra");
     EXPECT_EQ(c.passwordFile, "/etc/mivra/mqtt-password");
     EXPECT_EQ(c.discoveryPrefix, "ha");
+    EXPECT_EQ(c.protocol, MqttProtocol::V311);
     EXPECT_EQ(c.port, "/dev/ttyS1");
     EXPECT_EQ(c.pollSeconds, 15);
     EXPECT_EQ(c.sunSchedule, "/etc/mivra/porch.txt");
@@ -147,6 +151,8 @@ TEST(BridgeConfig, AWrongFileLineIsNamed) {
         {"[mqtt\n", "f.ini line 1: \"[mqtt\": a section ends with ]"},
         {"[serial]\n", "f.ini line 1: unknown section [serial]"},
         {"[controller]\npoll = often\n", "f.ini line 2: \"often\": seconds from 5 to 86400"},
+        {"[mqtt]\nprotocol = 3.1\n", "f.ini line 2: \"3.1\": the MQTT version is 5, 3.1.1 or auto"},
+        {"[controller]\nprotocol = 5\n", "f.ini line 2: unknown key \"protocol\" in [controller]"},
         {"[sun]\ntime = 12:60\n", "f.ini line 2: \"12:60\": a local time HH:MM"},
         {"[sun]\nlocation = 95,10\n", "f.ini line 2: \"95,10\": expected LAT,LON"},
         {"[sun]\nport = x\n", "f.ini line 2: unknown key \"port\" in [sun]"},

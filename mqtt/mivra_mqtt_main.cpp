@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
     mqtt.user = config.user;
     mqtt.caFile = config.caFile;
     mqtt.willTopic = config.prefix + "/status";
+    mqtt.protocol = config.protocol;
     if (!config.passwordFile.empty()) {
         if (config.user.empty()) {
             LogLine(LogLevel::Error,

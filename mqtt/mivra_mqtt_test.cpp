@@ -14,7 +14,10 @@
 #include <sstream>
 
 #include "link/unit_reports.h"
+#include "mqtt/mqtt_client.h"
 #include "mqtt/mqtt_test_fixture.h"
+#include "mqtt/old_broker_fixture.h"
+#include "mqtt/silent_host_fixture.h"
 #include "sun/test_time_zone.h"
 #include "sun/timer_text.h"
 #include "tools/sim_process.h"
@@ -622,31 +625,125 @@ long PeakKilobytes(pid_t pid) {
     return -1;
 }
 
-// A message far past what a command can hold is refused by its length: the
-// bridge never copies it. Only libmosquitto holds it, as its packet and as
-// its message, so the peak grows by twice the message and nothing more.
-TEST_F(BridgeEndToEnd, AHugeMessageIsRefusedWithoutBeingCopied) {
+// Under MQTT 5 the broker is told the largest packet the bridge takes, and
+// drops a larger message for it: a 2 MiB schedule never reaches the bridge,
+// whose peak memory stays where it was. A message just past the room still
+// comes, and is refused by its length with a result saying so. Under 3.1.1,
+// which has no such word, a 2 MiB message comes too and is refused the same
+// way; libmosquitto holds it whole, as its packet and as its message, but the
+// bridge never copies it, so the peak grows by twice the message and no more.
+// Each time the bridge serves the next command.
+TEST_F(BridgeEndToEnd, AMessagePastTheRoomNeverComesOrIsRefusedByItsLength) {
     StartSim({"--no-pacing"});
     Listener listener(broker_->Port());
-    StartBridge();
-    ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
-    const long before = PeakKilobytes(bridge_->Pid());
-    ASSERT_GT(before, 0);
-    const std::size_t size = 64u << 20;
-    std::string huge;
-    huge.reserve(size);
-    while (huge.size() < size) huge += "# the same comment line, again and again, to the end\n";
-    huge.resize(size);
-    listener.Publish("mivra/schedule/text/set", huge);
-    ASSERT_TRUE(listener.WaitFor(
-        "mivra/schedule/result",
-        R"({"command":"","outcome":"refused: a message of 67108864 bytes; the bridge takes at most 1048576"})",
-        30s))
+    struct Case {
+        const char* protocol;
+        std::size_t size;
+        bool comes;
+        std::optional<long> mostGrownKb;  // the bridge's peak memory's growth at most
+    };
+    constexpr std::size_t TwoMiB = 2u << 20;
+    const std::vector<Case> cases = {
+        {"auto", TwoMiB, false, 256},
+        {"auto", MessageRoom + 1, true, std::nullopt},
+        {"3.1.1", TwoMiB, true, TwoMiB / 1024 * 5 / 2},
+    };
+    bool on = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.protocol) + ", " + std::to_string(c.size) + " bytes");
+        const std::size_t logStart = BridgeLog().size();  // the log of this case's bridge
+        StartBridge({"A1:light:Porch"}, {"--protocol", c.protocol});
+        ASSERT_TRUE(listener.WaitFor("mivra/status", "online")) << BridgeLog();
+        const std::size_t results = listener.On("mivra/schedule/result").size();
+        const long before = PeakKilobytes(bridge_->Pid());
+        ASSERT_GT(before, 0);
+        std::string huge;
+        huge.reserve(c.size);
+        while (huge.size() < c.size)
+            huge += "# the same comment line, again and again, to the end\n";
+        huge.resize(c.size);
+        listener.Publish("mivra/schedule/text/set", huge);
+        // The broker sends a client's messages in order: once the command
+        // after it is served, the huge one came or never will.
+        on = !on;
+        listener.Publish("mivra/A1/set", on ? "ON" : "OFF");
+        ASSERT_TRUE(listener.WaitFor("mivra/A1/state", on ? "ON" : "OFF", 30s)) << BridgeLog();
+        const std::string refusal = R"({"command":"","outcome":"refused: a message of )" +
+                                    std::to_string(c.size) +
+                                    R"( bytes; the bridge takes at most 1048576"})";
+        if (c.comes) {
+            EXPECT_TRUE(listener.WaitFor("mivra/schedule/result", refusal, 10s)) << BridgeLog();
+        } else {
+            std::this_thread::sleep_for(500ms);
+            EXPECT_EQ(listener.On("mivra/schedule/result").size(), results);
+            EXPECT_EQ(BridgeLog().find("received mivra/schedule/text/set", logStart),
+                      std::string::npos);
+        }
+        const long grown = PeakKilobytes(bridge_->Pid()) - before;
+        std::printf("[ peak memory ] %s, %zu bytes: grown by %ld kB\n", c.protocol, c.size, grown);
+        if (c.mostGrownKb) {
+            EXPECT_LE(grown, *c.mostGrownKb) << BridgeLog();
+        }
+        EXPECT_EQ(bridge_->Stop(), 0) << BridgeLog();
+        ASSERT_TRUE(listener.WaitFor("mivra/status", "offline", 5s));
+    }
+}
+
+// A broker that speaks only MQTT 3.1.1 refuses MQTT 5, by name or by closing
+// the connection unanswered: the bridge says so once, at info, and serves it
+// with 3.1.1, commands, states and its last "offline" alike.
+TEST_F(BridgeEndToEnd, ABrokerOfMqtt311OnlyIsServedWith311) {
+    StartSim({"--no-pacing"});
+    struct Case {
+        OldBroker::Refusal refusal;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {OldBroker::Refusal::Connack, " refuses MQTT 5: using MQTT 3.1.1 with it"},
+        {OldBroker::Refusal::Close, " closed an MQTT 5 connection unanswered: trying MQTT 3.1.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        OldBroker broker(c.refusal);
+        ASSERT_GT(broker.Port(), 0);
+        const std::size_t logStart = BridgeLog().size();
+        StartBridge({"A1:light:Porch"}, {"--broker", "127.0.0.1:" + std::to_string(broker.Port())});
+        ASSERT_TRUE(WaitUntil([&] { return broker.WasPublished("mivra/status", "online"); }, 15s))
+            << BridgeLog();
+        EXPECT_EQ(broker.Levels(), (std::vector<int>{5, 4}));
+        const std::string log = BridgeLog().substr(logStart);
+        EXPECT_EQ(CountOf(log, "mivra-mqtt: the broker 127.0.0.1:" + std::to_string(broker.Port()) +
+                                   c.said),
+                  1u)
+            << log;
+        EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+        const std::vector<std::string> subscribed = broker.Subscribed();
+        EXPECT_NE(std::find(subscribed.begin(), subscribed.end(), "mivra/+/set"), subscribed.end());
+
+        ASSERT_TRUE(broker.Send("mivra/A1/set", "ON"));
+        EXPECT_TRUE(WaitUntil([&] { return broker.WasPublished("mivra/A1/state", "ON"); }, 10s))
+            << BridgeLog();
+        EXPECT_EQ(bridge_->Stop(), 0) << BridgeLog();
+        EXPECT_TRUE(broker.WasPublished("mivra/status", "offline"));
+        EXPECT_EQ(broker.Levels(), (std::vector<int>{5, 4}));
+    }
+}
+
+// A broker on a machine that is switched off: SIGTERM while the bridge tries
+// to connect to it ends the bridge at once, as a clean stop, not after the
+// system's TCP connect timeout of about two minutes.
+TEST_F(BridgeEndToEnd, SigtermWhileTheBrokersHostDoesNotAnswerEndsTheBridgeAtOnce) {
+    SilentHost silent;
+    ASSERT_GT(silent.Port(), 0);
+    StartSim({"--no-pacing"});
+    StartBridge({"A1:light:Porch"}, {"--broker", "127.0.0.1:" + std::to_string(silent.Port())});
+    ASSERT_TRUE(WaitUntil([&] { return BridgeLog().find(": port ") != std::string::npos; }, 10s))
         << BridgeLog();
-    const long grown = PeakKilobytes(bridge_->Pid()) - before;
-    EXPECT_LT(grown, static_cast<long>(size / 1024 * 5 / 2)) << grown << " kB";
-    listener.Publish("mivra/A1/set", "ON");
-    EXPECT_TRUE(listener.WaitFor("mivra/A1/state", "ON")) << BridgeLog();
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(bridge_->Running()) << BridgeLog();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(bridge_->Stop(), 0) << BridgeLog();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << BridgeLog();
 }
 
 // One bridge a prefix on a broker: a second one refuses to start, whatever

@@ -1,0 +1,24 @@
+// A signal one thread raises once to end another's waits at once: an eventfd
+// that stays readable, so a poll() on it beside a socket or a lookup returns
+// as soon as it is raised, before or during the wait.
+#pragma once
+
+#include <string>
+
+class StopSignal {
+  public:
+    StopSignal() = default;
+    StopSignal(const StopSignal&) = delete;
+    StopSignal& operator=(const StopSignal&) = delete;
+    ~StopSignal();
+
+    // False with the reason when the system has no descriptor to spare.
+    bool Open(std::string& error);
+    void Raise();
+    bool Raised() const;
+    // What to poll for POLLIN; -1 before Open.
+    int Fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
