@@ -11,15 +11,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "install failed
 for page in "$@"; do
   [ -f "$prefix/$mandir/man1/$page.1" ] || { echo "not installed: $mandir/man1/$page.1"; exit 1; }
 done
-command -v man >/dev/null 2>&1 || { echo "man is not installed"; exit 77; }
-# The page is read whole before it is searched: a search that stops at its
-# first match would cut man off, and the pipe would fail.
 for page in "$@"; do
-  out=$(MANWIDTH=80 man -l "$prefix/$mandir/man1/$page.1" 2>&1 >/dev/null) ||
-    { echo "man -l $page.1 failed: $out"; exit 1; }
-  [ -z "$out" ] || { echo "man -l $page.1: $out"; exit 1; }
-  shown=$(MANWIDTH=80 man -l "$prefix/$mandir/man1/$page.1" 2>/dev/null) ||
-    { echo "man -l $page.1 failed"; exit 1; }
-  grep -q "^NAME" <<<"$shown" || { echo "man -l $page.1 shows no NAME section"; exit 1; }
+  bash "$(dirname "$0")/../scripts/check_man_page.sh" "$prefix/$mandir/man1/$page.1" || exit $?
 done
 rm -rf "$prefix"

@@ -15,13 +15,5 @@ out=$("$prefix/$bindir/mivra-mqtt" --config "$prefix/$sysconfdir/mivra/mivra-mqt
   { echo "the example config is refused: $out"; exit 1; }
 grep -q '^ExecStart=.*/mivra-mqtt --config .*/mivra/mivra-mqtt.ini$' \
   "$prefix/lib/systemd/system/mivra-mqtt.service" || { echo "the service starts no mivra-mqtt"; exit 1; }
-command -v man >/dev/null 2>&1 || { echo "man is not installed"; exit 77; }
-out=$(MANWIDTH=80 man -l "$prefix/$mandir/man1/mivra-mqtt.1" 2>&1 >/dev/null) ||
-  { echo "man -l mivra-mqtt.1 failed: $out"; exit 1; }
-[ -z "$out" ] || { echo "man -l mivra-mqtt.1: $out"; exit 1; }
-# Read whole before it is searched: a search that stops at its first match
-# would cut man off, and the pipe would fail.
-shown=$(MANWIDTH=80 man -l "$prefix/$mandir/man1/mivra-mqtt.1" 2>/dev/null) ||
-  { echo "man -l mivra-mqtt.1 failed"; exit 1; }
-grep -q "^NAME" <<<"$shown" || { echo "man -l mivra-mqtt.1 shows no NAME section"; exit 1; }
+bash "$(dirname "$0")/../scripts/check_man_page.sh" "$prefix/$mandir/man1/mivra-mqtt.1" || exit $?
 rm -rf "$prefix"
