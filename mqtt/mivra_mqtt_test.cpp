@@ -643,10 +643,18 @@ TEST_F(BridgeEndToEnd, AMessagePastTheRoomNeverComesOrIsRefusedByItsLength) {
         std::optional<long> mostGrownKb;  // the bridge's peak memory's growth at most
     };
     constexpr std::size_t TwoMiB = 2u << 20;
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed blocks in quarantine and pads every block,
+    // so a message that is received, freed and received again as libmosquitto
+    // does counts more than twice: only a message that never comes is measured.
+    constexpr std::optional<long> TwiceTheMessageAndNoMore = std::nullopt;
+#else
+    constexpr std::optional<long> TwiceTheMessageAndNoMore = TwoMiB / 1024 * 5 / 2;
+#endif
     const std::vector<Case> cases = {
         {"auto", TwoMiB, false, 256},
         {"auto", MessageRoom + 1, true, std::nullopt},
-        {"3.1.1", TwoMiB, true, TwoMiB / 1024 * 5 / 2},
+        {"3.1.1", TwoMiB, true, TwiceTheMessageAndNoMore},
     };
     bool on = false;
     for (const Case& c : cases) {
