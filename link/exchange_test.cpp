@@ -255,6 +255,23 @@ TEST_F(ExchangeTest, AReportComingInAtAQuarterOfTheRateIsNotCutByTheNextCommand)
     EXPECT_EQ(answered, 10);
 }
 
+// A listener alone on the line of a controller that sends at a quarter of the
+// line's rate: each report takes 800 ms, longer than a listener may hold the
+// port while others wait for it, and is still heard whole.
+TEST_F(ExchangeTest, AListenerHearsEveryReportOfAControllerAtAQuarterOfTheRate) {
+    SimProcess::Options options;
+    options.args = {"--rate", "0.25", "--reports", "1.2-1.6"};
+    options.logFile = true;
+    SimProcess sim(options);
+    OpenOn(sim);
+    HeardReportsLog heard(link);
+    heard.ListenFor(6000ms);
+    const std::string sentLog = sim.logText();
+    heard.ListenFor(1500ms);
+    ASSERT_GE(HeardReportsLog::SentIn(sentLog).size(), 3u) << sentLog;
+    EXPECT_EQ(heard.NotHeard(sentLog), std::vector<std::string>{}) << sentLog << heard.HeardText();
+}
+
 TEST_F(ExchangeTest, HangUpMidReplyEndsTheReadAtOnce) {
     SimProcess sim({"--no-pacing", "--hangup-after", "4"});
     OpenOn(sim);
@@ -504,5 +521,6 @@ TEST_F(ExchangeTest, EveryKeyReachesTheProgramsOwnListenerAroundItsCommands) {
     const std::string sentBefore = sim.logText();
     heard.ListenFor(1500ms);
     ASSERT_FALSE(HeardReportsLog::SentIn(sentBefore).empty());
-    EXPECT_EQ(heard.NotHeard(sentBefore), std::vector<std::string>{}) << sim.logText();
+    EXPECT_EQ(heard.NotHeard(sentBefore), std::vector<std::string>{})
+        << sim.logText() << heard.HeardText();
 }

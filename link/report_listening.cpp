@@ -101,7 +101,8 @@ HeardReports ReportListening::Listen(milliseconds wait, const std::function<bool
             break;
         }
         if (!framer_.MidReport() || Clock::now() - lastByte >= ReportGap) break;
-        if (Clock::now() - locked >= ReportHoldLimit) {
+        const auto held = Clock::now() - locked;
+        if (held >= SlowReportHoldLimit || (held >= ReportHoldLimit && port_.OthersWaiting())) {
             handedOver = true;
             break;
         }

@@ -20,8 +20,13 @@
 #include "link/report_relay.h"
 #include "link/serial_port.h"
 
-// The lock is held at most for one report's line time and a little more.
+// While another program waits for the port, the lock is held at most for one
+// report's line time and a little more.
 inline constexpr std::chrono::milliseconds ReportHoldLimit{400};
+// With nobody waiting, a report that has begun is read to its end, also from a
+// controller that sends at a quarter of the line's rate (800 ms a report):
+// cut, its start would be lost to everyone.
+inline constexpr std::chrono::milliseconds SlowReportHoldLimit{1000};
 
 struct HeardReport {
     ReportBytes bytes{};
@@ -42,7 +47,8 @@ class ReportListening {
 
     // Waits at most `wait` for bytes, and as long again for the lock when they
     // come; reads what comes while a report is coming in, at most
-    // ReportHoldLimit, then lets the lock go. `meanwhile` is called every few
+    // ReportHoldLimit while another program waits (SlowReportHoldLimit while
+    // none does), then lets the lock go. `meanwhile` is called every few
     // milliseconds while it waits; when it returns false, this returns at once.
     HeardReports Listen(std::chrono::milliseconds wait, const std::function<bool()>& meanwhile);
 

@@ -47,3 +47,9 @@ std::vector<std::string> HeardReportsLog::NotHeard(const std::string& simLog) co
                         std::back_inserter(missing));
     return missing;
 }
+
+std::string HeardReportsLog::HeardText() const {
+    std::string text = "heard:\n";
+    for (const std::string& report : heard_) text += report + "\n";
+    return text;
+}

@@ -21,6 +21,8 @@ class HeardReportsLog {
     std::vector<std::string> NotHeard(const std::string& simLog) const;
     // The reports `simLog` says were sent, as hex.
     static std::vector<std::string> SentIn(const std::string& simLog);
+    // Every report heard, as hex, one a line: for a failure's message.
+    std::string HeardText() const;
 
   private:
     ReportListening listening_;

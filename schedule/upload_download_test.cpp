@@ -328,7 +328,8 @@ TEST_F(UploadDownloadTest, DownloadBesideReportsAtAnyRateSendsEveryEventAndLoses
         const std::string sentLog = sim.logText();
         heard.ListenFor(c.rate == std::string("0.25") ? 3000ms : 1500ms);
         ASSERT_FALSE(HeardReportsLog::SentIn(sentLog).empty()) << sentLog;
-        EXPECT_EQ(heard.NotHeard(sentLog), std::vector<std::string>{}) << sentLog;
+        EXPECT_EQ(heard.NotHeard(sentLog), std::vector<std::string>{})
+            << sentLog << heard.HeardText();
         ClosePort(link);
     }
 }
