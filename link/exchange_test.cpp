@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -407,7 +404,7 @@ TEST_F(ExchangeTest, SentFrameGoesOutByteForByte) {
 
 // Between the frames of a run the port stays this program's, as the next
 // frame's sync bytes are already on the line; a run whose next frame does not
-// follow, or beside a program waiting for the port, lets it go.
+// follow lets it go.
 TEST_F(ExchangeTest, ARunOfFramesKeepsThePortOnlyForItsNextFrame) {
     SimProcess::Options options;
     options.stateFile = true;
@@ -443,27 +440,8 @@ TEST_F(ExchangeTest, ARunOfFramesKeepsThePortOnlyForItsNextFrame) {
     EXPECT_EQ(SendCommand(link, eventFrame(4), KindSendFrame).end, ReplyEnd::Whole);
     EXPECT_EQ(sim.state().events.size(), 4u);
 
-    // Another program says it waits: the run does not keep the port from it.
-    const pid_t waiter = ::fork();
-    ASSERT_GE(waiter, 0);
-    if (waiter == 0) {
-        SerialPort port;
-        if (!port.Open(sim.path())) ::_exit(1);
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < end) {
-            port.AnnounceWaiting(true);
-            std::this_thread::sleep_for(20ms);
-        }
-        ::_exit(0);
-    }
-    std::this_thread::sleep_for(100ms);
-    FrameRun run;
-    run.nextFollows = true;
-    const ExchangeResult result = SendCommand(link, eventFrame(5), KindSendFrame, &run);
-    ::kill(waiter, SIGKILL);
-    ::waitpid(waiter, nullptr, 0);
-    EXPECT_EQ(result.end, ReplyEnd::Whole);
-    EXPECT_TRUE(otherMayLock());
+    // A run beside a program that says it waits for the port lets it go after
+    // each frame: MivractlController.ACommandDuringALongDownloadGetsItsTurn.
 }
 
 TEST(SerialPort, PortNames) {
