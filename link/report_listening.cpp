@@ -25,14 +25,14 @@ bool WentAway(LineEnd end) {
 }  // namespace
 
 ReportListening::~ReportListening() {
-    port_.AnnounceWaiting(false);
+    link_.port.AnnounceWaiting(false);
 }
 
 void ReportListening::TakeRelayed(HeardReports& heard) {
     // Listening starts with the port open, and is tried again only once the
     // port was opened anew: a failure is said once, not at every call.
-    if (!relay_.Listening() && port_.IsOpen() && port_.OpenCount() != relayTriedAt_) {
-        relayTriedAt_ = port_.OpenCount();
+    if (!relay_.Listening() && link_.port.IsOpen() && link_.port.OpenCount() != relayTriedAt_) {
+        relayTriedAt_ = link_.port.OpenCount();
         relayError_ = relay_.Listen(link_) ? std::string() : relay_.Error();
     }
     const auto now = std::chrono::system_clock::now();
@@ -49,13 +49,13 @@ bool ReportListening::TakeLock(milliseconds wait, const std::function<bool()>& m
                                HeardReports& heard) {
     const Clock::time_point deadline = Clock::now() + wait;
     for (;;) {
-        if (port_.PendingInput() == 0) break;  // an exchange took them: its reply
+        if (link_.port.PendingInput() == 0) break;  // an exchange took them: its reply
         const Clock::time_point now = Clock::now();
         if (!deferringSince_) deferringSince_ = now;
         const bool ourTurn = now - *deferringSince_ >= HandOverWait;
-        if (ourTurn) port_.AnnounceWaiting(true);
-        if ((ourTurn || !port_.OthersWaiting()) && port_.TryLock()) {
-            port_.AnnounceWaiting(false);
+        if (ourTurn) link_.port.AnnounceWaiting(true);
+        if ((ourTurn || !link_.port.OthersWaiting()) && link_.port.TryLock()) {
+            link_.port.AnnounceWaiting(false);
             deferringSince_.reset();
             return true;
         }
@@ -64,7 +64,7 @@ bool ReportListening::TakeLock(milliseconds wait, const std::function<bool()>& m
         TakeRelayed(heard);
         std::this_thread::sleep_for(Pause);
     }
-    port_.AnnounceWaiting(false);
+    link_.port.AnnounceWaiting(false);
     deferringSince_.reset();
     return false;
 }
@@ -72,11 +72,11 @@ bool ReportListening::TakeLock(milliseconds wait, const std::function<bool()>& m
 HeardReports ReportListening::Listen(milliseconds wait, const std::function<bool()>& meanwhile) {
     HeardReports heard;
     TakeRelayed(heard);
-    heard.end = port_.WaitForInput(wait);
+    heard.end = link_.port.WaitForInput(wait);
     TakeRelayed(heard);
     if (heard.end != LineEnd::Moved) return heard;
     // A device that went away reads as ready with nothing to read.
-    if (port_.HungUp()) {
+    if (link_.port.HungUp()) {
         heard.end = LineEnd::HangUp;
         return heard;
     }
@@ -91,7 +91,7 @@ HeardReports ReportListening::Listen(milliseconds wait, const std::function<bool
     bool handedOver = false;
     for (;;) {
         const LineResult read =
-            port_.ReadSome(buffer, framer_.MidReport() ? milliseconds{20} : milliseconds{0});
+            link_.port.ReadSome(buffer, framer_.MidReport() ? milliseconds{20} : milliseconds{0});
         const auto when = std::chrono::system_clock::now();
         for (const ReportBytes& bytes : framer_.Feed(std::span(buffer.data(), read.count)))
             heard.reports.push_back({bytes, when});
@@ -102,19 +102,20 @@ HeardReports ReportListening::Listen(milliseconds wait, const std::function<bool
         }
         if (!framer_.MidReport() || Clock::now() - lastByte >= ReportGap) break;
         const auto held = Clock::now() - locked;
-        if (held >= SlowReportHoldLimit || (held >= ReportHoldLimit && port_.OthersWaiting())) {
+        if (held >= SlowReportHoldLimit ||
+            (held >= ReportHoldLimit && link_.port.OthersWaiting())) {
             handedOver = true;
             break;
         }
     }
-    port_.Unlock();
+    link_.port.Unlock();
     // What we read from the line nobody else can: it goes on to every other listener.
     for (std::size_t i = before; i < heard.reports.size(); ++i)
         RelayReport(link_, heard.reports[i].bytes, RelayReach::OtherPrograms);
     if (handedOver) {
         // What an exchange reads meanwhile is not ours: a report cut here starts afresh.
         framer_ = ReportFramer{};
-        GiveWayToWaiting(port_, [] {});
+        GiveWayToWaiting(link_.port, [] {});
     }
     return heard;
 }

@@ -40,7 +40,7 @@ struct HeardReports {
 
 class ReportListening {
   public:
-    explicit ReportListening(ControllerLink& link) : link_(link), port_(link.port) {}
+    explicit ReportListening(ControllerLink& link) : link_(link) {}
     ReportListening(const ReportListening&) = delete;
     ReportListening& operator=(const ReportListening&) = delete;
     ~ReportListening();
@@ -64,7 +64,6 @@ class ReportListening {
     void TakeRelayed(HeardReports& heard);
 
     ControllerLink& link_;
-    SerialPort& port_;
     ReportRelayListener relay_;
     std::uint64_t relayTriedAt_ = 0;  // the port's OpenCount when listening was last tried
     std::string relayError_;

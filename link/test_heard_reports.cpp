@@ -1,30 +1,17 @@
 #include "link/test_heard_reports.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <sstream>
 
-namespace {
-
-std::string HexOf(std::span<const Byte> bytes) {
-    std::string hex;
-    char two[4];
-    for (const Byte b : bytes) {
-        std::snprintf(two, sizeof two, hex.empty() ? "%02x" : " %02x", b);
-        hex += two;
-    }
-    return hex;
-}
-
-}  // namespace
+#include "tools/hex_bytes.h"
 
 void HeardReportsLog::ListenFor(std::chrono::milliseconds during) {
     using namespace std::chrono_literals;
     const auto end = std::chrono::steady_clock::now() + during;
     while (std::chrono::steady_clock::now() < end)
         for (const HeardReport& report : listening_.Listen(20ms, [] { return true; }).reports)
-            heard_.push_back(HexOf(report.bytes));
+            heard_.push_back(cp290sim::hexBytes(report.bytes));
 }
 
 std::vector<std::string> HeardReportsLog::SentIn(const std::string& simLog) {

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include "mqtt/stop_signal.h"
+
 namespace {
 
 // getaddrinfo's answer, copied out so that it outlives the call.
@@ -53,13 +55,6 @@ struct Pending {
     }
 };
 
-// Milliseconds for poll() until `deadline`, rounded up, at least 0.
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-    const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero()) return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
-
 }  // namespace
 
 HostLookup LookUpHost(const std::string& host, int port, int stopFd,
@@ -94,23 +89,20 @@ HostLookup LookUpHost(const std::string& host, int port, int stopFd,
         return lookup;
     }
 
-    pollfd waits[2] = {{pending->doneFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-    for (;;) {
-        const int ready = ::poll(waits, 2, MillisecondsUntil(deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) {
-            lookup.error = std::string("cannot wait for the name lookup: ") + std::strerror(errno);
-            return lookup;
-        }
-        if (waits[1].revents != 0) {
+    int waitError = 0;
+    switch (WaitUnlessStopped(pending->doneFd, POLLIN, stopFd, deadline, waitError)) {
+        case WaitEnd::Ready:
+            break;
+        case WaitEnd::Stopped:
             lookup.end = HostLookup::End::Stopped;
             return lookup;
-        }
-        if (waits[0].revents != 0) break;
-        if (ready == 0) {
+        case WaitEnd::TimedOut:
             lookup.error = "the name lookup was not answered in time";
             return lookup;
-        }
+        case WaitEnd::Failed:
+            lookup.error =
+                std::string("cannot wait for the name lookup: ") + std::strerror(waitError);
+            return lookup;
     }
     const std::lock_guard lock(pending->mutex);
     lookup.addresses = std::move(pending->addresses);

@@ -4,9 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "mqtt/stop_signal.h"
 
 namespace {
 
@@ -28,18 +29,17 @@ Try Connect(const SocketAddress& address, int stopFd, Clock::time_point until, s
         return end(Try::Connected, 0);
     if (errno != EINPROGRESS) return end(Try::Failed, errno);
     const auto given = std::chrono::round<std::chrono::seconds>(until - Clock::now());
-    pollfd waits[2] = {{fd, POLLOUT, 0}, {stopFd, POLLIN, 0}};
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-        const int ready = ::poll(waits, 2, static_cast<int>(std::max<long>(left.count(), 0)));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return end(Try::Failed, errno);
-        if (waits[1].revents != 0) return end(Try::Stopped, 0);
-        if (ready == 0) {
+    int waitError = 0;
+    switch (WaitUnlessStopped(fd, POLLOUT, stopFd, until, waitError)) {
+        case WaitEnd::Ready:
+            break;
+        case WaitEnd::Stopped:
+            return end(Try::Stopped, 0);
+        case WaitEnd::TimedOut:
             error = "no answer in " + std::to_string(given.count()) + " s";
             return end(Try::Failed, 0);
-        }
-        if (waits[0].revents != 0) break;
+        case WaitEnd::Failed:
+            return end(Try::Failed, waitError);
     }
     int code = 0;
     socklen_t length = sizeof code;

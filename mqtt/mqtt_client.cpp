@@ -182,8 +182,7 @@ void MqttClient::Supervise(mosquitto* handle) {
             {
                 const std::lock_guard lock(mutex_);
                 live_ = nullptr;
-                wait = reopenWait_;
-                reopenWait_ = std::min(reopenWait_ * 2, ReopenLongest);
+                wait = NextReopenWait();
             }
             if (handle != nullptr) mosquitto_destroy(handle);
             handle = nullptr;
@@ -199,8 +198,7 @@ void MqttClient::Supervise(mosquitto* handle) {
             // The bridge has said the connection ended: a broker not reached
             // while it is made again is no news.
             saidUnreached = true;
-            wait = reopenWait_;
-            reopenWait_ = std::min(reopenWait_ * 2, ReopenLongest);
+            wait = NextReopenWait();
         }
         {
             const std::lock_guard hold(handleMutex_);
@@ -211,6 +209,12 @@ void MqttClient::Supervise(mosquitto* handle) {
     }
     // Stopped before a client was connected: none was started.
     if (handle != nullptr) mosquitto_destroy(handle);
+}
+
+std::chrono::seconds MqttClient::NextReopenWait() {
+    const std::chrono::seconds wait = reopenWait_;
+    reopenWait_ = std::min(reopenWait_ * 2, ReopenLongest);
+    return wait;
 }
 
 void MqttClient::EndSupervisor() {

@@ -98,6 +98,9 @@ class MqttClient {
     static void OnDisconnect(mosquitto*, void* self, int rc);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
     static void OnPublish(mosquitto*, void* self, int mid);
+    // With mutex_ held: the wait before the next connection; each one after
+    // waits twice as long, up to ReopenLongest, until one is answered.
+    std::chrono::seconds NextReopenWait();
     // With mutex_ held. True when the next connection is to use the other
     // version, which is logged.
     bool Took(ConnectionOutcome outcome);

@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -27,8 +28,20 @@ void StopSignal::Raise() {
     }
 }
 
-bool StopSignal::Raised() const {
-    if (fd_ < 0) return false;
-    pollfd p{fd_, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
+WaitEnd WaitUnlessStopped(int fd, short events, int stopFd,
+                          std::chrono::steady_clock::time_point deadline, int& error) {
+    pollfd waits[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int ready = ::poll(waits, 2, static_cast<int>(std::max<long>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) {
+            error = errno;
+            return WaitEnd::Failed;
+        }
+        if (waits[1].revents != 0) return WaitEnd::Stopped;
+        if (waits[0].revents != 0) return WaitEnd::Ready;
+        if (ready == 0) return WaitEnd::TimedOut;
+    }
 }

@@ -2,16 +2,13 @@
 // did, flushed after every line so a test can read it while the unit runs.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
-#include <span>
 #include <string>
 #include <string_view>
 
-namespace cp290sim {
+#include "hex_bytes.h"
 
-// "ff 00 1a" form of some bytes.
-std::string hexBytes(std::span<const std::uint8_t> bytes);
+namespace cp290sim {
 
 class SimLog {
   public:
